@@ -1,0 +1,140 @@
+#pragma once
+// The boundary between the wire protocol (sandbox/protocol, sandbox/server) and the SQL engine
+// (sandbox/engine). The protocol side turns UCS-2 into UTF-8 and hands whole batches to the
+// engine; the engine answers through a ResultSink, which the protocol side encodes as TDS tokens.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace sandbox {
+
+enum class SqlType {
+    TinyInt,
+    SmallInt,
+    Int,
+    BigInt,
+    Bit,
+    Real,             // 4-byte float
+    Float,            // 8-byte float
+    Decimal,          // precision/scale in Column; value held as unscaled int64
+    NVarChar,         // also used on the wire for char/varchar/nchar columns
+    DateTime,
+    UniqueIdentifier, // value: 16 raw bytes in wire order
+    VarBinary,        // value: raw bytes
+};
+
+struct Column
+{
+    std::string name;      // UTF-8
+    SqlType type = SqlType::Int;
+    int maxLength = 0;     // characters for NVarChar (-1 = max), bytes for VarBinary
+    int precision = 0;     // Decimal
+    int scale = 0;         // Decimal
+    bool nullable = true;
+};
+
+// Days since 1900-01-01 and 1/300 s ticks since midnight: the DATETIME wire form.
+struct DateTimeValue
+{
+    int32_t days = 0;
+    uint32_t ticks = 0;
+};
+
+// NULL, integers (all integer types, Bit and Decimal's unscaled value), floating point,
+// text (UTF-8) or bytes (UniqueIdentifier, VarBinary), date-time.
+using Value = std::variant<std::monostate, int64_t, double, std::string, DateTimeValue>;
+
+struct Message
+{
+    int32_t number = 0;
+    uint8_t state = 1;
+    uint8_t severity = 0; // <= 10 is sent as INFO, otherwise as ERROR
+    std::string text;     // UTF-8
+    std::string procedure;
+    int32_t line = 1;
+};
+
+// DONE token status bits (MS-TDS).
+enum DoneStatus : uint16_t {
+    DoneFinal = 0x0000,
+    DoneMore = 0x0001,
+    DoneError = 0x0002,
+    DoneInTransaction = 0x0004,
+    DoneCount = 0x0010,
+    DoneAttention = 0x0020,
+};
+
+class ResultSink
+{
+public:
+    virtual ~ResultSink() = default;
+    virtual void message(const Message& m) = 0;
+    virtual void beginResult(const std::vector<Column>& columns) = 0;
+    virtual void row(const std::vector<Value>& values) = 0;
+    // One DONE (or DONEINPROC when inProc) per statement. curCmd is the TDS command code (0xC1 SELECT, ...).
+    virtual void done(uint16_t status, uint64_t rowCount, uint16_t curCmd = 0, bool inProc = false) = 0;
+    // Sends what is buffered now, so a client sees progress messages while a statement runs.
+    virtual void flush() = 0;
+    // True once the client sent an attention; long statements poll it and stop.
+    virtual bool cancelled() const = 0;
+};
+
+// Thrown by the engine when a fault asks for the connection to be dropped mid-statement.
+struct DropConnection
+{
+};
+
+struct SessionContext
+{
+    int spid = 0;
+    std::string login;
+    bool sysadmin = false;
+    bool control = false;     // the test-only control login that may run SANDBOX statements
+    std::string database = "master";
+    std::string app;          // client application name from LOGIN7
+    std::string host;
+    // Set by the engine when the current database changes, so the protocol sends ENVCHANGE.
+    std::optional<std::string> changedDatabase;
+};
+
+struct BatchOutcome
+{
+    enum Kind { Ok, Error, Cancelled } kind = Ok;
+    std::optional<int32_t> firstError; // first error number (severity > 10), if any
+};
+
+class FaultRegistry;
+
+struct EngineOptions
+{
+    std::filesystem::path dataDir;
+    std::string serverName = "SANDBOX";
+};
+
+class Engine
+{
+public:
+    // Opens the instance directory, creating master/model/msdb/tempdb when new.
+    // Throws std::runtime_error when the directory cannot be used.
+    static std::unique_ptr<Engine> open(const EngineOptions& options, FaultRegistry& faults);
+    virtual ~Engine() = default;
+
+    // Parses the whole batch first (nothing runs when it fails to parse), then executes its
+    // statements in order, answering through sink. Thread-safe: every connection calls it.
+    virtual BatchOutcome executeBatch(SessionContext& session, const std::string& sqlUtf8,
+                                      ResultSink& sink) = 0;
+
+    // Called when a session ends, so the engine forgets which database it was using.
+    virtual void sessionClosed(int spid) = 0;
+
+    // Writes everything to disk; called on SIGTERM/SIGINT before exit.
+    virtual void flushAll() = 0;
+};
+
+} // namespace sandbox

@@ -1,0 +1,6 @@
+#include <cstdio>
+int main()
+{
+    std::puts("corvane-sandbox: not built yet");
+    return 1;
+}
