@@ -79,6 +79,9 @@ public:
     virtual void row(const std::vector<Value>& values) = 0;
     // One DONE (or DONEINPROC when inProc) per statement. curCmd is the TDS command code (0xC1 SELECT, ...).
     virtual void done(uint16_t status, uint64_t rowCount, uint16_t curCmd = 0, bool inProc = false) = 0;
+    // The current database changed (USE, or the login's default database): the protocol sends
+    // ENVCHANGE type 1. The engine calls it before its 5701 message.
+    virtual void databaseChanged(const std::string& oldDatabase, const std::string& newDatabase) = 0;
     // Sends what is buffered now, so a client sees progress messages while a statement runs.
     virtual void flush() = 0;
     // True once the client sent an attention; long statements poll it and stop.
@@ -99,8 +102,6 @@ struct SessionContext
     std::string database = "master";
     std::string app;          // client application name from LOGIN7
     std::string host;
-    // Set by the engine when the current database changes, so the protocol sends ENVCHANGE.
-    std::optional<std::string> changedDatabase;
 };
 
 struct BatchOutcome
