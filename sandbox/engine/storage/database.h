@@ -1,0 +1,121 @@
+#pragma once
+// The in-memory model of one database: schemas, tables (columns, indexes, rows) and its files.
+// A Database is plain data: copy it to snapshot it, serialise it with storage/serialization.h.
+// Everything here is guarded by Instance::mutex() while it belongs to a running instance.
+
+#include "engine/engine_api.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox::storage {
+
+using Row = std::vector<Value>;
+
+struct Identity
+{
+    int64_t seed = 1;
+    int64_t increment = 1;
+};
+
+// One column of a user table. `column` is what the wire sees (type, length, precision, scale,
+// nullability); the rest is what the declaration said.
+struct ColumnDef
+{
+    Column column;
+    std::string typeName;             // as declared, lower case: "int", "nvarchar", "decimal", ...
+    bool fixedLength = false;         // char/nchar/binary: padded to maxLength
+    std::optional<Identity> identity; // IDENTITY(seed, increment)
+    std::optional<Value> defaultValue;
+};
+
+struct IndexDef
+{
+    std::string name;
+    int indexId = 0; // 1 = clustered, 2.. = nonclustered (SQL Server's numbering)
+    std::vector<std::string> columns;
+    bool unique = false;
+    bool clustered = false;
+    bool primaryKey = false;
+};
+
+struct Table
+{
+    int objectId = 0;
+    int schemaId = 1; // dbo
+    std::string name;
+    std::vector<ColumnDef> columns;
+    std::vector<IndexDef> indexes;
+    std::vector<Row> rows;       // in insertion order
+    int64_t identityNext = 0;    // next identity value to hand out (valid when identitySeeded)
+    bool identitySeeded = false;
+    DateTimeValue createDate;
+    DateTimeValue modifyDate;
+
+    // Index of the column named `name` (case-insensitive), or -1.
+    int columnIndex(const std::string& name) const;
+};
+
+struct Schema
+{
+    int schemaId = 0;
+    std::string name;
+};
+
+enum class DatabaseState : uint8_t {
+    Online = 0,
+    Restoring = 1,
+    Recovering = 2,
+    RecoveryPending = 3,
+    Suspect = 4,
+    Emergency = 5,
+    Offline = 6,
+};
+const char* stateDescription(DatabaseState state); // "ONLINE", "RESTORING", ...
+
+struct DatabaseFile
+{
+    int fileId = 1;                     // 1 = primary data file, 2 = log
+    bool isLog = false;                 // sys.master_files type 1 / LOG, otherwise 0 / ROWS
+    std::string logicalName;            // "<db>" and "<db>_log" unless given otherwise
+    std::filesystem::path physicalPath; // absolute
+};
+
+struct Database
+{
+    int databaseId = 0;
+    std::string name;
+    DateTimeValue createDate;
+    DatabaseState state = DatabaseState::Online;
+    std::string collation = "Chinese_PRC_CI_AS";
+    // Identifies the database across backups, restores and attaches (RESTORE's "different
+    // database" check compares it). Random 16 bytes, set when the database is created.
+    std::array<uint8_t, 16> familyGuid{};
+    std::vector<DatabaseFile> files; // data file first, then the log file
+    std::vector<Schema> schemas;     // dbo, guest, INFORMATION_SCHEMA, sys, then user schemas
+    std::vector<Table> tables;
+    int nextObjectId = 245575913; // object ids handed out by CREATE TABLE / constraints
+    int nextSchemaId = 5;
+
+    Table* findTable(int schemaId, const std::string& name);             // case-insensitive
+    const Table* findTable(int schemaId, const std::string& name) const; // case-insensitive
+    const Schema* findSchema(const std::string& name) const;             // case-insensitive
+    const Schema* findSchema(int schemaId) const;
+    const DatabaseFile* dataFile() const; // the primary data file, or nullptr
+    const DatabaseFile* logFile() const;  // the first log file, or nullptr
+    bool isSystem() const { return databaseId >= 1 && databaseId <= 4; }
+};
+
+// A fresh database with the standard schemas and no tables (files left empty).
+Database makeEmptyDatabase(const std::string& name);
+
+// Case-insensitive comparison for ASCII letters, as the instance collation (CI) compares names.
+bool equalsIgnoreCase(const std::string& a, const std::string& b);
+// Now as a DATETIME value (UTC wall clock).
+DateTimeValue currentDateTime();
+
+} // namespace sandbox::storage

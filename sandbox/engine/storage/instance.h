@@ -1,0 +1,90 @@
+#pragma once
+// The instance: all databases of one data directory, their files on disk and the instance
+// catalog "<data>/instance.catalog" that lists them.
+//
+// Locking: one mutex (mutex()) guards every Database and the catalog. The engine holds it while
+// a statement runs; code that waits (progress steps of a backup, delays) releases it and must look
+// its database up again afterwards, because another session may have dropped it meanwhile.
+// Database pointers stay valid until that database is dropped or replaced.
+//
+// Persistence: every change is written at once with temp file + fsync + rename (save()), so a
+// SIGTERM between statements loses nothing.
+
+#include "engine/storage/database.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox::storage {
+
+class Instance
+{
+public:
+    // Opens `dataDir` (created if missing). A new directory gets master, tempdb, model and msdb;
+    // an existing one is loaded from its catalog and data files. tempdb starts empty each time.
+    // Throws std::runtime_error when the directory or a listed data file cannot be used.
+    static std::unique_ptr<Instance> open(const std::filesystem::path& dataDir);
+
+    std::mutex& mutex() { return m_mutex; }
+    const std::filesystem::path& dataDir() const { return m_dataDir; }
+
+    // Lookups (case-insensitive names). nullptr when absent.
+    Database* find(const std::string& name);
+    Database* findById(int databaseId);
+    // All databases ordered by database_id.
+    std::vector<Database*> databases();
+
+    // Where CREATE DATABASE puts files when no path is given: "<data>/<safe name>.mdf" and
+    // "<data>/<safe name>_log.ldf", where unsafe characters become '_' and names that are too
+    // long, or whose files are already taken, get the database id as a suffix.
+    std::filesystem::path defaultDataPath(const std::string& name, int databaseId) const;
+    std::filesystem::path defaultLogPath(const std::string& name, int databaseId) const;
+    int nextDatabaseId() const; // lowest free id >= 5
+
+    // Registers `database` (its name, files and contents as given; its id is assigned when 0),
+    // writes its data and log files and the catalog. Used by CREATE DATABASE, attach and restore.
+    // The caller has checked the name is free and the paths are usable.
+    // Throws std::system_error when a file cannot be written (nothing is registered then).
+    Database& add(Database database);
+
+    // Replaces the contents of an existing database (same id), e.g. RESTORE ... WITH REPLACE,
+    // and writes its files. Old files that are no longer used are removed.
+    Database& replace(int databaseId, Database database);
+
+    // Removes the database from the catalog; deletes its files when deleteFiles (DROP DATABASE),
+    // keeps them otherwise (detach).
+    void remove(int databaseId, bool deleteFiles);
+
+    // Writes the database's data and log files (after a modifying statement) and the catalog.
+    void save(const Database& database);
+    void saveCatalog();
+    // Writes every database; used at shutdown.
+    void saveAll();
+
+    // The database one of whose files is at `path` (compared after normalisation), or nullptr.
+    Database* ownerOfPath(const std::filesystem::path& path);
+
+    // Which database each session is using, for DROP DATABASE (3702) and RESTORE (3101).
+    void setSessionDatabase(int spid, const std::string& database);
+    void forgetSession(int spid);
+    bool inUseByOtherSessions(const std::string& database, int spid) const;
+
+private:
+    explicit Instance(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
+    void createSystemDatabases();
+    void loadCatalog();
+    std::filesystem::path catalogPath() const;
+    std::filesystem::path safeBaseName(const std::string& name, int databaseId) const;
+
+    std::mutex m_mutex;
+    std::filesystem::path m_dataDir;
+    std::map<int, std::unique_ptr<Database>> m_databases;
+    std::map<int, std::string> m_sessionDatabases;
+};
+
+} // namespace sandbox::storage

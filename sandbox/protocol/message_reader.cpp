@@ -1,0 +1,61 @@
+#include "protocol/message_reader.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace sandbox::tds {
+
+bool MessageReader::readExactly(uint8_t* out, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::recv(m_fd, out + done, size - done, 0);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (done == 0 && n == 0)
+                return false;
+            if (n == 0)
+                throw ProtocolError("connection closed inside a packet");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<Message> MessageReader::next()
+{
+    Message message;
+    bool first = true;
+    for (;;) {
+        uint8_t header[HeaderSize];
+        if (!readExactly(header, 1))
+            return std::nullopt;
+        if (!readExactly(header + 1, HeaderSize - 1))
+            throw ProtocolError("connection closed inside a packet header");
+        const uint8_t type = header[0];
+        const uint8_t status = header[1];
+        const size_t length = (size_t{header[2]} << 8) | header[3];
+        if (length < HeaderSize)
+            throw ProtocolError("packet length below header size");
+        if (!first && type != message.type)
+            throw ProtocolError("packet type changed inside a message");
+        const size_t bodySize = length - HeaderSize;
+        if (message.payload.size() + bodySize > MaxMessageSize)
+            throw ProtocolError("message too large");
+        const size_t offset = message.payload.size();
+        message.payload.resize(offset + bodySize);
+        if (bodySize > 0 && !readExactly(message.payload.data() + offset, bodySize))
+            throw ProtocolError("connection closed inside a packet");
+        message.type = type;
+        message.status = status;
+        first = false;
+        if (status & StatusEndOfMessage)
+            return message;
+    }
+}
+
+} // namespace sandbox::tds

@@ -1,0 +1,69 @@
+#include "protocol/prelogin.h"
+
+#include "protocol/message_reader.h"
+
+namespace sandbox::tds {
+namespace {
+
+constexpr uint8_t OptionVersion = 0x00;
+constexpr uint8_t OptionEncryption = 0x01;
+constexpr uint8_t OptionInstance = 0x02;
+constexpr uint8_t OptionThreadId = 0x03;
+constexpr uint8_t OptionMars = 0x04;
+constexpr uint8_t OptionTerminator = 0xFF;
+
+} // namespace
+
+PreloginRequest parsePrelogin(const std::vector<uint8_t>& payload)
+{
+    PreloginRequest request;
+    size_t pos = 0;
+    bool first = true;
+    for (;;) {
+        if (pos >= payload.size())
+            throw ProtocolError("PRELOGIN option table not terminated");
+        const uint8_t token = payload[pos];
+        if (token == OptionTerminator)
+            break;
+        if (pos + 5 > payload.size())
+            throw ProtocolError("PRELOGIN option entry truncated");
+        const size_t offset = (size_t{payload[pos + 1]} << 8) | payload[pos + 2];
+        const size_t length = (size_t{payload[pos + 3]} << 8) | payload[pos + 4];
+        if (offset + length > payload.size())
+            throw ProtocolError("PRELOGIN option data outside the message");
+        if (first && token != OptionVersion)
+            throw ProtocolError("PRELOGIN does not start with VERSION");
+        if (token == OptionEncryption && length >= 1)
+            request.encryption = payload[offset];
+        first = false;
+        pos += 5;
+    }
+    if (first)
+        throw ProtocolError("PRELOGIN without options");
+    return request;
+}
+
+Bytes preloginResponse()
+{
+    // Five table entries of 5 bytes plus the terminator: data starts at 26 (0x1A).
+    WireWriter w;
+    auto entry = [&w](uint8_t token, uint16_t offset, uint16_t length) {
+        w.u8(token);
+        w.u16be(offset);
+        w.u16be(length);
+    };
+    entry(OptionVersion, 0x1A, 6);
+    entry(OptionEncryption, 0x20, 1);
+    entry(OptionInstance, 0x21, 1);
+    entry(OptionThreadId, 0x22, 0);
+    entry(OptionMars, 0x22, 1);
+    w.u8(OptionTerminator);
+    const uint8_t version[] = {15, 0, 0x07, 0xD0, 0, 0}; // 15.0.2000, sub-build 0
+    w.bytes(version, sizeof version);
+    w.u8(EncryptNotSupported);
+    w.u8(0x00); // instance name accepted
+    w.u8(0x00); // MARS off
+    return w.take();
+}
+
+} // namespace sandbox::tds

@@ -1,0 +1,37 @@
+#pragma once
+// Encoders for the server->client tokens this server sends (MS-TDS 2.2.7).
+
+#include "engine/engine_api.h"
+#include "protocol/wire_writer.h"
+
+#include <string>
+#include <vector>
+
+namespace sandbox::tds {
+
+enum TokenType : uint8_t {
+    TokenColMetadata = 0x81,
+    TokenError = 0xAA,
+    TokenInfo = 0xAB,
+    TokenLoginAck = 0xAD,
+    TokenRow = 0xD1,
+    TokenEnvChange = 0xE3,
+    TokenDone = 0xFD,
+    TokenDoneProc = 0xFE,
+    TokenDoneInProc = 0xFF,
+};
+
+// Latin1_General CI_AS, sent in the login collation ENVCHANGE and with every NVARCHAR column.
+inline constexpr uint8_t Collation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
+
+void writeEnvChangeText(WireWriter& w, uint8_t type, const std::string& newValue,
+                        const std::string& oldValue);
+void writeEnvChangeCollation(WireWriter& w);
+// INFO for severity <= 10 (sent as class 0, as SQL Server does), ERROR otherwise.
+void writeMessage(WireWriter& w, const Message& m, const std::string& serverName);
+void writeLoginAck(WireWriter& w, uint32_t tdsVersion);
+void writeDone(WireWriter& w, uint8_t token, uint16_t status, uint16_t curCmd, uint64_t rowCount);
+void writeColMetadata(WireWriter& w, const std::vector<Column>& columns);
+void writeRow(WireWriter& w, const std::vector<Column>& columns, const std::vector<Value>& values);
+
+} // namespace sandbox::tds

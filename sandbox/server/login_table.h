@@ -1,0 +1,37 @@
+#pragma once
+// The SQL logins this server accepts: sa, the --logins file and the optional control login.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+struct LoginAccount
+{
+    std::string name;
+    std::string password;
+    bool sysadmin = false;
+    bool control = false;
+};
+
+class LoginTable
+{
+public:
+    static constexpr const char* ControlLogin = "sandbox_control";
+
+    void add(LoginAccount account);
+    // Reads name<TAB>password<TAB>sysadmin|user lines; throws std::runtime_error on a bad line.
+    void loadFile(const std::filesystem::path& file);
+
+    // The account when name (case-insensitive, like SQL Server's default collation) and
+    // password (exact) match.
+    std::optional<LoginAccount> authenticate(const std::string& name,
+                                             const std::string& password) const;
+
+private:
+    std::vector<LoginAccount> m_accounts;
+};
+
+} // namespace sandbox

@@ -1,0 +1,252 @@
+#include "app/main_window.h"
+
+#include "app/command_dialogs.h"
+#include "app/logon_dialog.h"
+#include "app/session_gui.h"
+#include "app/ui/busy_guard.h"
+#include "app/ui/prompter.h"
+#include "assets/assets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace corvane::ui {
+namespace {
+
+const QString kExitQuestion = QStringLiteral("确认退出Corvane数据库工具吗?");
+const QString kCloseQuestion = QStringLiteral("确认退出Mervale吗?");
+
+int menuIndex(Command command)
+{
+    return static_cast<int>(command);
+}
+
+} // namespace
+
+MainWindow::MainWindow(ServerSession& session, Prompter& prompter, QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("frmMainWindow"));
+    setWindowTitle(QStringLiteral("Corvane数据库工具"));
+    assets::ensureLoaded();
+
+    // The window spans the screen's width; its height is free.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int width = screen ? screen->geometry().width() : area.width();
+    setGeometry(area.left(), area.top(), width, area.height() * 2 / 3);
+
+    auto* workspace = new QWidget(this);
+    workspace->setObjectName(QStringLiteral("workspace"));
+    workspace->setAutoFillBackground(true);
+    QPalette palette = workspace->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
+    workspace->setPalette(palette);
+    setCentralWidget(workspace);
+
+    buildMenu();
+    buildToolbar();
+    buildStatusBar();
+
+    setStatusPanel(1, kServerLabel + kNoValue);
+    setStatusPanel(2, kDatabaseLabel + kNoValue);
+    setStatusPanel(3, kOperationLabel + kNoValue);
+    createUnconnectedServer(m_session);
+}
+
+void MainWindow::buildMenu()
+{
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("操作(&O)"));
+    menu->setObjectName(QStringLiteral("operat"));
+    for (const CommandRow& row : commandTable()) {
+        if (row.command == Command::Exit)
+            menu->addSeparator();
+        QAction* action = menu->addAction(row.menuCaption);
+        action->setObjectName(QString::fromLatin1(row.menuObjectName));
+        action->setEnabled(row.command == Command::Connect || row.command == Command::Exit);
+        const Command command = row.command;
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+        m_menuActions[menuIndex(row.command)] = action;
+    }
+}
+
+void MainWindow::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->setIconSize(QSize(32, 32));
+    m_toolbar->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    for (int button = 1; button <= 7; ++button) {
+        const CommandRow& row = commandForButton(button);
+        QAction* action = m_toolbar->addAction(QIcon(assets::toolbarPicture(button)),
+                                               row.toolbarText);
+        action->setObjectName(QStringLiteral("Toolbar1Button%1").arg(button));
+        action->setToolTip(row.toolbarText);
+        action->setEnabled(button == 1);
+        if (QWidget* widget = m_toolbar->widgetForAction(action))
+            widget->setObjectName(action->objectName());
+        // Dispatched by the button's number, not by its text.
+        connect(action, &QAction::triggered, this,
+                [this, button] { runCommand(commandForButton(button).command); });
+        m_toolbarActions[button - 1] = action;
+    }
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    // One third of the window's width each, remainder dropped. The row may lose a few pixels
+    // of the last panel to the bar's own margin; it must not widen the window.
+    auto* row = new QWidget(bar);
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const int panelWidth = width() / 3;
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(row);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setFixedWidth(panelWidth);
+        panel->setContentsMargins(4, 1, 4, 1);
+        layout->addWidget(panel);
+        m_panels[i] = panel;
+    }
+    layout->addStretch();
+    bar->addWidget(row, 1);
+}
+
+void MainWindow::setStatusPanel(int panel, const QString& text)
+{
+    if (panel < 1 || panel > 3)
+        return;
+    m_panels[panel - 1]->setText(text);
+}
+
+QString MainWindow::statusPanelText(int panel) const
+{
+    if (panel < 1 || panel > 3)
+        return {};
+    return m_panels[panel - 1]->text();
+}
+
+void MainWindow::enableServerCommands()
+{
+    for (QAction* action : m_toolbarActions) {
+        action->setEnabled(true);
+        action->setChecked(false);
+    }
+    for (Command command : {Command::Connect, Command::CreateZT, Command::Backup,
+                            Command::Restore, Command::Upgrade, Command::Dbcc, Command::Attach})
+        m_menuActions[menuIndex(command)]->setEnabled(true);
+}
+
+QAction* MainWindow::menuAction(Command command) const
+{
+    return m_menuActions[menuIndex(command)];
+}
+
+QAction* MainWindow::toolbarAction(int button) const
+{
+    if (button < 1 || button > 7)
+        return nullptr;
+    return m_toolbarActions[button - 1];
+}
+
+void MainWindow::runCommand(Command command)
+{
+    const CommandRow& row = commandRow(command);
+    switch (command) {
+    case Command::Connect:
+        openLogon();
+        return;
+    case Command::Upgrade:
+        return; // the command has no action
+    case Command::Exit:
+        exitProgram();
+        return;
+    default:
+        runServerCommand(row);
+        return;
+    }
+}
+
+void MainWindow::openLogon()
+{
+    setStatusPanel(3, kOperationLabel + commandRow(Command::Connect).operationText);
+    LogonDialog dialog(m_session, m_prompter, *this, this);
+    dialog.exec();
+}
+
+void MainWindow::runServerCommand(const CommandRow& row)
+{
+    {
+        BusyGuard busy;
+        if (!checkConnectionOrTell(m_session, m_prompter, this))
+            return;
+    }
+    setStatusPanel(3, kOperationLabel + row.operationText);
+    const DialogContext context{
+        .parent = this,
+        .session = m_session,
+        .prompter = m_prompter,
+        .setStatusPanel = [this](int panel, const QString& text) { setStatusPanel(panel, text); },
+    };
+    switch (row.command) {
+    case Command::CreateZT:
+        openCreateAccountSetDialog(context);
+        break;
+    case Command::Backup:
+        openBackupDialog(context);
+        break;
+    case Command::Restore:
+        openRestoreDialog(context);
+        break;
+    case Command::Dbcc:
+        openCheckWizard(context);
+        break;
+    case Command::Attach:
+        openAttachDialog(context);
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::exitProgram()
+{
+    if (!m_prompter.askYesNo(this, kInfoTitle, kExitQuestion))
+        return;
+    m_exitConfirmed = true;
+    releaseServer(m_session);
+    close(); // the last window: the application ends with it
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_exitConfirmed) {
+        if (!m_prompter.askYesNo(this, kInfoTitle, kCloseQuestion)) {
+            event->ignore();
+            return;
+        }
+        m_exitConfirmed = true;
+        releaseServer(m_session);
+    }
+    event->accept();
+}
+
+} // namespace corvane::ui

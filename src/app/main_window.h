@@ -1,0 +1,60 @@
+#pragma once
+// frmMainWindow: the hub. Menu operat, toolbar Toolbar1 and status bar StatusBar1; each command
+// checks the connection when it needs the server and opens its dialog modally.
+
+#include "app/command_table.h"
+#include "app/ui/shell.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QLabel;
+class QToolBar;
+
+namespace corvane {
+class ServerSession;
+}
+
+namespace corvane::ui {
+
+class Prompter;
+
+class MainWindow : public QMainWindow, public Shell
+{
+    Q_OBJECT
+public:
+    MainWindow(ServerSession& session, Prompter& prompter, QWidget* parent = nullptr);
+
+    // Shell
+    void setStatusPanel(int panel, const QString& text) override;
+    void enableServerCommands() override;
+
+    QString statusPanelText(int panel) const;
+    QAction* menuAction(Command command) const;
+    QAction* toolbarAction(int button) const;
+
+    // Runs one command of the table, as its menu item and its toolbar button do.
+    void runCommand(Command command);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildToolbar();
+    void buildStatusBar();
+    void runServerCommand(const CommandRow& row);
+    void openLogon();
+    void exitProgram();
+
+    ServerSession& m_session;
+    Prompter& m_prompter;
+    std::array<QAction*, 8> m_menuActions{};
+    std::array<QAction*, 7> m_toolbarActions{};
+    std::array<QLabel*, 3> m_panels{};
+    QToolBar* m_toolbar = nullptr;
+    bool m_exitConfirmed = false;
+};
+
+} // namespace corvane::ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace corvane {
+
+// One row of the backup log.
+struct BackupLogEntry
+{
+    qint64 id = 0;          // assigned by the store on append; ignored when appending
+    QDateTime date;         // local date and time of the backup
+    QString filePath;       // folder text immediately followed by the file name text
+    QString ztName;         // account-set name as shown in the dialog
+    QString dbName;         // the account set's database
+    QString operatorName;   // login name of the session that made the backup
+    int position = 0;       // the backup set's number inside the file (1 = first)
+};
+
+} // namespace corvane

@@ -1,0 +1,200 @@
+#include "core/backuplog/backup_log_store.h"
+
+#include "core/backuplog/backup_log_schema.h"
+#include "core/backuplog/sqlite_handles.h"
+#include "core/program_directory.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <utility>
+
+namespace corvane {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+const char kInsertStatement[] =
+    "INSERT INTO Log([Date],FilePath,ZTName,DBName,Operator,Position) VALUES(?,?,?,?,?,?)";
+const char kSelectStatement[] =
+    "SELECT id,[Date],FilePath,ZTName,DBName,Operator,Position FROM Log ORDER BY id DESC";
+
+QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// Turns SQLite's answer into a message an operator can act on; the file is always named.
+BackupLogError describe(int code, const QString& sqliteMessage, const QString& path)
+{
+    const QString file = shownPath(path);
+    QString text;
+    switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+        text = QFileInfo::exists(path)
+                   ? QStringLiteral("无法打开备份日志文件 %1: %2").arg(file, sqliteMessage)
+                   : QStringLiteral("找不到备份日志文件 %1").arg(file);
+        break;
+    case SQLITE_NOTADB:
+        text = QStringLiteral("文件 %1 不是 SQLite 格式的备份日志数据库,无法使用;该文件未作任何改动")
+                   .arg(file);
+        break;
+    case SQLITE_CORRUPT:
+        text = QStringLiteral("备份日志文件 %1 已损坏: %2").arg(file, sqliteMessage);
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text = QStringLiteral("备份日志文件 %1 正被其他程序使用,请稍后再试").arg(file);
+        break;
+    case SQLITE_READONLY:
+        text = QStringLiteral("备份日志文件 %1 是只读的,无法写入").arg(file);
+        break;
+    case SQLITE_FULL:
+        text = QStringLiteral("磁盘已满,无法写入备份日志文件 %1").arg(file);
+        break;
+    default:
+        if (sqliteMessage.startsWith(QLatin1String("no such table")))
+            text = QStringLiteral("备份日志文件 %1 中没有表 Log").arg(file);
+        else
+            text = QStringLiteral("备份日志文件 %1 出错: %2").arg(file, sqliteMessage);
+        break;
+    }
+    return BackupLogError{text, code};
+}
+
+BackupLogError describe(sqlite3* db, int code, const QString& path)
+{
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    return describe(extended != 0 ? extended : code, message, path);
+}
+
+// Opens an existing store; never creates the file.
+std::optional<BackupLogError> openStore(const QString& path, int flags, SqliteConnection& out)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    SqliteConnection db(raw); // closed even when the open failed
+    if (rc != SQLITE_OK)
+        return describe(db.get(), rc, path);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    out = std::move(db);
+    return std::nullopt;
+}
+
+std::optional<BackupLogError> prepare(sqlite3* db, const char* sql, const QString& path,
+                                      SqliteStatement& out)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    SqliteStatement statement(raw);
+    if (rc != SQLITE_OK)
+        return describe(db, rc, path);
+    out = std::move(statement);
+    return std::nullopt;
+}
+
+int bindText(sqlite3_stmt* statement, int index, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()),
+                             SQLITE_TRANSIENT);
+}
+
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, column)) : QString();
+}
+
+int digits(const char* p, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+        value = value * 10 + (p[i] - '0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd HH:mm:ss" read by hand: listing a long log parses one date per row.
+QDateTime parseDate(sqlite3_stmt* statement, int column)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!p || sqlite3_column_bytes(statement, column) != 19 || p[4] != '-' || p[7] != '-' ||
+        p[10] != ' ' || p[13] != ':' || p[16] != ':')
+        return QDateTime::fromString(columnText(statement, column),
+                                     QLatin1String(kBackupLogDateFormat));
+    const QDate date(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+    const QTime time(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
+    return QDateTime(date, time);
+}
+
+} // namespace
+
+BackupLogStore::BackupLogStore(QString filePath) : m_filePath(std::move(filePath)) {}
+
+BackupLogStore BackupLogStore::inProgramDirectory()
+{
+    return BackupLogStore(programFile(QLatin1String(kBackupLogFileName)));
+}
+
+std::optional<BackupLogError>
+BackupLogStore::appendBackupLogEntry(const BackupLogEntry& entry) const
+{
+    SqliteConnection db;
+    if (auto error = openStore(m_filePath, SQLITE_OPEN_READWRITE, db))
+        return error;
+    // A row reports a finished backup: it must survive a power cut right after we return.
+    sqlite3_exec(db.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+
+    SqliteStatement insert;
+    if (auto error = prepare(db.get(), kInsertStatement, m_filePath, insert))
+        return error;
+    const QString date = entry.date.toString(QLatin1String(kBackupLogDateFormat));
+    int rc = bindText(insert.get(), 1, date);
+    if (rc == SQLITE_OK)
+        rc = bindText(insert.get(), 2, entry.filePath);
+    if (rc == SQLITE_OK)
+        rc = bindText(insert.get(), 3, entry.ztName);
+    if (rc == SQLITE_OK)
+        rc = bindText(insert.get(), 4, entry.dbName);
+    if (rc == SQLITE_OK)
+        rc = bindText(insert.get(), 5, entry.operatorName);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(insert.get(), 6, entry.position);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(insert.get());
+    if (rc != SQLITE_DONE)
+        return describe(db.get(), rc, m_filePath);
+    return std::nullopt;
+}
+
+BackupLogListing BackupLogStore::listBackupLogEntries() const
+{
+    BackupLogListing listing;
+    SqliteConnection db;
+    if ((listing.error = openStore(m_filePath, SQLITE_OPEN_READONLY, db)))
+        return listing;
+    SqliteStatement select;
+    if ((listing.error = prepare(db.get(), kSelectStatement, m_filePath, select)))
+        return listing;
+
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        sqlite3_stmt* row = select.get();
+        BackupLogEntry& entry = listing.entries.emplace_back();
+        entry.id = sqlite3_column_int64(row, 0);
+        entry.date = parseDate(row, 1);
+        entry.filePath = columnText(row, 2);
+        entry.ztName = columnText(row, 3);
+        entry.dbName = columnText(row, 4);
+        entry.operatorName = columnText(row, 5);
+        entry.position = sqlite3_column_int(row, 6);
+    }
+    if (rc != SQLITE_DONE) {
+        listing.entries.clear();
+        listing.error = describe(db.get(), rc, m_filePath);
+    }
+    return listing;
+}
+
+} // namespace corvane

@@ -1,0 +1,42 @@
+#pragma once
+// The backup log: table Log in the SQLite file Backup.mdb. The store is supplied with the
+// program and never created here: a missing file or table is an error for the caller, and a
+// file that is not a SQLite database is left exactly as it is.
+
+#include "core/backuplog/backup_log_entry.h"
+#include "core/backuplog/backup_log_error.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+struct BackupLogListing
+{
+    std::vector<BackupLogEntry> entries; // newest first
+    std::optional<BackupLogError> error; // set when the store could not be read
+};
+
+class BackupLogStore
+{
+public:
+    explicit BackupLogStore(QString filePath);
+
+    // The store beside the program: programFile("Backup.mdb").
+    static BackupLogStore inProgramDirectory();
+
+    const QString& filePath() const { return m_filePath; }
+
+    // Adds one row with bound values (any text is stored as it stands) and commits it durably
+    // before returning. Each call opens and closes its own connection.
+    std::optional<BackupLogError> appendBackupLogEntry(const BackupLogEntry& entry) const;
+
+    // All rows, ordered by id descending.
+    BackupLogListing listBackupLogEntries() const;
+
+private:
+    QString m_filePath;
+};
+
+} // namespace corvane

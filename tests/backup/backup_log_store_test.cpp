@@ -1,0 +1,228 @@
+#include "core/backuplog/backup_log_store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using corvane::BackupLogEntry;
+using corvane::BackupLogStore;
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class BackupLogStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("Backup.mdb"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CORVANE_EMPTY_BACKUP_LOG), m_path));
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    static BackupLogEntry entry(const QString& ztName, int position = 1)
+    {
+        return BackupLogEntry{0,
+                              QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)),
+                              QStringLiteral("/srv/backup/ZT001_0305080709.bak"),
+                              ztName,
+                              QStringLiteral("ZT001"),
+                              QStringLiteral("sa"),
+                              position};
+    }
+
+    // One column of the newest row, read with SQLite itself.
+    QString rawNewest(const char* column)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QByteArray("select ") + column + " from log order by id desc";
+        QString value;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return value;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(BackupLogStoreTest, EmptyStoreListsNothing)
+{
+    const auto listing = BackupLogStore(m_path).listBackupLogEntries();
+    EXPECT_FALSE(listing.error.has_value());
+    EXPECT_TRUE(listing.entries.empty());
+}
+
+TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
+{
+    const BackupLogStore store(m_path);
+    BackupLogEntry first = entry(QStringLiteral("一号账套"), 1);
+    BackupLogEntry second = entry(QStringLiteral("二号账套"), 2);
+    second.date = QDateTime(QDate(2026, 12, 28), QTime(23, 59, 1));
+    second.filePath = QStringLiteral("D:\\备份\\ZT002_1228235901.bak");
+    second.dbName = QStringLiteral("ZT002");
+    second.operatorName = QStringLiteral("backupop");
+    ASSERT_FALSE(store.appendBackupLogEntry(first).has_value());
+    ASSERT_FALSE(store.appendBackupLogEntry(second).has_value());
+
+    const auto listing = store.listBackupLogEntries();
+    ASSERT_FALSE(listing.error.has_value());
+    ASSERT_EQ(listing.entries.size(), 2u);
+    const BackupLogEntry& newest = listing.entries[0];
+    const BackupLogEntry& oldest = listing.entries[1];
+    EXPECT_GT(newest.id, oldest.id);
+    EXPECT_EQ(newest.ztName, second.ztName);
+    EXPECT_EQ(newest.date, second.date);
+    EXPECT_EQ(newest.filePath, second.filePath);
+    EXPECT_EQ(newest.dbName, second.dbName);
+    EXPECT_EQ(newest.operatorName, second.operatorName);
+    EXPECT_EQ(newest.position, 2);
+    EXPECT_EQ(oldest.ztName, first.ztName);
+    EXPECT_EQ(oldest.position, 1);
+}
+
+TEST_F(BackupLogStoreTest, DateIsStoredAsUnambiguousLocalText)
+{
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))));
+    EXPECT_EQ(rawNewest("Date"), QStringLiteral("2026-03-05 08:07:09"));
+}
+
+// Values are bound, never pasted into the statement: every text is stored as it stands.
+TEST_F(BackupLogStoreTest, AnyTextIsStoredAsItStands)
+{
+    const QString texts[] = {
+        QStringLiteral("O'Brien 账套"),
+        QStringLiteral("''"),
+        QStringLiteral("a'); DELETE FROM Log; --"),
+        QStringLiteral("\"quoted\" [bracket] ? :name @p"),
+        QStringLiteral("  spaces kept  "),
+        QString(),
+        QStringLiteral("𠀀 outside the BMP"),
+    };
+    const BackupLogStore store(m_path);
+    for (const QString& text : texts) {
+        BackupLogEntry row = entry(text);
+        row.filePath = QStringLiteral("/srv/it's/") + text;
+        row.operatorName = text;
+        const auto error = store.appendBackupLogEntry(row);
+        ASSERT_FALSE(error.has_value()) << error->description.toStdString();
+        const auto newest = store.listBackupLogEntries().entries.at(0);
+        EXPECT_EQ(newest.ztName, text);
+        EXPECT_EQ(newest.filePath, row.filePath);
+        EXPECT_EQ(newest.operatorName, text);
+    }
+    EXPECT_EQ(store.listBackupLogEntries().entries.size(), std::size(texts));
+}
+
+// The reader of the restore page may use the classic statement text; the store answers it.
+TEST_F(BackupLogStoreTest, ClassicReaderStatementWorks)
+{
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))));
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("B"))));
+    EXPECT_EQ(rawNewest("*"), QStringLiteral("2")); // first column of "select *" is id
+    EXPECT_EQ(rawNewest("ZTName"), QStringLiteral("B"));
+}
+
+TEST_F(BackupLogStoreTest, MissingFileIsAnErrorAndIsNotCreated)
+{
+    const QString missing = m_dir.filePath(QStringLiteral("absent/Backup.mdb"));
+    const QString alsoMissing = m_dir.filePath(QStringLiteral("Other.mdb"));
+    for (const QString& path : {missing, alsoMissing}) {
+        const BackupLogStore store(path);
+        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->description.contains(QDir::toNativeSeparators(path)));
+        EXPECT_TRUE(error->description.startsWith(QStringLiteral("找不到备份日志文件")));
+        EXPECT_EQ(error->number & 0xff, SQLITE_CANTOPEN);
+        EXPECT_TRUE(error->lastErrorText().endsWith(QStringLiteral("\r\n") +
+                                                    QString::number(error->number)));
+        EXPECT_TRUE(store.listBackupLogEntries().error.has_value());
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+// A store without table Log (an empty file, another SQLite database) is reported and left as it is.
+TEST_F(BackupLogStoreTest, MissingTableIsAnErrorAndNothingIsCreated)
+{
+    const QString emptyFile = m_dir.filePath(QStringLiteral("empty.mdb"));
+    writeBytes(emptyFile, {});
+    const QString otherDb = m_dir.filePath(QStringLiteral("other.mdb"));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(otherDb.toUtf8().constData(), &db);
+        sqlite3_exec(db, "create table Other(x)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    for (const QString& path : {emptyFile, otherDb}) {
+        const QByteArray before = fileBytes(path);
+        const BackupLogStore store(path);
+        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->description,
+                  QStringLiteral("备份日志文件 %1 中没有表 Log").arg(QDir::toNativeSeparators(path)));
+        const auto listing = store.listBackupLogEntries();
+        ASSERT_TRUE(listing.error.has_value());
+        EXPECT_EQ(listing.error->description, error->description);
+        EXPECT_EQ(fileBytes(path), before);
+    }
+}
+
+// An old desktop-database file, or any other file, under the store's name.
+TEST_F(BackupLogStoreTest, NonSqliteFileIsReportedAndNeverOverwritten)
+{
+    QByteArray jetLike("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+    jetLike.append(QByteArray(4096, '\x5a'));
+    const QByteArray cases[] = {jetLike, QByteArray("not a database\r\n"),
+                                QByteArray(1024, '\0')};
+    for (const QByteArray& bytes : cases) {
+        writeBytes(m_path, bytes);
+        const BackupLogStore store(m_path);
+        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->description.contains(QDir::toNativeSeparators(m_path)))
+            << error->description.toStdString();
+        EXPECT_TRUE(error->description.contains(QStringLiteral("不是 SQLite 格式")))
+            << error->description.toStdString();
+        EXPECT_EQ(error->number & 0xff, SQLITE_NOTADB);
+        EXPECT_TRUE(store.listBackupLogEntries().error.has_value());
+        EXPECT_EQ(fileBytes(m_path), bytes);
+        EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-journal")));
+    }
+}
+
+TEST_F(BackupLogStoreTest, UnreadableDateTextGivesInvalidDateNotFailure)
+{
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))));
+    sqlite3* db = nullptr;
+    sqlite3_open(m_path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "update Log set Date='yesterday'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const auto listing = BackupLogStore(m_path).listBackupLogEntries();
+    ASSERT_FALSE(listing.error.has_value());
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_FALSE(listing.entries[0].date.isValid());
+    EXPECT_EQ(listing.entries[0].ztName, QStringLiteral("A"));
+}
+
+} // namespace
