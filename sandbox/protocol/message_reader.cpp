@@ -26,9 +26,9 @@ bool MessageReader::readExactly(uint8_t* out, size_t size)
     return true;
 }
 
-std::optional<Message> MessageReader::next()
+std::optional<ClientMessage> MessageReader::next()
 {
-    Message message;
+    ClientMessage message;
     bool first = true;
     for (;;) {
         uint8_t header[HeaderSize];

@@ -21,7 +21,7 @@ public:
 
     // The next whole message, or nullopt when the peer closed the connection.
     // Throws ProtocolError on a bad header, a type change inside a message or an oversized message.
-    std::optional<Message> next();
+    std::optional<ClientMessage> next();
 
 private:
     bool readExactly(uint8_t* out, size_t size);

@@ -35,7 +35,7 @@ constexpr size_t MaxPacketSize = 32767;
 constexpr size_t MaxMessageSize = 4 * 1024 * 1024;
 
 // One reassembled client message: the type and status of its last packet, payloads joined.
-struct Message
+struct ClientMessage
 {
     uint8_t type = 0;
     uint8_t status = 0;

@@ -45,13 +45,13 @@ void LoginTable::loadFile(const std::filesystem::path& file)
         const auto tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
         if (tab2 == std::string::npos || tab1 == 0)
             throw std::runtime_error("logins file line " + std::to_string(lineNumber) +
-                                     ": expected name<TAB>password<TAB>sysadmin|user");
+                                     ": expected name<TAB>password<TAB>role");
         const std::string role = line.substr(tab2 + 1);
-        if (role != "sysadmin" && role != "user")
+        if (role != "sysadmin" && role != "user" && role != "control")
             throw std::runtime_error("logins file line " + std::to_string(lineNumber) +
-                                     ": role must be sysadmin or user");
-        add({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), role == "sysadmin",
-             false});
+                                     ": role must be sysadmin, user or control");
+        add({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), role != "user",
+             role == "control"});
     }
 }
 

@@ -22,7 +22,9 @@ public:
     static constexpr const char* ControlLogin = "sandbox_control";
 
     void add(LoginAccount account);
-    // Reads name<TAB>password<TAB>sysadmin|user lines; throws std::runtime_error on a bad line.
+    // Reads name<TAB>password<TAB>role lines, role sysadmin, user or control (the test-only
+    // control login, also sysadmin). A line for sa replaces sa's password, so that passwords
+    // can be given in a file instead of on a command line. Throws std::runtime_error on a bad line.
     void loadFile(const std::filesystem::path& file);
 
     // The account when name (case-insensitive, like SQL Server's default collation) and

@@ -26,8 +26,10 @@ Usage: corvane-sandbox --data DIR [options]
   --port N                TCP port on 127.0.0.1 (default 1433, 0 picks a free one).
                           When ready, prints "listening 127.0.0.1:PORT" on stdout.
   --sa-password TEXT      password of the login sa (sysadmin); default empty
-  --logins FILE           further logins, one per line: name<TAB>password<TAB>sysadmin|user
-                          (empty lines and lines starting with # are skipped)
+  --logins FILE           further logins, one per line: name<TAB>password<TAB>ROLE with ROLE
+                          sysadmin, user or control (a control login, like sandbox_control);
+                          a line for sa replaces --sa-password, which keeps passwords off
+                          the command line (empty lines and lines starting with # are skipped)
   --control-password TEXT enables the test-only login sandbox_control, the only one that may
                           run SANDBOX fault statements; without it there is no such login
   --server-name NAME      what @@SERVERNAME returns and SSRP announces (default SANDBOX);

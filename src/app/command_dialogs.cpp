@@ -1,5 +1,7 @@
 #include "app/command_dialogs.h"
 
+#include "backup/backup_dialog.h"
+
 // Each body opens its subsystem's dialog; those not built yet leave the command at its
 // operation text.
 
@@ -7,7 +9,12 @@ namespace corvane::ui {
 
 void openCreateAccountSetDialog(const DialogContext&) {}
 
-void openBackupDialog(const DialogContext&) {}
+void openBackupDialog(const DialogContext& context)
+{
+    BackupDialog dialog(context.session, context.prompter,
+                        BackupDialogEnvironment::programDefaults(), context.parent);
+    dialog.exec();
+}
 
 void openRestoreDialog(const DialogContext&) {}
 

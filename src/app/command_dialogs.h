@@ -34,4 +34,14 @@ void openRestoreDialog(const DialogContext& context);          // restore, frmRe
 void openCheckWizard(const DialogContext& context);            // dbcc, frmCheckStep1
 void openAttachDialog(const DialogContext& context);           // attach, frmAttachDatabase
 
+// The openers the main window uses, one per command; tests put recorders in their place.
+struct CommandDialogs
+{
+    std::function<void(const DialogContext&)> createAccountSet = openCreateAccountSetDialog;
+    std::function<void(const DialogContext&)> backup = openBackupDialog;
+    std::function<void(const DialogContext&)> restore = openRestoreDialog;
+    std::function<void(const DialogContext&)> checkWizard = openCheckWizard;
+    std::function<void(const DialogContext&)> attach = openAttachDialog;
+};
+
 } // namespace corvane::ui

@@ -1,6 +1,19 @@
+#include "app/main_window.h"
+#include "app/splash_window.h"
+#include "app/ui/qt_prompter.h"
+#include "core/session/server_session.h"
+
 #include <QApplication>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+
+    corvane::ServerSession session;
+    corvane::ui::QtPrompter prompter;
+    corvane::ui::MainWindow window(session, prompter);
+    corvane::ui::SplashWindow splash(&window);
+    splash.start();
+    return QApplication::exec();
 }

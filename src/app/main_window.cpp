@@ -31,8 +31,9 @@ int menuIndex(Command command)
 
 } // namespace
 
-MainWindow::MainWindow(ServerSession& session, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), m_session(session), m_prompter(prompter)
+MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialogs dialogs,
+                       QWidget* parent)
+    : QMainWindow(parent), m_session(session), m_prompter(prompter), m_dialogs(std::move(dialogs))
 {
     setObjectName(QStringLiteral("frmMainWindow"));
     setWindowTitle(QStringLiteral("Corvane数据库工具"));
@@ -208,19 +209,19 @@ void MainWindow::runServerCommand(const CommandRow& row)
     };
     switch (row.command) {
     case Command::CreateZT:
-        openCreateAccountSetDialog(context);
+        m_dialogs.createAccountSet(context);
         break;
     case Command::Backup:
-        openBackupDialog(context);
+        m_dialogs.backup(context);
         break;
     case Command::Restore:
-        openRestoreDialog(context);
+        m_dialogs.restore(context);
         break;
     case Command::Dbcc:
-        openCheckWizard(context);
+        m_dialogs.checkWizard(context);
         break;
     case Command::Attach:
-        openAttachDialog(context);
+        m_dialogs.attach(context);
         break;
     default:
         break;

@@ -2,6 +2,7 @@
 // frmMainWindow: the hub. Menu operat, toolbar Toolbar1 and status bar StatusBar1; each command
 // checks the connection when it needs the server and opens its dialog modally.
 
+#include "app/command_dialogs.h"
 #include "app/command_table.h"
 #include "app/ui/shell.h"
 
@@ -24,7 +25,8 @@ class MainWindow : public QMainWindow, public Shell
 {
     Q_OBJECT
 public:
-    MainWindow(ServerSession& session, Prompter& prompter, QWidget* parent = nullptr);
+    MainWindow(ServerSession& session, Prompter& prompter, CommandDialogs dialogs = {},
+               QWidget* parent = nullptr);
 
     // Shell
     void setStatusPanel(int panel, const QString& text) override;
@@ -50,6 +52,7 @@ private:
 
     ServerSession& m_session;
     Prompter& m_prompter;
+    CommandDialogs m_dialogs;
     std::array<QAction*, 8> m_menuActions{};
     std::array<QAction*, 7> m_toolbarActions{};
     std::array<QLabel*, 3> m_panels{};

@@ -39,7 +39,8 @@ protected:
     static BackupLogEntry entry(const QString& ztName, int position = 1)
     {
         return BackupLogEntry{0,
-                              QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)),
+                              QDate(2026, 3, 5),
+                              QTime(8, 7, 9),
                               QStringLiteral("/srv/backup/ZT001_0305080709.bak"),
                               ztName,
                               QStringLiteral("ZT001"),
@@ -79,7 +80,7 @@ TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
     const BackupLogStore store(m_path);
     BackupLogEntry first = entry(QStringLiteral("一号账套"), 1);
     BackupLogEntry second = entry(QStringLiteral("二号账套"), 2);
-    second.date = QDateTime(QDate(2026, 12, 28), QTime(23, 59, 1));
+    second.setDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 1)));
     second.filePath = QStringLiteral("D:\\备份\\ZT002_1228235901.bak");
     second.dbName = QStringLiteral("ZT002");
     second.operatorName = QStringLiteral("backupop");
@@ -94,6 +95,8 @@ TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
     EXPECT_GT(newest.id, oldest.id);
     EXPECT_EQ(newest.ztName, second.ztName);
     EXPECT_EQ(newest.date, second.date);
+    EXPECT_EQ(newest.time, second.time);
+    EXPECT_EQ(oldest.dateTime(), QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)));
     EXPECT_EQ(newest.filePath, second.filePath);
     EXPECT_EQ(newest.dbName, second.dbName);
     EXPECT_EQ(newest.operatorName, second.operatorName);

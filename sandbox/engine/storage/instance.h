@@ -84,6 +84,7 @@ private:
     std::mutex m_mutex;
     std::filesystem::path m_dataDir;
     std::map<int, std::unique_ptr<Database>> m_databases;
+    mutable std::mutex m_sessionMutex; // separate: sessions end without the instance lock
     std::map<int, std::string> m_sessionDatabases;
 };
 

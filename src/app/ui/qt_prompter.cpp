@@ -21,6 +21,14 @@ QMessageBox::Icon toQtIcon(PromptIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The texts use CR LF between lines (as LastError does); a label wants LF.
+QString displayText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
 std::optional<QString> chosenOrCancelled(const QString& path)
 {
     if (path.isEmpty())
@@ -33,13 +41,13 @@ std::optional<QString> chosenOrCancelled(const QString& path)
 void QtPrompter::message(QWidget* parent, PromptIcon icon, const QString& title,
                          const QString& text)
 {
-    QMessageBox box(toQtIcon(icon), title, text, QMessageBox::Ok, parent);
+    QMessageBox box(toQtIcon(icon), title, displayText(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
 bool QtPrompter::askYesNo(QWidget* parent, const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+    QMessageBox box(QMessageBox::Question, title, displayText(text), QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;

@@ -116,16 +116,17 @@ int digits(const char* p, int count)
 }
 
 // "yyyy-MM-dd HH:mm:ss" read by hand: listing a long log parses one date per row.
-QDateTime parseDate(sqlite3_stmt* statement, int column)
+void parseDate(sqlite3_stmt* statement, int column, BackupLogEntry& entry)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     if (!p || sqlite3_column_bytes(statement, column) != 19 || p[4] != '-' || p[7] != '-' ||
-        p[10] != ' ' || p[13] != ':' || p[16] != ':')
-        return QDateTime::fromString(columnText(statement, column),
-                                     QLatin1String(kBackupLogDateFormat));
-    const QDate date(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
-    const QTime time(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
-    return QDateTime(date, time);
+        p[10] != ' ' || p[13] != ':' || p[16] != ':') {
+        entry.setDateTime(QDateTime::fromString(columnText(statement, column),
+                                                QLatin1String(kBackupLogDateFormat)));
+        return;
+    }
+    entry.date = QDate(digits(p, 4), digits(p + 5, 2), digits(p + 8, 2));
+    entry.time = QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
 }
 
 } // namespace
@@ -149,7 +150,8 @@ BackupLogStore::appendBackupLogEntry(const BackupLogEntry& entry) const
     SqliteStatement insert;
     if (auto error = prepare(db.get(), kInsertStatement, m_filePath, insert))
         return error;
-    const QString date = entry.date.toString(QLatin1String(kBackupLogDateFormat));
+    const QString date = entry.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                         entry.time.toString(QStringLiteral("HH:mm:ss"));
     int rc = bindText(insert.get(), 1, date);
     if (rc == SQLITE_OK)
         rc = bindText(insert.get(), 2, entry.filePath);
@@ -183,7 +185,7 @@ BackupLogListing BackupLogStore::listBackupLogEntries() const
         sqlite3_stmt* row = select.get();
         BackupLogEntry& entry = listing.entries.emplace_back();
         entry.id = sqlite3_column_int64(row, 0);
-        entry.date = parseDate(row, 1);
+        parseDate(row, 1, entry);
         entry.filePath = columnText(row, 2);
         entry.ztName = columnText(row, 3);
         entry.dbName = columnText(row, 4);

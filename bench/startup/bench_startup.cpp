@@ -1,0 +1,121 @@
+// bench_startup: start-up time and memory of the GUI, printed as a table.
+//   - time from process start to the main window's first paint (splash timer at 0 ms, so the
+//     splash's 2 s are excluded), median of several runs;
+//   - the logon dialog filled (local probe and discovery answered on loopback);
+//   - peak resident memory after a logon.
+// Runs corvane-startup-probe (beside this program) against a sandbox of its own.
+#include "sandbox_process.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Run
+{
+    double shownMs = -1;
+    std::map<QByteArray, long> values;
+    bool ok = false;
+};
+
+Run runProbe(const QString& probe, const QProcessEnvironment& env, bool logon,
+             const QByteArray& password)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(probe, {logon ? QStringLiteral("logon") : QStringLiteral("start")});
+    if (!process.waitForStarted(10000))
+        return {};
+    if (logon) {
+        process.write(password + '\n');
+        process.closeWriteChannel();
+    }
+    Run run;
+    QByteArray pending;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        if (!process.canReadLine() && !process.waitForReadyRead(30000))
+            break;
+        while (process.canReadLine()) {
+            const QByteArray line = process.readLine().trimmed();
+            if (line == "shown")
+                run.shownMs = double(clock.nsecsElapsed()) / 1e6;
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2)
+                run.values[parts[0]] = parts[1] == "yes" ? 1 : parts[1].toLong();
+        }
+    }
+    process.waitForFinished(30000);
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
+             run.shownMs >= 0;
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const QString probe = QCoreApplication::applicationDirPath() + "/corvane-startup-probe";
+
+    corvane::testing::SandboxProcess sandbox(
+        {.ssrp = true, .ssrpExtra = {"BRANCHHOST\\ACCOUNTS", "(local)"}});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", env.value("QT_QPA_PLATFORM", "offscreen"));
+    env.insert("CORVANE_LOCAL_SERVER", QString::fromStdString(sandbox.serverAddress()));
+    env.insert("CORVANE_DISCOVERY", QStringLiteral("127.0.0.1:%1").arg(sandbox.ssrpPort()));
+    const QByteArray password = QByteArray::fromStdString(sandbox.options().saPassword);
+
+    runProbe(probe, env, false, {}); // warm the file cache
+    std::vector<double> shown;
+    for (int i = 0; i < runs; ++i) {
+        const Run run = runProbe(probe, env, false, {});
+        if (!run.ok) {
+            std::fprintf(stderr, "start-up run %d failed\n", i);
+            return 1;
+        }
+        shown.push_back(run.shownMs);
+    }
+    std::vector<double> filled, logon, rss;
+    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+        Run run = runProbe(probe, env, true, password);
+        if (!run.ok || run.values["logged-on"] != 1) {
+            std::fprintf(stderr, "logon run %d failed\n", i);
+            return 1;
+        }
+        filled.push_back(double(run.values["filled-ms"]));
+        logon.push_back(double(run.values["logon-ms"]));
+        rss.push_back(double(run.values["peak-rss-kb"]) / 1024.0);
+    }
+
+    auto row = [](const char* what, const std::vector<double>& v, const char* unit,
+                  const char* target) {
+        std::printf("%-44s %9.1f %9.1f %9.1f %-3s %s\n", what, median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()),
+                    unit, target);
+    };
+    std::printf("%-44s %9s %9s %9s %-3s %s\n", "measure", "median", "min", "max", "", "target");
+    row("process start -> main window painted", shown, "ms", "< 150 ms");
+    row("logon dialog filled (probe + discovery)", filled, "ms", "< 1500 ms");
+    row("logon (connect pressed -> dialog closed)", logon, "ms", "");
+    row("peak resident memory after a logon", rss, "MB", "< 80 MB");
+    std::printf("(%d start-up runs, %zu logon runs; QT_QPA_PLATFORM=%s)\n", runs, filled.size(),
+                qPrintable(env.value("QT_QPA_PLATFORM")));
+    return 0;
+}

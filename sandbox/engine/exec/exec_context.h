@@ -1,0 +1,93 @@
+#pragma once
+// What a statement sees while it runs: its session, the sink, the instance (holding its lock),
+// the fault and request registries, and helpers that send messages the way SQL Server does.
+//
+// Error convention: the statement's final error is thrown as SqlError (the batch runner sends it
+// and ends the statement with DONE + DoneError). Errors that come before it, such as 3201 before
+// "3013 BACKUP DATABASE is terminating abnormally.", are sent with sendError() first.
+
+#include "engine/engine_api.h"
+#include "engine/faults.h"
+#include "engine/request_registry.h"
+#include "engine/sql_error.h"
+#include "engine/storage/instance.h"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+// Per-batch state shared by the statements of one batch.
+struct BatchState
+{
+    std::optional<int32_t> firstError; // first error with severity > 10
+    bool cancelled = false;
+};
+
+class ExecContext
+{
+public:
+    ExecContext(SessionContext& session, ResultSink& sink, storage::Instance& instance,
+                FaultRegistry& faults, RequestRegistry& requests, RequestRegistry::Handle& request,
+                std::unique_lock<std::mutex>& lock, BatchState& batch, std::string statementText,
+                int line);
+
+    SessionContext& session() { return m_session; }
+    const SessionContext& session() const { return m_session; }
+    ResultSink& sink() { return m_sink; }
+    storage::Instance& instance() { return m_instance; }
+    FaultRegistry& faults() { return m_faults; }
+    RequestRegistry::Handle& request() { return m_request; } // this statement in sys.dm_exec_requests
+    const std::string& statementText() const { return m_statementText; }
+    int line() const { return m_line; }
+
+    // The session's current database (USE), or nullptr when it has gone.
+    storage::Database* currentDatabase();
+    // Another session is using `database` (for 3101 / 3702).
+    bool inUseByOtherSessions(const std::string& database) const;
+
+    // INFO message; severity 10 messages (3211, 4035, 3014, 2528 ...) go out with class 0.
+    void sendInfo(int32_t number, const std::string& text, uint8_t state = 1);
+    // INFO + DONE(DoneMore) + flush: how progress reaches an ODBC client while the statement runs.
+    void sendProgress(int32_t number, const std::string& text, uint8_t state = 1);
+    // An ERROR token now (the statement continues, usually to throw its final error).
+    void sendError(int32_t number, uint8_t severity, uint8_t state, const std::string& text);
+    void sendError(const SqlError& error);
+
+    // Result sets: beginResult/row on sink() directly, then report the count here so the
+    // statement's DONE carries it (unless SET NOCOUNT ON).
+    void setRowCount(uint64_t rows) { m_rowCount = rows; }
+    std::optional<uint64_t> rowCount() const { return m_rowCount; }
+
+    // Releases the instance lock, sleeps in short steps while polling the client's attention,
+    // takes the lock again. Returns false when the client cancelled (stop at once, throw nothing:
+    // the batch runner reports the cancellation). Look databases up again afterwards.
+    bool sleepUnlocked(std::chrono::milliseconds duration);
+    bool cancelled() const { return m_sink.cancelled(); }
+
+    // SANDBOX DROP NEXT: throws DropConnection when a drop rule matches this statement's text.
+    // The engine checks plain statements itself before they run; maintenance statements call
+    // this at the point where the connection should break (e.g. after the first progress message).
+    void takeDrop();
+
+private:
+    SessionContext& m_session;
+    ResultSink& m_sink;
+    storage::Instance& m_instance;
+    FaultRegistry& m_faults;
+    RequestRegistry::Handle& m_request;
+    std::unique_lock<std::mutex>& m_lock;
+    BatchState& m_batch;
+    std::string m_statementText;
+    int m_line;
+    std::optional<uint64_t> m_rowCount;
+};
+
+// Throws `error` unless the session's login is sysadmin, e.g.
+// requireSysadmin(ctx, errors::permissionDenied("BACKUP DATABASE", name)).
+void requireSysadmin(const ExecContext& ctx, const SqlError& error);
+
+} // namespace sandbox

@@ -1,0 +1,250 @@
+#include "engine/maintenance/messages.h"
+
+#include "engine/maintenance/os_errors.h"
+
+#include <cstdio>
+
+namespace sandbox::maintenance::messages {
+
+SqlError terminating(const std::string& statementName)
+{
+    return SqlError(3013, 16, 1, statementName + " is terminating abnormally.");
+}
+
+SqlError cannotOpenBackupDevice(const std::string& path, int windowsCode)
+{
+    return SqlError(3201, 16, 1,
+                    "Cannot open backup device '" + path + "'. Operating system error " +
+                        osErrorText(windowsCode) + ".");
+}
+
+SqlError mediaIncorrectlyFormed(const std::string& path)
+{
+    return SqlError(3241, 16, 0,
+                    "The media family on device '" + path +
+                        "' is incorrectly formed. SQL Server cannot process this media family.");
+}
+
+SqlError cannotFindFileId(int position, const std::string& path)
+{
+    return SqlError(4038, 16, 1,
+                    "Cannot find file ID " + std::to_string(position) + " on device '" + path + "'.");
+}
+
+SqlError tempdbNotAllowed()
+{
+    return SqlError(3147, 16, 3, "Backup and restore operations are not allowed on database tempdb.");
+}
+
+SqlError logBackupNotAllowed(const std::string& statementName)
+{
+    return SqlError(4208, 16, 1,
+                    "The statement " + statementName +
+                        " is not allowed while the recovery model is SIMPLE. Use BACKUP DATABASE or "
+                        "change the recovery model using ALTER DATABASE.");
+}
+
+SqlError restorePermission(const std::string& database)
+{
+    return SqlError(3110, 14, 1, "User does not have permission to RESTORE database '" + database + "'.");
+}
+
+SqlError createDatabasePermission()
+{
+    return errors::permissionDenied("CREATE DATABASE", "master");
+}
+
+SqlError exclusiveAccess()
+{
+    return SqlError(3101, 16, 1, "Exclusive access could not be obtained because the database is in use.");
+}
+
+SqlError inUseByThisSession(const std::string& statementName, const std::string& database)
+{
+    return SqlError(3102, 16, 1,
+                    statementName + " cannot process database '" + database +
+                        "' because it is in use by this session. It is recommended that the master "
+                        "database be used when performing this operation.");
+}
+
+SqlError differentDatabase(const std::string& existing)
+{
+    return SqlError(3154, 16, 4,
+                    "The backup set holds a backup of a database other than the existing '" + existing +
+                        "' database.");
+}
+
+SqlError logicalFileNotInDatabase(const std::string& logical, const std::string& database)
+{
+    return SqlError(3234, 16, 2,
+                    "Logical file '" + logical + "' is not part of database '" + database +
+                        "'. Use RESTORE FILELISTONLY to list the logical file names.");
+}
+
+SqlError fileInUse(const std::string& path, const std::string& database)
+{
+    return SqlError(1834, 16, 1,
+                    "The file '" + path + "' cannot be overwritten.  It is being used by database '" +
+                        database + "'.");
+}
+
+SqlError cannotRestoreFile(const std::string& logical, const std::string& path)
+{
+    return SqlError(3156, 16, 4,
+                    "File '" + logical + "' cannot be restored to '" + path +
+                        "'. Use WITH MOVE to identify a valid location for the file.");
+}
+
+SqlError directoryLookupFailed(const std::string& path, int windowsCode)
+{
+    return SqlError(5133, 16, 1,
+                    "Directory lookup for the file \"" + path + "\" failed with the operating system error " +
+                        osErrorText(windowsCode) + ".");
+}
+
+SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path)
+{
+    return SqlError(3142, 16, 1,
+                    "File \"" + logical + "\" cannot be restored over the existing \"" + path +
+                        "\". Reissue the RESTORE statement using WITH REPLACE to overwrite pre-existing "
+                        "files, or WITH MOVE to identify an alternate location.");
+}
+
+SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
+                          const std::string& second, int secondId)
+{
+    return SqlError(3176, 16, 1,
+                    "File '" + path + "' is claimed by '" + first + "'(" + std::to_string(firstId) +
+                        ") and '" + second + "'(" + std::to_string(secondId) +
+                        "). The WITH MOVE clause can be used to relocate one or more files.");
+}
+
+SqlError createFileFailed(const std::string& path, int windowsCode)
+{
+    return SqlError(5123, 16, 1,
+                    "CREATE FILE encountered operating system error " + osErrorText(windowsCode) +
+                        " while attempting to open or create the physical file '" + path + "'.");
+}
+
+SqlError planningProblems()
+{
+    return SqlError(3119, 16, 1,
+                    "Problems were identified while planning for the RESTORE statement. Previous "
+                    "messages provide details.");
+}
+
+SqlError cannotOpenPhysicalFile(const std::string& path, int windowsCode)
+{
+    return SqlError(5120, 16, 101,
+                    "Unable to open the physical file \"" + path + "\". Operating system error " +
+                        std::to_string(windowsCode) + ": \"" + osErrorText(windowsCode) + "\".");
+}
+
+SqlError notPrimaryFile(const std::string& path)
+{
+    return SqlError(5171, 16, 1, path + " is not a primary database file.");
+}
+
+SqlError filesDoNotMatch()
+{
+    return SqlError(5173, 16, 1,
+                    "One or more files do not match the primary file of the database. If you are "
+                    "attempting to attach a database, retry the operation with the correct files.  If "
+                    "this is an existing database, the file may be corrupted and should be restored "
+                    "from a backup.");
+}
+
+SqlError couldNotOpenNewDatabase(const std::string& database)
+{
+    return SqlError(1813, 16, 2,
+                    "Could not open new database '" + database + "'. CREATE DATABASE is aborted.");
+}
+
+SqlError attachOfRestoringDatabase()
+{
+    return SqlError(1824, 16, 1, "Cannot attach a database that was being restored.");
+}
+
+SqlError primaryFileRequired()
+{
+    return SqlError(1829, 16, 1, "The FOR ATTACH option requires that at least the primary file be specified.");
+}
+
+SqlError objectNotFound(const std::string& name)
+{
+    return SqlError(1088, 16, 7,
+                    "Cannot find the object \"" + name +
+                        "\" because it does not exist or you do not have permissions.");
+}
+
+SqlError indexNotFound(const std::string& name)
+{
+    return SqlError(2727, 11, 1, "Cannot find index '" + name + "'.");
+}
+
+SqlError dbccTableNotFound(const std::string& name)
+{
+    return SqlError(2501, 16, 45,
+                    "Cannot find a table or object with the name \"" + name + "\". Check the system catalog.");
+}
+
+SqlError dbccPermission(const std::string& login, const std::string& command)
+{
+    return SqlError(2571, 14, 3, "User '" + login + "' does not have permission to run DBCC " + command + ".");
+}
+
+SqlError dbccDatabaseNotFound(const std::string& name)
+{
+    return SqlError(2520, 16, 1,
+                    "Could not find database '" + name +
+                        "'. The database either does not exist, or was dropped before a statement tried "
+                        "to use it. Verify if the database exists by querying the sys.databases catalog view.");
+}
+
+SqlError dbccIncorrectStatement()
+{
+    return SqlError(2526, 16, 3,
+                    "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax and options.");
+}
+
+SqlError catalogAttributeMismatch(const std::string& attribute, const std::string& row, const std::string& view,
+                                  const std::string& matchingRow, const std::string& matchingView)
+{
+    return SqlError(3853, 16, 1,
+                    "Attribute (" + attribute + ") of row (" + row + ") in sys." + view +
+                        " does not have a matching row (" + matchingRow + ") in sys." + matchingView + ".");
+}
+
+std::string percentProcessed(int percent)
+{
+    return std::to_string(percent) + " percent processed.";
+}
+
+std::string processedPages(uint64_t pages, const std::string& database, const std::string& logical, int position)
+{
+    return "Processed " + std::to_string(pages) + " pages for database '" + database + "', file '" + logical +
+           "' on file " + std::to_string(position) + ".";
+}
+
+std::string successfullyProcessed(const std::string& statementName, uint64_t pages, double seconds)
+{
+    if (seconds < 0.001)
+        seconds = 0.001;
+    const double megabytes = static_cast<double>(pages) * 8192.0 / 1048576.0;
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, " successfully processed %llu pages in %.3f seconds (%.3f MB/sec).",
+                  static_cast<unsigned long long>(pages), seconds, megabytes / seconds);
+    return statementName + buffer;
+}
+
+std::string backupSetValid(int position)
+{
+    return "The backup set on file " + std::to_string(position) + " is valid.";
+}
+
+std::string checkcatalogOnTempdb()
+{
+    return "The check statement was aborted. DBCC CHECKCATALOG cannot be run on TEMPDB.";
+}
+
+} // namespace sandbox::maintenance::messages

@@ -1,0 +1,412 @@
+#pragma once
+// Parsed statements. The parser (sql/parser.h) turns a whole batch into a vector<Statement>
+// before anything runs. Names are UTF-8 with their delimiters removed ([a]]b] -> a]b); string
+// literals are UTF-8 with doubled apostrophes undone.
+
+#include "engine/engine_api.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace sandbox::sql {
+
+// ---------------------------------------------------------------- names, types, expressions
+
+// A one- to three-part object name as written ([db].[schema].[object]); missing parts are empty.
+// A four-part name's server part is dropped.
+struct ObjectName
+{
+    std::string database;
+    std::string schema;
+    std::string name;
+    std::string display() const; // the parts joined by '.', as SQL Server prints it in 208
+};
+
+// A declared type: CREATE TABLE columns and CAST/CONVERT targets.
+struct TypeSpec
+{
+    std::string name;   // lower case: int, nvarchar, decimal, ...
+    int length = 0;     // 0 = not given, -1 = MAX
+    int precision = -1; // -1 = not given
+    int scale = -1;
+};
+
+struct Expr;
+using ExprPtr = std::shared_ptr<const Expr>;
+
+struct Expr
+{
+    enum class Kind {
+        Literal,  // value + literalType
+        Column,   // names: [qualifier..., column]
+        Global,   // @@SERVERNAME ... : name upper case without @@
+        Variable, // @x (not supported at run time: 137)
+        Function, // name upper case, args; COUNT(*) has star = true
+        Unary,    // op: "-", "+", "NOT", "~"
+        Binary,   // op: + - * / % = <> < > <= >= AND OR
+        IsNull,   // args[0] IS [NOT] NULL
+        Like,     // args[0] [NOT] LIKE args[1]
+        InList,   // args[0] [NOT] IN (args[1..])
+        Between,  // args[0] [NOT] BETWEEN args[1] AND args[2]
+        Cast,     // CAST(args[0] AS castType) / CONVERT(castType, args[0])
+        Case,     // CASE [args[0] when operand] WHEN .. THEN .. [ELSE] END: see caseHasOperand
+    };
+    Kind kind = Kind::Literal;
+    Value literal;
+    SqlType literalType = SqlType::Int; // for literals: Int, BigInt, Decimal, Float, NVarChar, VarBinary
+    bool literalUnicode = false;        // N'...'
+    int literalPrecision = 0;
+    int literalScale = 0;
+    std::vector<std::string> names;
+    std::string op;
+    std::vector<ExprPtr> args;
+    bool negated = false;
+    bool star = false;
+    bool distinct = false; // COUNT(DISTINCT x)
+    bool caseHasOperand = false;
+    bool caseHasElse = false; // CASE: args = [operand?] (when, then)* [else]
+    TypeSpec castType;
+    std::string sourceText; // the expression as written, for unnamed result columns and messages
+};
+
+// ---------------------------------------------------------------- data statements
+
+struct SelectItem
+{
+    ExprPtr expr;          // null for * / t.*
+    bool star = false;
+    std::string qualifier; // t in t.*
+    std::string alias;     // AS alias, alias = expr, or expr alias
+};
+
+struct TableRef
+{
+    ObjectName name;
+    std::string alias;
+};
+
+struct Join
+{
+    enum class Kind { Inner, Left, Cross } kind = Kind::Inner;
+    TableRef table;
+    ExprPtr on;
+};
+
+struct OrderItem
+{
+    ExprPtr expr;
+    bool descending = false;
+};
+
+struct SelectStatement
+{
+    bool distinct = false;
+    ExprPtr top; // TOP n / TOP (n)
+    std::vector<SelectItem> items;
+    std::optional<TableRef> from;
+    std::vector<Join> joins;
+    ExprPtr where;
+    std::vector<ExprPtr> groupBy;
+    std::vector<OrderItem> orderBy;
+};
+
+struct InsertStatement
+{
+    ObjectName table;
+    std::vector<std::string> columns;         // empty = all non-identity columns in order
+    std::vector<std::vector<ExprPtr>> rows;   // VALUES (...), (...)
+    std::optional<SelectStatement> select;    // INSERT ... SELECT
+    bool defaultValues = false;               // DEFAULT VALUES
+};
+
+struct UpdateStatement
+{
+    ObjectName table;
+    std::vector<std::pair<std::string, ExprPtr>> assignments;
+    ExprPtr where;
+};
+
+struct DeleteStatement
+{
+    ObjectName table;
+    ExprPtr where;
+};
+
+// ---------------------------------------------------------------- definition statements
+
+struct FileSpec
+{
+    std::optional<std::string> logicalName; // NAME = ...
+    std::optional<std::string> fileName;    // FILENAME = N'...'
+};
+
+// CREATE DATABASE x [ON (...) [, (...)]] [LOG ON (...)] [COLLATE c] (not FOR ATTACH)
+struct CreateDatabaseStatement
+{
+    std::string name;
+    std::vector<FileSpec> dataFiles;
+    std::vector<FileSpec> logFiles;
+    std::optional<std::string> collation;
+};
+
+struct DropDatabaseStatement
+{
+    std::vector<std::string> names;
+    bool ifExists = false;
+};
+
+struct AlterDatabaseStatement // ALTER DATABASE x SET ... : accepted, checks the database only
+{
+    std::string name;
+    std::vector<std::string> words;
+};
+
+struct CreateSchemaStatement
+{
+    std::string name;
+};
+
+struct ColumnSpec
+{
+    std::string name;
+    TypeSpec type;
+    std::optional<bool> nullable; // NULL / NOT NULL as written
+    bool identity = false;
+    int64_t identitySeed = 1;
+    int64_t identityIncrement = 1;
+    ExprPtr defaultValue;
+    bool primaryKey = false;              // column constraint
+    bool unique = false;
+    std::optional<bool> clustered;        // PRIMARY KEY CLUSTERED / NONCLUSTERED
+    std::string constraintName;           // CONSTRAINT name PRIMARY KEY
+};
+
+struct TableConstraint
+{
+    std::string name; // may be empty
+    bool primaryKey = false;
+    bool unique = false;
+    std::optional<bool> clustered;
+    std::vector<std::string> columns;
+};
+
+struct CreateTableStatement
+{
+    ObjectName table;
+    std::vector<ColumnSpec> columns;
+    std::vector<TableConstraint> constraints;
+};
+
+struct DropTableStatement
+{
+    std::vector<ObjectName> tables;
+    bool ifExists = false;
+};
+
+struct CreateIndexStatement
+{
+    std::string name;
+    ObjectName table;
+    std::vector<std::string> columns;
+    bool unique = false;
+    bool clustered = false;
+};
+
+// ---------------------------------------------------------------- session statements
+
+struct UseStatement
+{
+    std::string database;
+};
+
+// SET option[, option...] {ON | OFF | value}
+struct SetStatement
+{
+    std::vector<std::string> options; // upper case
+    std::string value;                // upper case ON/OFF, or the value as written
+};
+
+struct PrintStatement
+{
+    ExprPtr message;
+};
+
+struct WaitForStatement // WAITFOR DELAY 'hh:mm:ss[.mmm]'
+{
+    int64_t milliseconds = 0;
+};
+
+// BEGIN TRAN / COMMIT / ROLLBACK: accepted, every statement commits on its own.
+struct TransactionStatement
+{
+    enum class Kind { Begin, Commit, Rollback } kind = Kind::Begin;
+};
+
+struct ExecArgument
+{
+    std::string name; // @dbname, or empty for a positional argument
+    ExprPtr value;
+};
+
+// EXEC[UTE] proc args, or a bare procedure name as the first statement of a batch.
+struct ExecStatement
+{
+    ObjectName procedure;
+    std::vector<ExecArgument> arguments;
+};
+
+// The test-only SANDBOX control statements.
+struct SandboxStatement
+{
+    enum class Kind { FailNext, Delay, DropNext, LoginDelay, RefuseConnections, DamageDatabase, Clear };
+    Kind kind = Kind::Clear;
+    std::string pattern;  // FailNext, Delay, DropNext
+    int32_t number = 50000;
+    uint8_t severity = 16;
+    std::string message;  // FailNext
+    int milliseconds = 0; // Delay, LoginDelay, RefuseConnections
+    std::string database; // DamageDatabase
+};
+
+// ---------------------------------------------------------------- maintenance statements
+// Parsed here, executed by sandbox/engine/maintenance (see maintenance.h).
+
+// BACKUP DATABASE x TO DISK = N'...' [, DISK = N'...'] [WITH ...]
+struct BackupStatement
+{
+    std::string database;
+    bool log = false;                // BACKUP LOG
+    std::vector<std::string> disks;  // paths as written
+    bool init = false;               // INIT; NOINIT (the default) appends
+    bool format = false;             // FORMAT (implies SKIP)
+    bool skip = false;
+    bool checksum = false;
+    bool copyOnly = false;
+    bool differential = false;
+    std::optional<int> stats;        // STATS -> 10, STATS = n -> n, absent -> nullopt
+    std::optional<std::string> name; // NAME = N'...'
+    std::optional<std::string> description;
+    std::vector<std::string> otherOptions; // accepted and ignored (upper case): NOREWIND, NOUNLOAD, ...
+};
+
+struct MoveClause
+{
+    std::string logicalName;
+    std::string physicalName;
+};
+
+// RESTORE DATABASE x FROM DISK = N'...' [WITH ...]
+struct RestoreStatement
+{
+    std::string database;
+    std::vector<std::string> disks;
+    int file = 1;                   // FILE = n
+    std::vector<MoveClause> moves;  // MOVE N'logical' TO N'physical'
+    bool replace = false;
+    bool recovery = true;           // NORECOVERY sets false
+    std::optional<int> stats;
+    std::vector<std::string> otherOptions;
+};
+
+// RESTORE FILELISTONLY | HEADERONLY | VERIFYONLY | LABELONLY FROM DISK = N'...' [WITH ...]
+struct RestoreInfoStatement
+{
+    enum class Kind { FileListOnly, HeaderOnly, VerifyOnly, LabelOnly } kind = Kind::FileListOnly;
+    std::vector<std::string> disks;
+    std::optional<int> file;       // absent: HEADERONLY lists all sets, the others use set 1
+    std::vector<MoveClause> moves; // VERIFYONLY
+    std::optional<int> stats;
+    std::vector<std::string> otherOptions;
+};
+
+// CREATE DATABASE x ON (FILENAME = N'...') [, (...)] [LOG ON (...)] FOR ATTACH | FOR ATTACH_REBUILD_LOG,
+// and EXEC sp_attach_db @dbname = N'x', @filename1 = N'...' [, ...] (fromProcedure = true).
+struct AttachDatabaseStatement
+{
+    std::string database;
+    std::vector<FileSpec> dataFiles; // in the order written (the first is the primary file)
+    std::vector<FileSpec> logFiles;  // LOG ON (...); sp_attach_db puts all its files in dataFiles
+    bool rebuildLog = false;         // FOR ATTACH_REBUILD_LOG
+    bool fromProcedure = false;
+};
+
+// ALTER INDEX {ALL | name} ON [db.][schema.]table {REBUILD [WITH (...)] | REORGANIZE | DISABLE}
+struct AlterIndexStatement
+{
+    bool all = true;
+    std::string indexName; // when !all
+    ObjectName table;
+    enum class Action { Rebuild, Reorganize, Disable } action = Action::Rebuild;
+    std::vector<std::pair<std::string, std::string>> options; // WITH (FILLFACTOR = 80, ...): upper-case name, value as written
+};
+
+// A DBCC database argument: a name (N'x', 'x', [x], x), a database id, or absent / 0 = current.
+struct DatabaseTarget
+{
+    std::optional<std::string> name;
+    std::optional<int64_t> id;
+    bool isCurrent() const { return !name && (!id || *id == 0); }
+};
+
+// DBCC SHRINKDATABASE (x [, target_percent [, NOTRUNCATE | TRUNCATEONLY]]) [WITH NO_INFOMSGS]
+struct DbccShrinkDatabaseStatement
+{
+    DatabaseTarget target;
+    std::optional<int> targetPercent;
+    bool noTruncate = false;
+    bool truncateOnly = false;
+    bool noInfoMsgs = false;
+};
+
+// DBCC CHECKCATALOG [(x)] [WITH NO_INFOMSGS]
+struct DbccCheckCatalogStatement
+{
+    DatabaseTarget target;
+    bool noInfoMsgs = false;
+};
+
+// DBCC DBREINDEX (N'[schema.]table' [, index_name [, fillfactor]]) [WITH NO_INFOMSGS]
+struct DbccDbReindexStatement
+{
+    std::string table; // as given in the string, e.g. "dbo.Orders"
+    std::string indexName; // empty or " " = all
+    std::optional<int> fillFactor;
+    bool noInfoMsgs = false;
+};
+
+// Any other DBCC command: 2526 at run time.
+struct DbccOtherStatement
+{
+    std::string command; // upper case
+};
+
+// CHECKPOINT [duration]
+struct CheckpointStatement
+{
+    std::optional<int> durationSeconds;
+};
+
+// ---------------------------------------------------------------- the statement
+
+using StatementNode = std::variant<
+    SelectStatement, InsertStatement, UpdateStatement, DeleteStatement, CreateDatabaseStatement,
+    DropDatabaseStatement, AlterDatabaseStatement, CreateSchemaStatement, CreateTableStatement,
+    DropTableStatement, CreateIndexStatement, UseStatement, SetStatement, PrintStatement,
+    WaitForStatement, TransactionStatement, ExecStatement, SandboxStatement, BackupStatement,
+    RestoreStatement, RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement,
+    DbccShrinkDatabaseStatement, DbccCheckCatalogStatement, DbccDbReindexStatement,
+    DbccOtherStatement, CheckpointStatement>;
+
+struct Statement
+{
+    StatementNode node;
+    std::string text; // the statement's source text, trimmed, without the ';'
+    int line = 1;     // line of its first token within the batch
+};
+
+} // namespace sandbox::sql

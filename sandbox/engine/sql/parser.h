@@ -1,0 +1,20 @@
+#pragma once
+// Parses a whole T-SQL batch. Nothing in a batch runs unless all of it parses.
+
+#include "engine/sql/ast.h"
+#include "engine/sql_error.h"
+
+#include <string_view>
+#include <vector>
+
+namespace sandbox::sql {
+
+struct ParseResult
+{
+    std::vector<Statement> statements;
+    std::vector<SqlError> errors; // non-empty: the batch failed to parse (send all, run nothing)
+};
+
+ParseResult parseBatch(std::string_view batch);
+
+} // namespace sandbox::sql

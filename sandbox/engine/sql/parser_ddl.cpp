@@ -1,0 +1,304 @@
+// CREATE / DROP / ALTER.
+#include "engine/sql/parser_impl.h"
+#include "engine/util/text.h"
+
+namespace sandbox::sql {
+
+std::vector<FileSpec> Parser::parseFileSpecs()
+{
+    std::vector<FileSpec> specs;
+    do {
+        expectSymbol("(");
+        FileSpec spec;
+        do {
+            const Token& key = peek();
+            if (key.isWord("NAME")) {
+                next();
+                expectSymbol("=");
+                spec.logicalName = parseNameOrString();
+            } else if (key.isWord("FILENAME")) {
+                next();
+                expectSymbol("=");
+                spec.fileName = parseString();
+            } else if (key.isWord("SIZE") || key.isWord("MAXSIZE") || key.isWord("FILEGROWTH") ||
+                       key.isWord("NEWNAME")) {
+                next();
+                expectSymbol("=");
+                if (peek().isSymbol(",") || peek().isSymbol(")"))
+                    failHere();
+                while (!peek().isSymbol(",") && !peek().isSymbol(")")) {
+                    if (atEnd())
+                        failHere();
+                    next();
+                }
+            } else {
+                failHere();
+            }
+        } while (acceptSymbol(","));
+        expectSymbol(")");
+        specs.push_back(std::move(spec));
+    } while (acceptSymbol(","));
+    return specs;
+}
+
+StatementNode Parser::parseCreateDatabase()
+{
+    std::string name = parseName();
+    std::vector<FileSpec> dataFiles;
+    std::vector<FileSpec> logFiles;
+    std::optional<std::string> collation;
+    if (acceptWord("ON")) {
+        acceptWord("PRIMARY");
+        dataFiles = parseFileSpecs();
+    }
+    if (acceptWord("LOG")) {
+        expectWord("ON");
+        logFiles = parseFileSpecs();
+    }
+    if (acceptWord("COLLATE"))
+        collation = parseName();
+    if (acceptWord("FOR")) {
+        AttachDatabaseStatement attach;
+        attach.database = name;
+        attach.dataFiles = std::move(dataFiles);
+        attach.logFiles = std::move(logFiles);
+        if (acceptWord("ATTACH_REBUILD_LOG")) {
+            attach.rebuildLog = true;
+        } else {
+            expectWord("ATTACH");
+            if (acceptWord("WITH")) {
+                do {
+                    if (!peek().isName())
+                        failHere();
+                    next();
+                } while (acceptSymbol(","));
+            }
+        }
+        if (collation)
+            throw SqlError(1812, 16, 1, "CREATE DATABASE failed. COLLATE clause cannot be used with the FOR ATTACH option.");
+        if (attach.dataFiles.empty())
+            throw SqlError(1829, 16, 1, "The FOR ATTACH option requires that at least the primary file be specified.");
+        return attach;
+    }
+    CreateDatabaseStatement s;
+    s.name = std::move(name);
+    s.dataFiles = std::move(dataFiles);
+    s.logFiles = std::move(logFiles);
+    s.collation = std::move(collation);
+    return s;
+}
+
+StatementNode Parser::parseCreateTable()
+{
+    CreateTableStatement s;
+    s.table = parseObjectName();
+    expectSymbol("(");
+    do {
+        if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE")) {
+            TableConstraint c;
+            if (acceptWord("CONSTRAINT"))
+                c.name = parseName();
+            if (acceptWord("PRIMARY")) {
+                expectWord("KEY");
+                c.primaryKey = true;
+            } else {
+                expectWord("UNIQUE");
+                c.unique = true;
+            }
+            if (acceptWord("CLUSTERED"))
+                c.clustered = true;
+            else if (acceptWord("NONCLUSTERED"))
+                c.clustered = false;
+            expectSymbol("(");
+            do {
+                c.columns.push_back(parseName());
+                if (!acceptWord("ASC"))
+                    acceptWord("DESC");
+            } while (acceptSymbol(","));
+            expectSymbol(")");
+            s.constraints.push_back(std::move(c));
+            continue;
+        }
+        ColumnSpec col;
+        col.name = parseName();
+        col.type = parseType();
+        for (;;) {
+            if (acceptWord("IDENTITY")) {
+                col.identity = true;
+                if (acceptSymbol("(")) {
+                    col.identitySeed = parseInteger();
+                    expectSymbol(",");
+                    col.identityIncrement = parseInteger();
+                    expectSymbol(")");
+                }
+            } else if (acceptWord("NOT")) {
+                expectWord("NULL");
+                col.nullable = false;
+            } else if (acceptWord("NULL")) {
+                col.nullable = true;
+            } else if (acceptWord("CONSTRAINT")) {
+                col.constraintName = parseName();
+            } else if (acceptWord("PRIMARY")) {
+                expectWord("KEY");
+                col.primaryKey = true;
+                if (acceptWord("CLUSTERED"))
+                    col.clustered = true;
+                else if (acceptWord("NONCLUSTERED"))
+                    col.clustered = false;
+            } else if (acceptWord("UNIQUE")) {
+                col.unique = true;
+                if (!acceptWord("CLUSTERED"))
+                    acceptWord("NONCLUSTERED");
+            } else if (acceptWord("DEFAULT")) {
+                col.defaultValue = parseUnary();
+            } else if (acceptWord("COLLATE")) {
+                parseName();
+            } else {
+                break;
+            }
+        }
+        s.columns.push_back(std::move(col));
+    } while (acceptSymbol(","));
+    expectSymbol(")");
+    if (acceptWord("ON"))
+        parseName(); // filegroup
+    return s;
+}
+
+StatementNode Parser::parseCreate()
+{
+    expectWord("CREATE");
+    if (acceptWord("DATABASE"))
+        return parseCreateDatabase();
+    if (acceptWord("SCHEMA")) {
+        CreateSchemaStatement s{parseName()};
+        if (acceptWord("AUTHORIZATION"))
+            parseName();
+        return s;
+    }
+    if (acceptWord("TABLE"))
+        return parseCreateTable();
+    CreateIndexStatement s;
+    if (acceptWord("UNIQUE"))
+        s.unique = true;
+    if (acceptWord("CLUSTERED"))
+        s.clustered = true;
+    else
+        acceptWord("NONCLUSTERED");
+    expectWord("INDEX");
+    s.name = parseName();
+    expectWord("ON");
+    s.table = parseObjectName();
+    expectSymbol("(");
+    do {
+        s.columns.push_back(parseName());
+        if (!acceptWord("ASC"))
+            acceptWord("DESC");
+    } while (acceptSymbol(","));
+    expectSymbol(")");
+    if (acceptWord("WITH")) {
+        expectSymbol("(");
+        int depth = 1;
+        while (depth > 0) {
+            if (atEnd())
+                failHere();
+            if (peek().isSymbol("("))
+                ++depth;
+            else if (peek().isSymbol(")"))
+                --depth;
+            next();
+        }
+    }
+    return s;
+}
+
+StatementNode Parser::parseDrop()
+{
+    expectWord("DROP");
+    if (acceptWord("DATABASE")) {
+        DropDatabaseStatement s;
+        if (peek().isWord("IF") && peek(1).isWord("EXISTS")) {
+            next();
+            next();
+            s.ifExists = true;
+        }
+        do {
+            s.names.push_back(parseName());
+        } while (acceptSymbol(","));
+        return s;
+    }
+    expectWord("TABLE");
+    DropTableStatement s;
+    if (peek().isWord("IF") && peek(1).isWord("EXISTS")) {
+        next();
+        next();
+        s.ifExists = true;
+    }
+    do {
+        s.tables.push_back(parseObjectName());
+    } while (acceptSymbol(","));
+    return s;
+}
+
+StatementNode Parser::parseAlter()
+{
+    expectWord("ALTER");
+    if (acceptWord("DATABASE")) {
+        AlterDatabaseStatement s;
+        s.name = parseName();
+        expectWord("SET");
+        while (!atEnd() && !peek().isSymbol(";") && !startsStatement(peek())) {
+            const Token& t = next();
+            if (t.kind == Token::Kind::Identifier || t.kind == Token::Kind::Number)
+                s.words.push_back(text::upperAscii(t.text));
+        }
+        if (s.words.empty())
+            failHere();
+        return s;
+    }
+    expectWord("INDEX");
+    AlterIndexStatement s;
+    if (acceptWord("ALL")) {
+        s.all = true;
+    } else {
+        s.all = false;
+        s.indexName = parseName();
+    }
+    expectWord("ON");
+    s.table = parseObjectName();
+    if (acceptWord("REBUILD")) {
+        s.action = AlterIndexStatement::Action::Rebuild;
+        if (acceptWord("PARTITION")) {
+            expectSymbol("=");
+            expectWord("ALL");
+        }
+    } else if (acceptWord("REORGANIZE")) {
+        s.action = AlterIndexStatement::Action::Reorganize;
+    } else if (acceptWord("DISABLE")) {
+        s.action = AlterIndexStatement::Action::Disable;
+    } else {
+        failHere();
+    }
+    if (acceptWord("WITH")) {
+        expectSymbol("(");
+        do {
+            if (!peek().isName())
+                failHere();
+            std::string key = text::upperAscii(next().text);
+            std::string value;
+            if (acceptSymbol("=")) {
+                if (atEnd())
+                    failHere();
+                value = next().text;
+                if (peek().kind == Token::Kind::Identifier && !peek().isSymbol(",") && !peek().isSymbol(")") &&
+                    (text::upperAscii(peek().text) == "MINUTES"))
+                    value += " " + next().text;
+            }
+            s.options.emplace_back(std::move(key), std::move(value));
+        } while (acceptSymbol(","));
+        expectSymbol(")");
+    }
+    return s;
+}
+
+} // namespace sandbox::sql

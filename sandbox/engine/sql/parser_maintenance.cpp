@@ -1,0 +1,283 @@
+// BACKUP, RESTORE and DBCC.
+#include "engine/sql/parser_impl.h"
+#include "engine/util/text.h"
+
+namespace sandbox::sql {
+
+namespace {
+// key [= value] for the options nobody interprets; keeps them visible as "KEY" or "KEY=value".
+std::string genericOption(Parser& p)
+{
+    if (p.peek().kind != Token::Kind::Identifier)
+        p.failHere();
+    std::string key = text::upperAscii(p.next().text);
+    if (p.acceptSymbol("=")) {
+        const Token& v = p.peek();
+        if (v.kind == Token::Kind::End || v.kind == Token::Kind::Symbol)
+            p.failHere();
+        key += "=" + p.next().text;
+    }
+    return key;
+}
+
+std::optional<int> parseStats(Parser& p)
+{
+    if (p.acceptSymbol("="))
+        return static_cast<int>(p.parseInteger());
+    return 10;
+}
+
+DatabaseTarget parseTarget(Parser& p)
+{
+    DatabaseTarget target;
+    const Token& t = p.peek();
+    if (t.kind == Token::Kind::Number) {
+        target.id = p.parseInteger();
+    } else {
+        target.name = p.parseNameOrString();
+    }
+    return target;
+}
+
+bool parseDbccWith(Parser& p)
+{
+    bool noInfoMsgs = false;
+    if (p.acceptWord("WITH")) {
+        do {
+            if (p.peek().kind != Token::Kind::Identifier)
+                p.failHere();
+            noInfoMsgs = noInfoMsgs || p.peek().isWord("NO_INFOMSGS");
+            p.next();
+        } while (p.acceptSymbol(","));
+    }
+    return noInfoMsgs;
+}
+} // namespace
+
+std::vector<std::string> Parser::parseDisks()
+{
+    std::vector<std::string> disks;
+    do {
+        expectWord("DISK");
+        expectSymbol("=");
+        disks.push_back(parseString());
+    } while (peek().isSymbol(",") && peek(1).isWord("DISK") && acceptSymbol(","));
+    return disks;
+}
+
+StatementNode Parser::parseBackup()
+{
+    expectWord("BACKUP");
+    BackupStatement s;
+    if (acceptWord("LOG"))
+        s.log = true;
+    else
+        expectWord("DATABASE");
+    s.database = parseName();
+    expectWord("TO");
+    s.disks = parseDisks();
+    if (acceptWord("WITH")) {
+        do {
+            const Token& t = peek();
+            if (t.isWord("INIT")) {
+                next();
+                s.init = true;
+            } else if (t.isWord("NOINIT")) {
+                next();
+                s.init = false;
+            } else if (t.isWord("FORMAT")) {
+                next();
+                s.format = true;
+                s.skip = true;
+            } else if (t.isWord("NOFORMAT")) {
+                next();
+                s.format = false;
+            } else if (t.isWord("SKIP")) {
+                next();
+                s.skip = true;
+            } else if (t.isWord("NOSKIP")) {
+                next();
+                s.skip = false;
+            } else if (t.isWord("CHECKSUM")) {
+                next();
+                s.checksum = true;
+            } else if (t.isWord("NO_CHECKSUM")) {
+                next();
+                s.checksum = false;
+            } else if (t.isWord("COPY_ONLY")) {
+                next();
+                s.copyOnly = true;
+            } else if (t.isWord("DIFFERENTIAL")) {
+                next();
+                s.differential = true;
+            } else if (t.isWord("STATS")) {
+                next();
+                s.stats = parseStats(*this);
+            } else if (t.isWord("NAME")) {
+                next();
+                expectSymbol("=");
+                s.name = parseNameOrString();
+            } else if (t.isWord("DESCRIPTION")) {
+                next();
+                expectSymbol("=");
+                s.description = parseNameOrString();
+            } else {
+                s.otherOptions.push_back(genericOption(*this));
+            }
+        } while (acceptSymbol(","));
+    }
+    return s;
+}
+
+StatementNode Parser::parseRestore()
+{
+    expectWord("RESTORE");
+    std::optional<RestoreInfoStatement::Kind> info;
+    if (acceptWord("FILELISTONLY"))
+        info = RestoreInfoStatement::Kind::FileListOnly;
+    else if (acceptWord("HEADERONLY"))
+        info = RestoreInfoStatement::Kind::HeaderOnly;
+    else if (acceptWord("VERIFYONLY"))
+        info = RestoreInfoStatement::Kind::VerifyOnly;
+    else if (acceptWord("LABELONLY"))
+        info = RestoreInfoStatement::Kind::LabelOnly;
+    if (info) {
+        RestoreInfoStatement s;
+        s.kind = *info;
+        expectWord("FROM");
+        s.disks = parseDisks();
+        if (acceptWord("WITH")) {
+            do {
+                const Token& t = peek();
+                if (t.isWord("FILE")) {
+                    next();
+                    expectSymbol("=");
+                    s.file = static_cast<int>(parseInteger());
+                } else if (t.isWord("MOVE")) {
+                    next();
+                    MoveClause move;
+                    move.logicalName = parseString();
+                    expectWord("TO");
+                    move.physicalName = parseString();
+                    s.moves.push_back(std::move(move));
+                } else if (t.isWord("STATS")) {
+                    next();
+                    s.stats = parseStats(*this);
+                } else {
+                    s.otherOptions.push_back(genericOption(*this));
+                }
+            } while (acceptSymbol(","));
+        }
+        return s;
+    }
+    expectWord("DATABASE");
+    RestoreStatement s;
+    s.database = parseName();
+    expectWord("FROM");
+    s.disks = parseDisks();
+    if (acceptWord("WITH")) {
+        do {
+            const Token& t = peek();
+            if (t.isWord("FILE")) {
+                next();
+                expectSymbol("=");
+                s.file = static_cast<int>(parseInteger());
+            } else if (t.isWord("MOVE")) {
+                next();
+                MoveClause move;
+                move.logicalName = parseString();
+                expectWord("TO");
+                move.physicalName = parseString();
+                s.moves.push_back(std::move(move));
+            } else if (t.isWord("REPLACE")) {
+                next();
+                s.replace = true;
+            } else if (t.isWord("RECOVERY")) {
+                next();
+                s.recovery = true;
+            } else if (t.isWord("NORECOVERY")) {
+                next();
+                s.recovery = false;
+            } else if (t.isWord("STATS")) {
+                next();
+                s.stats = parseStats(*this);
+            } else {
+                s.otherOptions.push_back(genericOption(*this));
+            }
+        } while (acceptSymbol(","));
+    }
+    return s;
+}
+
+StatementNode Parser::parseDbcc()
+{
+    expectWord("DBCC");
+    if (peek().kind != Token::Kind::Identifier)
+        failHere();
+    const std::string command = text::upperAscii(next().text);
+    if (command == "SHRINKDATABASE") {
+        DbccShrinkDatabaseStatement s;
+        expectSymbol("(");
+        s.target = parseTarget(*this);
+        if (acceptSymbol(",")) {
+            if (peek().kind == Token::Kind::Number) {
+                s.targetPercent = static_cast<int>(parseInteger());
+                if (acceptSymbol(",")) {
+                    if (acceptWord("NOTRUNCATE"))
+                        s.noTruncate = true;
+                    else if (acceptWord("TRUNCATEONLY"))
+                        s.truncateOnly = true;
+                    else
+                        failHere();
+                }
+            } else if (acceptWord("NOTRUNCATE")) {
+                s.noTruncate = true;
+            } else if (acceptWord("TRUNCATEONLY")) {
+                s.truncateOnly = true;
+            } else {
+                failHere();
+            }
+        }
+        expectSymbol(")");
+        s.noInfoMsgs = parseDbccWith(*this);
+        return s;
+    }
+    if (command == "CHECKCATALOG") {
+        DbccCheckCatalogStatement s;
+        if (acceptSymbol("(")) {
+            s.target = parseTarget(*this);
+            expectSymbol(")");
+        }
+        s.noInfoMsgs = parseDbccWith(*this);
+        return s;
+    }
+    if (command == "DBREINDEX") {
+        DbccDbReindexStatement s;
+        expectSymbol("(");
+        s.table = parseNameOrString();
+        if (acceptSymbol(",")) {
+            s.indexName = parseNameOrString();
+            if (acceptSymbol(","))
+                s.fillFactor = static_cast<int>(parseInteger());
+        }
+        expectSymbol(")");
+        s.noInfoMsgs = parseDbccWith(*this);
+        return s;
+    }
+    if (acceptSymbol("(")) {
+        int depth = 1;
+        while (depth > 0) {
+            if (atEnd())
+                failHere();
+            if (peek().isSymbol("("))
+                ++depth;
+            else if (peek().isSymbol(")"))
+                --depth;
+            next();
+        }
+    }
+    parseDbccWith(*this);
+    return DbccOtherStatement{command};
+}
+
+} // namespace sandbox::sql

@@ -1,0 +1,159 @@
+// SET, EXEC and the SANDBOX control statements.
+#include "engine/sql/parser_impl.h"
+#include "engine/util/text.h"
+
+namespace sandbox::sql {
+
+StatementNode Parser::parseSet()
+{
+    expectWord("SET");
+    if (peek().kind == Token::Kind::Variable)
+        throw errors::mustDeclareVariable(peek().text);
+    SetStatement s;
+    if (acceptWord("TRANSACTION")) {
+        expectWord("ISOLATION");
+        expectWord("LEVEL");
+        s.options.push_back("TRANSACTION ISOLATION LEVEL");
+        std::string level;
+        while (peek().kind == Token::Kind::Identifier && !startsStatement(peek()))
+            level += (level.empty() ? "" : " ") + text::upperAscii(next().text);
+        if (level.empty())
+            failHere();
+        s.value = level;
+        return s;
+    }
+    if (peek().isWord("IDENTITY_INSERT")) {
+        next();
+        s.options.push_back("IDENTITY_INSERT");
+        s.options.push_back(parseObjectName().display());
+        if (acceptWord("ON"))
+            s.value = "ON";
+        else if (acceptWord("OFF"))
+            s.value = "OFF";
+        else
+            failHere();
+        return s;
+    }
+    do {
+        if (peek().kind != Token::Kind::Identifier)
+            failHere();
+        s.options.push_back(text::upperAscii(next().text));
+    } while (acceptSymbol(","));
+    if (acceptWord("ON")) {
+        s.value = "ON";
+    } else if (acceptWord("OFF")) {
+        s.value = "OFF";
+    } else if (peek().kind == Token::Kind::Number || peek().isSymbol("-")) {
+        s.value = std::to_string(parseInteger());
+    } else if (peek().kind == Token::Kind::String || peek().isName()) {
+        s.value = next().text;
+    } else {
+        failHere();
+    }
+    return s;
+}
+
+StatementNode Parser::parseExec(bool explicitExec)
+{
+    if (explicitExec && peek().kind == Token::Kind::Variable && peek(1).isSymbol("=")) {
+        next();
+        next();
+    }
+    if (explicitExec && peek().isSymbol("("))
+        failHere(); // EXEC ('dynamic sql') is not supported
+    ExecStatement s;
+    s.procedure = parseObjectName();
+    const auto argumentFollows = [&] {
+        return !atEnd() && !peek().isSymbol(";") && !startsStatement(peek());
+    };
+    if (argumentFollows()) {
+        do {
+            ExecArgument arg;
+            if (peek().kind == Token::Kind::Variable && peek(1).isSymbol("=")) {
+                arg.name = next().text;
+                next();
+            }
+            arg.value = parseExpression();
+            if (!acceptWord("OUTPUT"))
+                acceptWord("OUT");
+            s.arguments.push_back(std::move(arg));
+        } while (acceptSymbol(","));
+    }
+    if (text::equalsIgnoreCase(s.procedure.name, "sp_attach_db")) {
+        AttachDatabaseStatement attach;
+        attach.fromProcedure = true;
+        bool haveName = false;
+        for (const auto& arg : s.arguments) {
+            const Expr& e = *arg.value;
+            std::string value;
+            if (e.kind == Expr::Kind::Literal && std::holds_alternative<std::string>(e.literal))
+                value = std::get<std::string>(e.literal);
+            else if (e.kind == Expr::Kind::Column && e.names.size() == 1)
+                value = e.names[0];
+            else
+                throw errors::syntaxNear(e.sourceText);
+            const bool isName = text::equalsIgnoreCase(arg.name, "@dbname") || (arg.name.empty() && !haveName);
+            if (isName) {
+                attach.database = value;
+                haveName = true;
+            } else {
+                attach.dataFiles.push_back(FileSpec{std::nullopt, value});
+            }
+        }
+        if (!haveName || attach.dataFiles.empty())
+            throw SqlError(201, 16, 4,
+                           "Procedure or function 'sp_attach_db' expects parameter '" +
+                               std::string(haveName ? "@filename1" : "@dbname") + "', which was not supplied.");
+        return attach;
+    }
+    return s;
+}
+
+StatementNode Parser::parseSandbox()
+{
+    expectWord("SANDBOX");
+    SandboxStatement s;
+    const auto milliseconds = [&] { return static_cast<int>(parseInteger()); };
+    if (acceptWord("FAIL")) {
+        expectWord("NEXT");
+        s.kind = SandboxStatement::Kind::FailNext;
+        s.pattern = parseString();
+        expectWord("ERROR");
+        s.number = static_cast<int32_t>(parseInteger());
+        if (acceptWord("SEVERITY")) {
+            const int64_t severity = parseInteger();
+            if (severity < 0 || severity > 25)
+                failHere();
+            s.severity = static_cast<uint8_t>(severity);
+        }
+        expectWord("MESSAGE");
+        s.message = parseString();
+    } else if (acceptWord("DELAY")) {
+        s.kind = SandboxStatement::Kind::Delay;
+        s.pattern = parseString();
+        s.milliseconds = milliseconds();
+    } else if (acceptWord("DROP")) {
+        expectWord("NEXT");
+        s.kind = SandboxStatement::Kind::DropNext;
+        s.pattern = parseString();
+    } else if (acceptWord("LOGIN")) {
+        expectWord("DELAY");
+        s.kind = SandboxStatement::Kind::LoginDelay;
+        s.milliseconds = milliseconds();
+    } else if (acceptWord("REFUSE")) {
+        expectWord("CONNECTIONS");
+        s.kind = SandboxStatement::Kind::RefuseConnections;
+        s.milliseconds = milliseconds();
+    } else if (acceptWord("DAMAGE")) {
+        expectWord("DATABASE");
+        s.kind = SandboxStatement::Kind::DamageDatabase;
+        s.database = parseNameOrString();
+    } else if (acceptWord("CLEAR")) {
+        s.kind = SandboxStatement::Kind::Clear;
+    } else {
+        failHere();
+    }
+    return s;
+}
+
+} // namespace sandbox::sql

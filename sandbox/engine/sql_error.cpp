@@ -1,0 +1,137 @@
+#include "engine/sql_error.h"
+
+namespace sandbox::errors {
+
+SqlError syntaxNear(const std::string& token)
+{
+    return SqlError(102, 15, 1, "Incorrect syntax near '" + token + "'.");
+}
+
+SqlError syntaxNearKeyword(const std::string& keyword)
+{
+    return SqlError(156, 15, 1, "Incorrect syntax near the keyword '" + keyword + "'.");
+}
+
+SqlError identifierTooLong(const std::string& identifier)
+{
+    return SqlError(103, 15, 4,
+                    "The identifier that starts with '" + identifier + "' is too long. Maximum length is 128.");
+}
+
+SqlError unclosedQuote(const std::string& rest)
+{
+    return SqlError(105, 15, 1, "Unclosed quotation mark after the character string '" + rest + "'.");
+}
+
+SqlError invalidObject(const std::string& name)
+{
+    return SqlError(208, 16, 1, "Invalid object name '" + name + "'.", true);
+}
+
+SqlError invalidColumn(const std::string& name)
+{
+    return SqlError(207, 16, 1, "Invalid column name '" + name + "'.", true);
+}
+
+SqlError ambiguousColumn(const std::string& name)
+{
+    return SqlError(209, 16, 1, "Ambiguous column name '" + name + "'.", true);
+}
+
+SqlError unboundIdentifier(const std::string& name)
+{
+    return SqlError(4104, 16, 1, "The multi-part identifier \"" + name + "\" could not be bound.", true);
+}
+
+SqlError databaseMissing(const std::string& name)
+{
+    return SqlError(911, 16, 1,
+                    "Database '" + name + "' does not exist. Make sure that the name is entered correctly.");
+}
+
+SqlError databaseExists(const std::string& name)
+{
+    return SqlError(1801, 16, 3, "Database '" + name + "' already exists. Choose a different database name.");
+}
+
+SqlError objectExists(const std::string& name)
+{
+    return SqlError(2714, 16, 6, "There is already an object named '" + name + "' in the database.");
+}
+
+SqlError procedureMissing(const std::string& name)
+{
+    return SqlError(2812, 16, 62, "Could not find stored procedure '" + name + "'.");
+}
+
+SqlError cannotDropDatabase(const std::string& name)
+{
+    return SqlError(3701, 11, 1,
+                    "Cannot drop the database '" + name +
+                        "', because it does not exist or you do not have permission.");
+}
+
+SqlError cannotDropTable(const std::string& name)
+{
+    return SqlError(3701, 11, 5,
+                    "Cannot drop the table '" + name + "', because it does not exist or you do not have permission.");
+}
+
+SqlError databaseInUse(const std::string& name)
+{
+    return SqlError(3702, 16, 4, "Cannot drop database \"" + name + "\" because it is currently in use.");
+}
+
+SqlError permissionDenied(const std::string& action, const std::string& database)
+{
+    return SqlError(262, 14, 1, action + " permission denied in database '" + database + "'.");
+}
+
+SqlError conversionFailed(const std::string& value, const std::string& typeName)
+{
+    return SqlError(245, 16, 1,
+                    "Conversion failed when converting the varchar value '" + value + "' to data type " + typeName +
+                        ".",
+                    true);
+}
+
+SqlError arithmeticOverflow(const std::string& typeName)
+{
+    return SqlError(8115, 16, 2, "Arithmetic overflow error converting expression to data type " + typeName + ".");
+}
+
+SqlError nullNotAllowed(const std::string& column, const std::string& table)
+{
+    return SqlError(515, 16, 2,
+                    "Cannot insert the value NULL into column '" + column + "', table '" + table +
+                        "'; column does not allow nulls. INSERT fails.");
+}
+
+SqlError truncation()
+{
+    return SqlError(8152, 16, 14, "String or binary data would be truncated.");
+}
+
+SqlError columnCountMismatch()
+{
+    return SqlError(213, 16, 1, "Column name or number of supplied values does not match table definition.");
+}
+
+SqlError schemaMissing(const std::string& name)
+{
+    return SqlError(2760, 16, 1,
+                    "The specified schema name \"" + name +
+                        "\" either does not exist or you do not have permission to use it.");
+}
+
+SqlError notBuiltinFunction(const std::string& name)
+{
+    return SqlError(195, 15, 10, "'" + name + "' is not a recognized built-in function name.");
+}
+
+SqlError mustDeclareVariable(const std::string& name)
+{
+    return SqlError(137, 15, 2, "Must declare the scalar variable \"" + name + "\".");
+}
+
+} // namespace sandbox::errors

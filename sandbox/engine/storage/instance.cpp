@@ -1,0 +1,303 @@
+#include "engine/storage/instance.h"
+
+#include "engine/storage/serialization.h"
+#include "engine/util/text.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace sandbox::storage {
+
+namespace {
+constexpr std::string_view catalogMagic = "CORVANE-SANDBOX-CATALOG\n1\n";
+constexpr size_t maxBaseNameBytes = 150;
+
+fs::path normalised(const fs::path& path)
+{
+    std::error_code ec;
+    auto p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? path.lexically_normal() : p;
+}
+
+std::string sanitised(const std::string& name)
+{
+    std::string out;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        const bool safe = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == '-';
+        out.push_back(safe ? c : '_');
+    }
+    return out;
+}
+
+void writeDataAndLog(const Database& db)
+{
+    if (const auto* data = db.dataFile())
+        writeFileAtomically(data->physicalPath, serializeDatabase(db));
+    for (const auto& file : db.files) {
+        if (!file.isLog)
+            continue;
+        LogFileHeader header;
+        header.databaseName = db.name;
+        header.familyGuid = db.familyGuid;
+        header.logicalName = file.logicalName;
+        writeFileAtomically(file.physicalPath, serializeLogFile(header));
+    }
+}
+} // namespace
+
+std::unique_ptr<Instance> Instance::open(const fs::path& dataDir)
+{
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir))
+        throw std::runtime_error("cannot use data directory " + dataDir.string());
+    std::unique_ptr<Instance> instance(new Instance(normalised(dataDir)));
+    if (fs::exists(instance->catalogPath()))
+        instance->loadCatalog();
+    else
+        instance->createSystemDatabases();
+    return instance;
+}
+
+fs::path Instance::catalogPath() const
+{
+    return m_dataDir / "instance.catalog";
+}
+
+void Instance::createSystemDatabases()
+{
+    const std::pair<int, const char*> systemDatabases[] = {{1, "master"}, {2, "tempdb"}, {3, "model"}, {4, "msdb"}};
+    for (const auto& [id, name] : systemDatabases) {
+        Database db = makeEmptyDatabase(name);
+        db.databaseId = id;
+        const std::string base = id == 2 ? "tempdb" : name;
+        db.files.push_back({1, false, id == 2 ? "tempdev" : (id == 1 ? "master" : (id == 3 ? "modeldev" : "MSDBData")),
+                            m_dataDir / (base + ".mdf")});
+        db.files.push_back({2, true, id == 2 ? "templog" : (id == 1 ? "mastlog" : (id == 3 ? "modellog" : "MSDBLog")),
+                            m_dataDir / (base + (id == 1 ? "log.ldf" : "_log.ldf"))});
+        auto owned = std::make_unique<Database>(std::move(db));
+        writeDataAndLog(*owned);
+        m_databases[id] = std::move(owned);
+    }
+    saveCatalog();
+}
+
+void Instance::loadCatalog()
+{
+    const std::string bytes = readFile(catalogPath());
+    ByteReader r(bytes);
+    if (r.raw(catalogMagic.size()) != catalogMagic)
+        throw std::runtime_error("not an instance catalog: " + catalogPath().string());
+    for (uint32_t n = r.u32(); n > 0; --n) {
+        const int id = static_cast<int>(r.u32());
+        const std::string name = r.str();
+        const fs::path dataPath = r.str();
+        const fs::path logPath = r.str();
+        Database db;
+        try {
+            db = deserializeDatabase(readFile(dataPath));
+        } catch (const std::exception&) {
+            // Like a server whose data file went missing: the database is listed but unusable.
+            db = makeEmptyDatabase(name);
+            db.state = DatabaseState::RecoveryPending;
+            db.files.push_back({1, false, name, dataPath});
+            if (!logPath.empty())
+                db.files.push_back({2, true, name + "_log", logPath});
+        }
+        db.databaseId = id;
+        db.name = name;
+        if (id == 2)
+            db.tables.clear();
+        m_databases[id] = std::make_unique<Database>(std::move(db));
+    }
+}
+
+void Instance::saveCatalog()
+{
+    ByteWriter w;
+    w.raw(catalogMagic);
+    w.u32(static_cast<uint32_t>(m_databases.size()));
+    for (const auto& [id, db] : m_databases) {
+        w.u32(static_cast<uint32_t>(id));
+        w.str(db->name);
+        const auto* data = db->dataFile();
+        const auto* log = db->logFile();
+        w.str(data ? data->physicalPath.string() : std::string());
+        w.str(log ? log->physicalPath.string() : std::string());
+    }
+    writeFileAtomically(catalogPath(), w.bytes());
+}
+
+void Instance::saveAll()
+{
+    for (const auto& [id, db] : m_databases)
+        if (db->state != DatabaseState::RecoveryPending)
+            writeDataAndLog(*db);
+    saveCatalog();
+}
+
+Database* Instance::find(const std::string& name)
+{
+    for (auto& [id, db] : m_databases)
+        if (text::equalsIgnoreCase(db->name, name))
+            return db.get();
+    return nullptr;
+}
+
+Database* Instance::findById(int databaseId)
+{
+    const auto it = m_databases.find(databaseId);
+    return it == m_databases.end() ? nullptr : it->second.get();
+}
+
+std::vector<Database*> Instance::databases()
+{
+    std::vector<Database*> out;
+    for (auto& [id, db] : m_databases)
+        out.push_back(db.get());
+    return out;
+}
+
+int Instance::nextDatabaseId() const
+{
+    int id = 5;
+    while (m_databases.count(id))
+        ++id;
+    return id;
+}
+
+fs::path Instance::safeBaseName(const std::string& name, int databaseId) const
+{
+    std::string base = sanitised(name);
+    bool needsId = base.empty() || base != name;
+    if (base.size() > maxBaseNameBytes) {
+        size_t cut = maxBaseNameBytes;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+        needsId = true;
+    }
+    const auto taken = [&](const std::string& candidate) {
+        const fs::path data = m_dataDir / (candidate + ".mdf");
+        const fs::path log = m_dataDir / (candidate + "_log.ldf");
+        if (fs::exists(data) || fs::exists(log))
+            return true;
+        for (const auto& [id, db] : m_databases)
+            for (const auto& file : db->files)
+                if (normalised(file.physicalPath) == data || normalised(file.physicalPath) == log)
+                    return true;
+        return false;
+    };
+    // Names that had to be changed get the id, so two different names never share files.
+    if (needsId || taken(base))
+        base += (base.empty() ? "db" : "_") + std::to_string(databaseId);
+    int suffix = 2;
+    std::string candidate = base;
+    while (taken(candidate))
+        candidate = base + "_" + std::to_string(suffix++);
+    return candidate;
+}
+
+fs::path Instance::defaultDataPath(const std::string& name, int databaseId) const
+{
+    return m_dataDir / (safeBaseName(name, databaseId).string() + ".mdf");
+}
+
+fs::path Instance::defaultLogPath(const std::string& name, int databaseId) const
+{
+    return m_dataDir / (safeBaseName(name, databaseId).string() + "_log.ldf");
+}
+
+Database& Instance::add(Database database)
+{
+    if (database.databaseId == 0)
+        database.databaseId = nextDatabaseId();
+    for (auto& file : database.files)
+        file.physicalPath = normalised(file.physicalPath);
+    auto owned = std::make_unique<Database>(std::move(database));
+    writeDataAndLog(*owned);
+    const int id = owned->databaseId;
+    m_databases[id] = std::move(owned);
+    saveCatalog();
+    return *m_databases[id];
+}
+
+Database& Instance::replace(int databaseId, Database database)
+{
+    auto it = m_databases.find(databaseId);
+    if (it == m_databases.end())
+        throw std::logic_error("replace: unknown database id");
+    database.databaseId = databaseId;
+    for (auto& file : database.files)
+        file.physicalPath = normalised(file.physicalPath);
+    writeDataAndLog(database);
+    for (const auto& old : it->second->files) {
+        bool kept = false;
+        for (const auto& file : database.files)
+            kept = kept || normalised(file.physicalPath) == normalised(old.physicalPath);
+        if (!kept) {
+            std::error_code ec;
+            fs::remove(old.physicalPath, ec);
+        }
+    }
+    *it->second = std::move(database);
+    saveCatalog();
+    return *it->second;
+}
+
+void Instance::remove(int databaseId, bool deleteFiles)
+{
+    auto it = m_databases.find(databaseId);
+    if (it == m_databases.end())
+        return;
+    if (deleteFiles) {
+        for (const auto& file : it->second->files) {
+            std::error_code ec;
+            fs::remove(file.physicalPath, ec);
+        }
+    }
+    m_databases.erase(it);
+    saveCatalog();
+}
+
+void Instance::save(const Database& database)
+{
+    writeDataAndLog(database);
+}
+
+Database* Instance::ownerOfPath(const fs::path& path)
+{
+    const auto wanted = normalised(path);
+    for (auto& [id, db] : m_databases)
+        for (const auto& file : db->files)
+            if (normalised(file.physicalPath) == wanted)
+                return db.get();
+    return nullptr;
+}
+
+void Instance::setSessionDatabase(int spid, const std::string& database)
+{
+    std::lock_guard lock(m_sessionMutex);
+    m_sessionDatabases[spid] = database;
+}
+
+void Instance::forgetSession(int spid)
+{
+    std::lock_guard lock(m_sessionMutex);
+    m_sessionDatabases.erase(spid);
+}
+
+bool Instance::inUseByOtherSessions(const std::string& database, int spid) const
+{
+    std::lock_guard lock(m_sessionMutex);
+    for (const auto& [id, name] : m_sessionDatabases)
+        if (id != spid && text::equalsIgnoreCase(name, database))
+            return true;
+    return false;
+}
+
+} // namespace sandbox::storage

@@ -1,0 +1,389 @@
+#include "engine/storage/serialization.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+namespace sandbox::storage {
+
+namespace {
+constexpr std::string_view formatVersion = "1\n";
+
+void writeColumn(ByteWriter& w, const ColumnDef& c)
+{
+    w.str(c.column.name);
+    w.u8(static_cast<uint8_t>(c.column.type));
+    w.u32(static_cast<uint32_t>(c.column.maxLength));
+    w.u32(static_cast<uint32_t>(c.column.precision));
+    w.u32(static_cast<uint32_t>(c.column.scale));
+    w.u8(c.column.nullable ? 1 : 0);
+    w.str(c.typeName);
+    w.u8(c.fixedLength ? 1 : 0);
+    w.u8(c.identity ? 1 : 0);
+    if (c.identity) {
+        w.i64(c.identity->seed);
+        w.i64(c.identity->increment);
+    }
+    w.u8(c.defaultValue ? 1 : 0);
+    if (c.defaultValue)
+        w.value(*c.defaultValue);
+}
+
+ColumnDef readColumn(ByteReader& r)
+{
+    ColumnDef c;
+    c.column.name = r.str();
+    const uint8_t type = r.u8();
+    if (type > static_cast<uint8_t>(SqlType::VarBinary))
+        throw FormatError("unknown column type");
+    c.column.type = static_cast<SqlType>(type);
+    c.column.maxLength = static_cast<int32_t>(r.u32());
+    c.column.precision = static_cast<int32_t>(r.u32());
+    c.column.scale = static_cast<int32_t>(r.u32());
+    c.column.nullable = r.u8() != 0;
+    c.typeName = r.str();
+    c.fixedLength = r.u8() != 0;
+    if (r.u8()) {
+        Identity id;
+        id.seed = r.i64();
+        id.increment = r.i64();
+        c.identity = id;
+    }
+    if (r.u8())
+        c.defaultValue = r.value();
+    return c;
+}
+
+void writeDate(ByteWriter& w, DateTimeValue d)
+{
+    w.u32(static_cast<uint32_t>(d.days));
+    w.u32(d.ticks);
+}
+
+DateTimeValue readDate(ByteReader& r)
+{
+    DateTimeValue d;
+    d.days = static_cast<int32_t>(r.u32());
+    d.ticks = r.u32();
+    return d;
+}
+
+void checkHeader(ByteReader& r, std::string_view magic)
+{
+    if (r.raw(magic.size()) != magic)
+        throw FormatError("not a sandbox file");
+    if (r.raw(formatVersion.size()) != formatVersion)
+        throw FormatError("unsupported format version");
+}
+} // namespace
+
+void ByteWriter::u32(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        u8(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ByteWriter::u64(uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        u8(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void ByteWriter::f64(double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    u64(bits);
+}
+
+void ByteWriter::str(std::string_view s)
+{
+    u32(static_cast<uint32_t>(s.size()));
+    m_bytes.append(s);
+}
+
+void ByteWriter::value(const Value& v)
+{
+    u8(static_cast<uint8_t>(v.index()));
+    if (const auto* i = std::get_if<int64_t>(&v))
+        i64(*i);
+    else if (const auto* d = std::get_if<double>(&v))
+        f64(*d);
+    else if (const auto* s = std::get_if<std::string>(&v))
+        str(*s);
+    else if (const auto* t = std::get_if<DateTimeValue>(&v))
+        writeDate(*this, *t);
+}
+
+void ByteReader::need(size_t n) const
+{
+    if (m_bytes.size() - m_pos < n)
+        throw FormatError("file is truncated");
+}
+
+uint8_t ByteReader::u8()
+{
+    need(1);
+    return static_cast<uint8_t>(m_bytes[m_pos++]);
+}
+
+uint32_t ByteReader::u32()
+{
+    need(4);
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(static_cast<uint8_t>(m_bytes[m_pos++])) << (8 * i);
+    return v;
+}
+
+uint64_t ByteReader::u64()
+{
+    need(8);
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= static_cast<uint64_t>(static_cast<uint8_t>(m_bytes[m_pos++])) << (8 * i);
+    return v;
+}
+
+double ByteReader::f64()
+{
+    const uint64_t bits = u64();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+std::string ByteReader::str()
+{
+    const uint32_t n = u32();
+    return std::string(raw(n));
+}
+
+std::string_view ByteReader::raw(size_t n)
+{
+    need(n);
+    auto s = m_bytes.substr(m_pos, n);
+    m_pos += n;
+    return s;
+}
+
+Value ByteReader::value()
+{
+    switch (u8()) {
+    case 0: return std::monostate{};
+    case 1: return i64();
+    case 2: return f64();
+    case 3: return str();
+    case 4: return readDate(*this);
+    default: throw FormatError("unknown value kind");
+    }
+}
+
+std::string serializeDatabase(const Database& db)
+{
+    ByteWriter w;
+    w.raw(dataFileMagic);
+    w.raw(formatVersion);
+    w.str(db.name);
+    w.u32(static_cast<uint32_t>(db.databaseId));
+    writeDate(w, db.createDate);
+    w.u8(static_cast<uint8_t>(db.state));
+    w.str(db.collation);
+    w.raw(std::string_view(reinterpret_cast<const char*>(db.familyGuid.data()), db.familyGuid.size()));
+    w.u32(static_cast<uint32_t>(db.nextObjectId));
+    w.u32(static_cast<uint32_t>(db.nextSchemaId));
+    w.u32(static_cast<uint32_t>(db.files.size()));
+    for (const auto& f : db.files) {
+        w.u32(static_cast<uint32_t>(f.fileId));
+        w.u8(f.isLog ? 1 : 0);
+        w.str(f.logicalName);
+        w.str(f.physicalPath.string());
+    }
+    w.u32(static_cast<uint32_t>(db.schemas.size()));
+    for (const auto& s : db.schemas) {
+        w.u32(static_cast<uint32_t>(s.schemaId));
+        w.str(s.name);
+    }
+    w.u32(static_cast<uint32_t>(db.tables.size()));
+    for (const auto& t : db.tables) {
+        w.u32(static_cast<uint32_t>(t.objectId));
+        w.u32(static_cast<uint32_t>(t.schemaId));
+        w.str(t.name);
+        writeDate(w, t.createDate);
+        writeDate(w, t.modifyDate);
+        w.i64(t.identityNext);
+        w.u8(t.identitySeeded ? 1 : 0);
+        w.u32(static_cast<uint32_t>(t.columns.size()));
+        for (const auto& c : t.columns)
+            writeColumn(w, c);
+        w.u32(static_cast<uint32_t>(t.indexes.size()));
+        for (const auto& ix : t.indexes) {
+            w.str(ix.name);
+            w.u32(static_cast<uint32_t>(ix.indexId));
+            w.u8(static_cast<uint8_t>((ix.unique ? 1 : 0) | (ix.clustered ? 2 : 0) | (ix.primaryKey ? 4 : 0)));
+            w.u32(static_cast<uint32_t>(ix.columns.size()));
+            for (const auto& c : ix.columns)
+                w.str(c);
+        }
+        w.u64(t.rows.size());
+        for (const auto& row : t.rows)
+            for (size_t i = 0; i < t.columns.size(); ++i)
+                w.value(i < row.size() ? row[i] : Value{});
+    }
+    return w.take();
+}
+
+Database deserializeDatabase(std::string_view bytes)
+{
+    ByteReader r(bytes);
+    checkHeader(r, dataFileMagic);
+    Database db;
+    db.name = r.str();
+    db.databaseId = static_cast<int>(r.u32());
+    db.createDate = readDate(r);
+    db.state = static_cast<DatabaseState>(r.u8());
+    db.collation = r.str();
+    const auto guid = r.raw(16);
+    std::memcpy(db.familyGuid.data(), guid.data(), 16);
+    db.nextObjectId = static_cast<int>(r.u32());
+    db.nextSchemaId = static_cast<int>(r.u32());
+    for (uint32_t n = r.u32(); n > 0; --n) {
+        DatabaseFile f;
+        f.fileId = static_cast<int>(r.u32());
+        f.isLog = r.u8() != 0;
+        f.logicalName = r.str();
+        f.physicalPath = r.str();
+        db.files.push_back(std::move(f));
+    }
+    for (uint32_t n = r.u32(); n > 0; --n) {
+        Schema s;
+        s.schemaId = static_cast<int>(r.u32());
+        s.name = r.str();
+        db.schemas.push_back(std::move(s));
+    }
+    for (uint32_t n = r.u32(); n > 0; --n) {
+        Table t;
+        t.objectId = static_cast<int>(r.u32());
+        t.schemaId = static_cast<int>(r.u32());
+        t.name = r.str();
+        t.createDate = readDate(r);
+        t.modifyDate = readDate(r);
+        t.identityNext = r.i64();
+        t.identitySeeded = r.u8() != 0;
+        for (uint32_t c = r.u32(); c > 0; --c)
+            t.columns.push_back(readColumn(r));
+        for (uint32_t c = r.u32(); c > 0; --c) {
+            IndexDef ix;
+            ix.name = r.str();
+            ix.indexId = static_cast<int>(r.u32());
+            const uint8_t flags = r.u8();
+            ix.unique = flags & 1;
+            ix.clustered = flags & 2;
+            ix.primaryKey = flags & 4;
+            for (uint32_t k = r.u32(); k > 0; --k)
+                ix.columns.push_back(r.str());
+            t.indexes.push_back(std::move(ix));
+        }
+        const uint64_t rows = r.u64();
+        if (rows > bytes.size())
+            throw FormatError("row count is corrupt");
+        t.rows.reserve(rows);
+        for (uint64_t i = 0; i < rows; ++i) {
+            Row row;
+            row.reserve(t.columns.size());
+            for (size_t c = 0; c < t.columns.size(); ++c)
+                row.push_back(r.value());
+            t.rows.push_back(std::move(row));
+        }
+        db.tables.push_back(std::move(t));
+    }
+    if (!r.atEnd())
+        throw FormatError("trailing bytes");
+    return db;
+}
+
+std::string serializeLogFile(const LogFileHeader& header)
+{
+    ByteWriter w;
+    w.raw(logFileMagic);
+    w.raw(formatVersion);
+    w.str(header.databaseName);
+    w.raw(std::string_view(reinterpret_cast<const char*>(header.familyGuid.data()), header.familyGuid.size()));
+    w.str(header.logicalName);
+    return w.take();
+}
+
+LogFileHeader deserializeLogFile(std::string_view bytes)
+{
+    ByteReader r(bytes);
+    checkHeader(r, logFileMagic);
+    LogFileHeader h;
+    h.databaseName = r.str();
+    const auto guid = r.raw(16);
+    std::memcpy(h.familyGuid.data(), guid.data(), 16);
+    h.logicalName = r.str();
+    return h;
+}
+
+bool looksLikeDataFile(std::string_view bytes)
+{
+    return bytes.substr(0, dataFileMagic.size()) == dataFileMagic;
+}
+
+bool looksLikeLogFile(std::string_view bytes)
+{
+    return bytes.substr(0, logFileMagic.size()) == logFileMagic;
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::system_error(errno ? errno : ENOENT, std::generic_category(), path.string());
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
+{
+    const auto temp = path.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::system_error(errno, std::generic_category(), path.string());
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw std::system_error(err, std::generic_category(), path.string());
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw std::system_error(err, std::generic_category(), path.string());
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw std::system_error(err, std::generic_category(), path.string());
+    }
+    const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+} // namespace sandbox::storage

@@ -1,0 +1,228 @@
+#include "engine/util/text.h"
+
+#include <algorithm>
+
+namespace sandbox::text {
+
+std::u32string decodeUtf8(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string encodeUtf8(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+size_t codePointCount(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::string firstCodePoints(std::string_view s, size_t count)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (n == count)
+                return std::string(s.substr(0, i));
+            ++n;
+        }
+    }
+    return std::string(s);
+}
+
+std::string upperAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string lowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+char32_t foldAscii(char32_t c)
+{
+    return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
+}
+
+std::string trim(std::string_view s)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    size_t b = 0, e = s.size();
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    return compareIgnoreCase(a, b) == 0;
+}
+
+int compareIgnoreCase(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]);
+        auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+namespace {
+// Matches one set like [a-c] at pattern[p] (p at '['); returns the index after ']' or npos.
+size_t matchSet(const std::u32string& pattern, size_t p, char32_t c, bool& matched)
+{
+    size_t i = p + 1;
+    bool negate = false;
+    if (i < pattern.size() && pattern[i] == U'^') {
+        negate = true;
+        ++i;
+    }
+    bool any = false;
+    const size_t start = i;
+    while (i < pattern.size() && (pattern[i] != U']' || i == start)) {
+        char32_t lo = foldAscii(pattern[i]);
+        char32_t hi = lo;
+        if (i + 2 < pattern.size() && pattern[i + 1] == U'-' && pattern[i + 2] != U']') {
+            hi = foldAscii(pattern[i + 2]);
+            i += 2;
+        }
+        if (foldAscii(c) >= lo && foldAscii(c) <= hi)
+            any = true;
+        ++i;
+    }
+    if (i >= pattern.size())
+        return std::u32string::npos;
+    matched = negate ? !any : any;
+    return i + 1;
+}
+
+bool likeAt(const std::u32string& t, size_t ti, const std::u32string& p, size_t pi)
+{
+    while (pi < p.size()) {
+        const char32_t pc = p[pi];
+        if (pc == U'%') {
+            while (pi < p.size() && p[pi] == U'%')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (size_t k = ti; k <= t.size(); ++k)
+                if (likeAt(t, k, p, pi))
+                    return true;
+            return false;
+        }
+        if (ti >= t.size())
+            return false;
+        if (pc == U'_') {
+            ++ti;
+            ++pi;
+            continue;
+        }
+        if (pc == U'[') {
+            bool matched = false;
+            const size_t next = matchSet(p, pi, t[ti], matched);
+            if (next != std::u32string::npos) {
+                if (!matched)
+                    return false;
+                ++ti;
+                pi = next;
+                continue;
+            }
+        }
+        if (foldAscii(pc) != foldAscii(t[ti]))
+            return false;
+        ++ti;
+        ++pi;
+    }
+    return ti == t.size();
+}
+} // namespace
+
+bool like(std::string_view text, std::string_view pattern)
+{
+    return likeAt(decodeUtf8(text), 0, decodeUtf8(pattern), 0);
+}
+
+} // namespace sandbox::text

@@ -1,0 +1,444 @@
+#include "server/connection.h"
+
+#include "protocol/login7.h"
+#include "protocol/message_reader.h"
+#include "protocol/prelogin.h"
+#include "protocol/tokens.h"
+#include "protocol/ucs2.h"
+#include "server/tds_result_sink.h"
+
+#include <algorithm>
+#include <chrono>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace sandbox {
+namespace {
+
+// A client that says nothing during login is let go after this long.
+constexpr int LoginReadTimeoutSeconds = 30;
+
+// Thrown when the engine asked for the connection to be dropped.
+struct ConnectionDropped
+{
+};
+
+void setReceiveTimeout(int fd, int seconds)
+{
+    timeval tv{};
+    tv.tv_sec = seconds;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+uint32_t le32(const std::vector<uint8_t>& p, size_t at)
+{
+    return uint32_t{p[at]} | (uint32_t{p[at + 1]} << 8) | (uint32_t{p[at + 2]} << 16) |
+           (uint32_t{p[at + 3]} << 24);
+}
+
+// Collects what the engine says while switching to the login's initial database.
+class CaptureSink : public ResultSink
+{
+public:
+    explicit CaptureSink(SessionContext& session) : m_session(session) {}
+    void message(const Message& m) override
+    {
+        if (m.severity > 10)
+            errors.push_back(m);
+    }
+    void beginResult(const std::vector<Column>&) override {}
+    void row(const std::vector<Value>&) override {}
+    void done(uint16_t, uint64_t, uint16_t, bool) override {}
+    void databaseChanged(const std::string&, const std::string& newDatabase) override
+    {
+        m_session.database = newDatabase;
+    }
+    void flush() override {}
+    bool cancelled() const override { return false; }
+
+    std::vector<Message> errors;
+
+private:
+    SessionContext& m_session;
+};
+
+std::string quoteName(const std::string& name)
+{
+    std::string out = "[";
+    for (char c : name) {
+        out += c;
+        if (c == ']')
+            out += ']';
+    }
+    return out + "]";
+}
+
+Message infoMessage(int32_t number, uint8_t state, std::string text)
+{
+    Message m;
+    m.number = number;
+    m.state = state;
+    m.severity = 10;
+    m.text = std::move(text);
+    m.line = 0;
+    return m;
+}
+
+Message errorMessage(int32_t number, uint8_t severity, std::string text)
+{
+    Message m;
+    m.number = number;
+    m.state = 1;
+    m.severity = severity;
+    m.text = std::move(text);
+    m.line = 1;
+    return m;
+}
+
+} // namespace
+
+Connection::Connection(int fd, int spid, ServerContext& context)
+    : m_fd(fd), m_context(context), m_out(fd)
+{
+    m_session.spid = spid;
+}
+
+Connection::~Connection()
+{
+    closeSocket();
+}
+
+void Connection::closeSocket()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void Connection::abort()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+}
+
+void Connection::requestStop()
+{
+    m_stopRequested = true;
+    m_cancel = true;
+    push({std::nullopt});
+}
+
+void Connection::run()
+{
+    try {
+        if (login()) {
+            m_loggedIn = true;
+            serveRequests();
+        }
+    } catch (const tds::ProtocolError&) {
+        // A client that breaks the framing rules is simply disconnected.
+    } catch (const std::exception&) {
+    }
+    if (m_loggedIn)
+        m_context.engine.sessionClosed(m_session.spid);
+    std::lock_guard lock(m_mutex);
+    closeSocket();
+}
+
+bool Connection::login()
+{
+    setReceiveTimeout(m_fd, LoginReadTimeoutSeconds);
+    tds::MessageReader reader(m_fd);
+    auto message = reader.next();
+    if (!message)
+        return false;
+    if (message->type == tds::PreLogin) {
+        tds::parsePrelogin(message->payload);
+        m_out.append(tds::preloginResponse());
+        m_out.endMessage();
+        message = reader.next();
+        if (!message)
+            return false;
+    }
+    if (message->type != tds::Login7)
+        return false;
+    const tds::Login7Request request = tds::parseLogin7(message->payload);
+    m_tdsVersion = tds::negotiatedTdsVersion(request.tdsVersion);
+    const size_t packetSize =
+        request.packetSize == 0
+            ? tds::DefaultPacketSize
+            : std::clamp<size_t>(request.packetSize, tds::MinPacketSize, tds::MaxPacketSize);
+
+    if (const int delay = m_context.faults.loginDelay(); delay > 0) {
+        if (!m_context.sleepFor(delay))
+            return false;
+    }
+    m_out.setSpid(static_cast<uint16_t>(m_session.spid));
+
+    const std::optional<LoginAccount> account =
+        request.integratedSecurity ? std::nullopt
+                                   : m_context.logins.authenticate(request.userName,
+                                                                   request.password);
+    const Message loginFailed =
+        errorMessage(18456, 14, "Login failed for user '" + request.userName + "'.");
+    if (!account) {
+        sendLoginFailure({loginFailed});
+        return false;
+    }
+    m_session.login = account->name;
+    m_session.sysadmin = account->sysadmin;
+    m_session.control = account->control;
+    m_session.app = request.appName;
+    m_session.host = request.hostName;
+    m_session.database = "master";
+
+    if (!request.database.empty()) {
+        CaptureSink capture(m_session);
+        BatchOutcome outcome;
+        try {
+            outcome = m_context.engine.executeBatch(m_session, "USE " + quoteName(request.database),
+                                                    capture);
+        } catch (const DropConnection&) {
+            return false;
+        }
+        if (outcome.kind != BatchOutcome::Ok || !capture.errors.empty()) {
+            m_context.engine.sessionClosed(m_session.spid);
+            sendLoginFailure({errorMessage(4060, 11,
+                                           "Cannot open database \"" + request.database +
+                                               "\" requested by the login. The login failed."),
+                              loginFailed});
+            return false;
+        }
+    }
+
+    tds::WireWriter w;
+    tds::writeEnvChangeText(w, 1, m_session.database, "master");
+    tds::writeMessage(
+        w, infoMessage(5701, 2, "Changed database context to '" + m_session.database + "'."),
+        m_context.serverName);
+    tds::writeEnvChangeCollation(w);
+    tds::writeEnvChangeText(w, 2, "us_english", "");
+    tds::writeEnvChangeText(w, 4, std::to_string(packetSize),
+                            std::to_string(tds::DefaultPacketSize));
+    tds::writeMessage(w, infoMessage(5703, 1, "Changed language setting to us_english."),
+                      m_context.serverName);
+    tds::writeLoginAck(w, m_tdsVersion);
+    tds::writeDone(w, tds::TokenDone, DoneFinal, 0, 0);
+    m_out.append(w.data());
+    m_out.endMessage();
+    m_out.setPacketSize(packetSize);
+    setReceiveTimeout(m_fd, 0);
+    return m_out.healthy();
+}
+
+void Connection::sendLoginFailure(const std::vector<Message>& messages)
+{
+    tds::WireWriter w;
+    for (const Message& m : messages)
+        tds::writeMessage(w, m, m_context.serverName);
+    tds::writeDone(w, tds::TokenDone, DoneError, 0, 0);
+    m_out.append(w.data());
+    m_out.endMessage();
+    // Let the client read the answer before the close: stop sending, wait briefly for its EOF.
+    ::shutdown(m_fd, SHUT_WR);
+    pollfd p{m_fd, POLLIN, 0};
+    char drain[256];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until && ::poll(&p, 1, 100) >= 0) {
+        if ((p.revents & (POLLIN | POLLHUP | POLLERR)) &&
+            ::recv(m_fd, drain, sizeof drain, MSG_DONTWAIT) <= 0)
+            break;
+    }
+}
+
+void Connection::push(Incoming incoming)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(incoming));
+    }
+    m_arrived.notify_one();
+}
+
+Connection::Incoming Connection::nextIncoming()
+{
+    std::unique_lock lock(m_mutex);
+    m_arrived.wait(lock, [this] { return !m_queue.empty(); });
+    Incoming next = std::move(m_queue.front());
+    m_queue.pop_front();
+    return next;
+}
+
+void Connection::readLoop()
+{
+    tds::MessageReader reader(m_fd);
+    for (;;) {
+        std::optional<tds::ClientMessage> message;
+        try {
+            message = reader.next();
+        } catch (const tds::ProtocolError&) {
+            message.reset();
+        }
+        if (!message) {
+            m_cancel = true;
+            push({std::nullopt});
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        if (message->type == tds::Attention && m_requestActive) {
+            m_attentionReceived = true;
+            m_cancel = true;
+            continue;
+        }
+        if (message->type != tds::Attention)
+            m_requestActive = true;
+        m_queue.push_back({std::move(message)});
+        m_arrived.notify_one();
+    }
+}
+
+void Connection::serveRequests()
+{
+    std::thread reader([this] { readLoop(); });
+    try {
+        while (!m_stopRequested) {
+            Incoming incoming = nextIncoming();
+            if (!incoming.message)
+                break;
+            const tds::ClientMessage& message = *incoming.message;
+            if (message.status & tds::StatusIgnore) {
+                // The client abandoned a request it had begun to send: one plain DONE.
+                std::lock_guard lock(m_mutex);
+                m_requestActive = false;
+                m_attentionReceived = false;
+                m_cancel = m_stopRequested.load();
+            }
+            if (message.status & tds::StatusIgnore) {
+                tds::WireWriter w;
+                tds::writeDone(w, tds::TokenDone, DoneFinal, 0, 0);
+                m_out.append(w.data());
+                m_out.endMessage();
+                continue;
+            }
+            switch (message.type) {
+            case tds::SqlBatch:
+                handleBatch(message);
+                break;
+            case tds::Attention:
+                sendAttentionAck();
+                break;
+            case tds::Rpc:
+                answerUnsupported("RPC requests");
+                break;
+            case tds::TransactionManager:
+                answerUnsupported("transaction manager requests");
+                break;
+            default:
+                throw tds::ProtocolError("unexpected packet type after login");
+            }
+            if (!m_out.healthy())
+                break;
+        }
+    } catch (const tds::ProtocolError&) {
+    } catch (const ConnectionDropped&) {
+    }
+    abort();
+    reader.join();
+}
+
+void Connection::sendAttentionAck()
+{
+    tds::WireWriter w;
+    tds::writeDone(w, tds::TokenDone, DoneAttention, 0, 0);
+    m_out.append(w.data());
+    m_out.endMessage();
+}
+
+void Connection::answerUnsupported(const std::string& what)
+{
+    TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel);
+    sink.message(errorMessage(50000, 16, "This server accepts SQL batches only; " + what +
+                                             " are not supported."));
+    bool attention;
+    {
+        std::lock_guard lock(m_mutex);
+        attention = m_attentionReceived;
+        m_attentionReceived = false;
+        m_requestActive = false;
+        m_cancel = m_stopRequested.load();
+    }
+    sink.finish({BatchOutcome::Error, 50000}, attention);
+}
+
+void Connection::handleBatch(const tds::ClientMessage& message)
+{
+    const auto& p = message.payload;
+    size_t offset = 0;
+    if (m_tdsVersion >= 0x72000000) {
+        // ALL_HEADERS: a DWORD total length that includes itself.
+        if (p.size() < 4)
+            throw tds::ProtocolError("SQL batch without ALL_HEADERS");
+        const size_t total = le32(p, 0);
+        if (total < 4 || total > p.size())
+            throw tds::ProtocolError("ALL_HEADERS length outside the message");
+        offset = total;
+    }
+    if ((p.size() - offset) % 2 != 0)
+        throw tds::ProtocolError("SQL batch text of odd length");
+    const std::string text = tds::ucs2leToUtf8(p.data() + offset, p.size() - offset);
+
+    StatementRecord record;
+    record.received = std::chrono::system_clock::now();
+    const auto started = std::chrono::steady_clock::now();
+    record.spid = m_session.spid;
+    record.login = m_session.login;
+    record.app = m_session.app;
+    record.database = m_session.database;
+    record.text = text;
+
+    TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel);
+    BatchOutcome outcome;
+    bool dropped = false;
+    try {
+        outcome = m_context.engine.executeBatch(m_session, text, sink);
+    } catch (const DropConnection&) {
+        dropped = true;
+        outcome.kind = BatchOutcome::Error;
+    } catch (const std::exception& e) {
+        sink.message(errorMessage(50000, 16, std::string("Internal sandbox error: ") + e.what()));
+        outcome.kind = BatchOutcome::Error;
+    }
+
+    bool attention;
+    {
+        std::lock_guard lock(m_mutex);
+        attention = m_attentionReceived;
+        m_attentionReceived = false;
+        m_requestActive = false;
+        m_cancel = m_stopRequested.load();
+    }
+    const bool cancelledByStop = m_stopRequested.load();
+    if (dropped)
+        abort(); // at once: the client sees the link fail mid-statement
+    else
+        sink.finish(outcome, attention);
+
+    record.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
+    if (attention || cancelledByStop || outcome.kind == BatchOutcome::Cancelled)
+        record.outcome = "cancelled";
+    else
+        record.outcome = outcome.kind == BatchOutcome::Error ? "error" : "ok";
+    record.error = outcome.firstError ? outcome.firstError : sink.firstError();
+    if (m_context.statementLog.enabled())
+        m_context.statementLog.write(record);
+    if (dropped)
+        throw ConnectionDropped{};
+}
+
+} // namespace sandbox

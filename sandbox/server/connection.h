@@ -1,0 +1,68 @@
+#pragma once
+// One client connection: PRELOGIN, LOGIN7, then requests until the client leaves.
+// While a batch runs, a reader thread keeps reading the socket so that an attention can
+// cancel it (the engine polls the sink's cancelled()).
+
+#include "engine/engine_api.h"
+#include "protocol/packet.h"
+#include "protocol/packet_writer.h"
+#include "server/server_context.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace sandbox {
+
+class Connection
+{
+public:
+    Connection(int fd, int spid, ServerContext& context);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Serves the connection until it ends; closes the socket.
+    void run();
+    // From another thread: cancel the running batch and end after it.
+    void requestStop();
+    // From another thread: unblock every read and write at once.
+    void abort();
+
+private:
+    struct Incoming
+    {
+        std::optional<tds::ClientMessage> message; // nullopt: the connection ended
+    };
+
+    bool login();
+    void sendLoginFailure(const std::vector<Message>& messages);
+    void readLoop();
+    Incoming nextIncoming();
+    void push(Incoming incoming);
+    void serveRequests();
+    void handleBatch(const tds::ClientMessage& message);
+    void answerUnsupported(const std::string& what);
+    void sendAttentionAck();
+    void closeSocket();
+
+    int m_fd;
+    ServerContext& m_context;
+    SessionContext m_session;
+    tds::PacketWriter m_out;
+    uint32_t m_tdsVersion = 0x74000004;
+    bool m_loggedIn = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<Incoming> m_queue;
+    bool m_requestActive = false;     // a request was read and is not answered yet
+    bool m_attentionReceived = false; // the client cancelled the active request
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_stopRequested{false};
+};
+
+} // namespace sandbox

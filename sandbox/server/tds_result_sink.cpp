@@ -1,0 +1,127 @@
+#include "server/tds_result_sink.h"
+
+#include "protocol/tokens.h"
+
+namespace sandbox {
+
+TdsResultSink::TdsResultSink(tds::PacketWriter& out, std::string serverName,
+                             SessionContext& session, const std::atomic<bool>& cancelFlag)
+    : m_out(out), m_serverName(std::move(serverName)), m_session(session), m_cancelFlag(cancelFlag)
+{
+}
+
+bool TdsResultSink::cancelled() const
+{
+    return m_cancelFlag.load() || !m_out.healthy();
+}
+
+// After a cancel the client discards everything up to the acknowledgement, so nothing more is
+// encoded; what was already buffered still goes out whole, never cut inside a token.
+bool TdsResultSink::ignoring() const
+{
+    return cancelled();
+}
+
+void TdsResultSink::send(tds::WireWriter& tokens)
+{
+    m_out.append(tokens.data());
+}
+
+void TdsResultSink::releaseHeldDone(bool more)
+{
+    if (!m_heldDone)
+        return;
+    tds::WireWriter w;
+    uint16_t status = m_heldDone->status & ~DoneMore;
+    if (more)
+        status |= DoneMore;
+    tds::writeDone(w, tds::TokenDone, status, m_heldDone->curCmd, m_heldDone->rowCount);
+    m_heldDone.reset();
+    send(w);
+}
+
+void TdsResultSink::message(const Message& m)
+{
+    if (m.severity > 10 && !m_firstError)
+        m_firstError = m.number;
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    tds::WireWriter w;
+    tds::writeMessage(w, m, m_serverName);
+    send(w);
+}
+
+void TdsResultSink::beginResult(const std::vector<Column>& columns)
+{
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    m_columns = columns;
+    tds::WireWriter w;
+    tds::writeColMetadata(w, m_columns);
+    send(w);
+}
+
+void TdsResultSink::row(const std::vector<Value>& values)
+{
+    if (ignoring())
+        return;
+    tds::WireWriter w;
+    tds::writeRow(w, m_columns, values);
+    send(w);
+}
+
+void TdsResultSink::done(uint16_t status, uint64_t rowCount, uint16_t curCmd, bool inProc)
+{
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    if (inProc) {
+        tds::WireWriter w;
+        tds::writeDone(w, tds::TokenDoneInProc, status | DoneMore, curCmd, rowCount);
+        send(w);
+        return;
+    }
+    m_heldDone = HeldDone{status, curCmd, rowCount};
+}
+
+void TdsResultSink::databaseChanged(const std::string& oldDatabase, const std::string& newDatabase)
+{
+    m_session.database = newDatabase;
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    tds::WireWriter w;
+    tds::writeEnvChangeText(w, 1, newDatabase, oldDatabase);
+    send(w);
+}
+
+void TdsResultSink::flush()
+{
+    if (ignoring())
+        return;
+    // A held DONE must reach the client now, or the message before it stays invisible;
+    // the engine is still running, so more follows.
+    releaseHeldDone(true);
+    m_out.flushPartial();
+}
+
+void TdsResultSink::finish(const BatchOutcome& outcome, bool attention)
+{
+    tds::WireWriter w;
+    if (attention) {
+        releaseHeldDone(true);
+        tds::writeDone(w, tds::TokenDone, DoneAttention, 0, 0);
+    } else if (m_heldDone) {
+        releaseHeldDone(false);
+    } else {
+        const bool failed = outcome.kind == BatchOutcome::Error;
+        tds::writeDone(w, tds::TokenDone, failed ? DoneError : DoneFinal, 0, 0);
+    }
+    if (w.size() > 0)
+        send(w);
+    m_out.endMessage();
+}
+
+} // namespace sandbox

@@ -1,0 +1,61 @@
+#pragma once
+// Encodes the engine's answers as TDS tokens on one connection.
+//
+// DONE_MORE is managed here rather than trusted from the engine: the last DONE of a
+// statement is held back until the next token shows whether more follow, so the final DONE of
+// a response never carries DONE_MORE and the others always do.
+
+#include "engine/engine_api.h"
+#include "protocol/packet_writer.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sandbox {
+
+class TdsResultSink : public ResultSink
+{
+public:
+    TdsResultSink(tds::PacketWriter& out, std::string serverName, SessionContext& session,
+                  const std::atomic<bool>& cancelFlag);
+
+    void message(const Message& m) override;
+    void beginResult(const std::vector<Column>& columns) override;
+    void row(const std::vector<Value>& values) override;
+    void done(uint16_t status, uint64_t rowCount, uint16_t curCmd, bool inProc) override;
+    void databaseChanged(const std::string& oldDatabase, const std::string& newDatabase) override;
+    void flush() override;
+    bool cancelled() const override;
+
+    // Ends the response with end-of-message: the held-back DONE goes out as final (or a DONE
+    // is made up from outcome), and attention adds the DONE(DONE_ATTN) acknowledgement.
+    void finish(const BatchOutcome& outcome, bool attention);
+
+    // The first error number (severity > 10) this sink encoded.
+    std::optional<int32_t> firstError() const { return m_firstError; }
+
+private:
+    struct HeldDone
+    {
+        uint16_t status;
+        uint16_t curCmd;
+        uint64_t rowCount;
+    };
+
+    bool ignoring() const;
+    void releaseHeldDone(bool more);
+    void send(tds::WireWriter& tokens);
+
+    tds::PacketWriter& m_out;
+    std::string m_serverName;
+    SessionContext& m_session;
+    const std::atomic<bool>& m_cancelFlag;
+    std::vector<Column> m_columns;
+    std::optional<HeldDone> m_heldDone;
+    std::optional<int32_t> m_firstError;
+    bool m_sawCancel = false;
+};
+
+} // namespace sandbox

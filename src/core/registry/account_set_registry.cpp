@@ -1,0 +1,110 @@
+#include "core/registry/account_set_registry.h"
+
+#include "core/procedures/shared_procedures.h"
+#include "core/program_directory.h"
+#include "core/server/connection_string.h"
+#include "core/server/odbc_connection.h"
+#include "core/server/connection_target.h"
+#include "core/server/server_error.h"
+#include "core/session/server_session.h"
+#include "core/text/gb18030_text.h"
+
+#include <QFileInfo>
+
+namespace corvane {
+
+namespace {
+
+const QString masterDatabase = QStringLiteral("master");
+constexpr int invalidUseOfNull = 94;
+
+} // namespace
+
+bool hasRegistryTable(ServerSession& session)
+{
+    // master's tables in one batch; the name is compared in upper case here, as a server with a
+    // case-sensitive collation would not.
+    for (const TableInfo& t : session.server()->databaseTables(masterDatabase)) {
+        if (t.name.toUpper() == registryTableName)
+            return true;
+    }
+    return false;
+}
+
+QString readRegistryScript()
+{
+    const std::optional<QStringList> lines = readTextFileLines(programFile(QStringLiteral("ztdb.sql")));
+    if (!lines)
+        return {};
+    return lines->join(QString());
+}
+
+QString registryInsertStatement(const QString& dbName, const QString& ztName)
+{
+    // N'...' so that Chinese names survive a server collation without a Chinese code page.
+    return QStringLiteral("INSERT INTO ") + registryTableName +
+           QStringLiteral(" ([dbname],[ztname]) VALUES(N'") + quoteSql(dbName) +
+           QStringLiteral("',N'") + quoteSql(ztName) + QStringLiteral("')");
+}
+
+void registerAccountSet(ServerSession& session, const QString& dbName, const QString& ztName)
+{
+    ManagementServer* server = session.server();
+    if (!hasRegistryTable(session))
+        server->executeInDatabase(masterDatabase, readRegistryScript());
+    server->executeInDatabase(masterDatabase, registryInsertStatement(dbName, ztName));
+}
+
+QString masterConnectionString(const ServerSession& session)
+{
+    ConnectionTarget target = resolveConnectionTarget(session.serverName(), session.loginName(),
+                                                      session.password(), session.settings());
+    target.database = masterDatabase;
+    return buildConnectionString(target);
+}
+
+void listAccountSets(ServerSession& session, QStringList& visible, QStringList& hidden)
+{
+    const bool exists = hasRegistryTable(session);
+    visible.clear();
+    hidden.clear();
+    if (!exists)
+        return;
+    OdbcConnection connection;
+    QString connectionString = masterConnectionString(session);
+    try {
+        connection.connect(connectionString, ManagementServer::loginTimeoutSeconds);
+    } catch (...) {
+        connectionString.fill(QChar(0));
+        throw;
+    }
+    connectionString.fill(QChar(0));
+    const StatementResult result = connection.execute(QStringLiteral("SELECT * FROM ") +
+                                                      registryTableName +
+                                                      QStringLiteral(" ORDER BY [ztid]"));
+    if (result.resultSets.empty())
+        return;
+    int position = 0;
+    for (const auto& row : result.resultSets.front().rows) {
+        ++position;
+        if (row.size() < 3 || !row[1] || !row[2])
+            throw ServerError(
+                QStringLiteral("账套登记表 ZTDB 的第 %1 行没有数据库名或账套名").arg(position),
+                invalidUseOfNull);
+        visible.append(*row[2]);
+        hidden.append(*row[1]);
+    }
+}
+
+std::vector<AccountSet> listAccountSets(ServerSession& session)
+{
+    QStringList visible;
+    QStringList hidden;
+    listAccountSets(session, visible, hidden);
+    std::vector<AccountSet> sets;
+    for (qsizetype i = 0; i < visible.size(); ++i)
+        sets.push_back(AccountSet{hidden.at(i), visible.at(i)});
+    return sets;
+}
+
+} // namespace corvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace corvane {
+
+class ServerSession;
+
+// One row of the registry table ZTDB in master.
+struct AccountSet
+{
+    QString dbName;
+    QString ztName;
+    bool operator==(const AccountSet&) const = default;
+};
+
+inline const QString registryTableName = QStringLiteral("ZTDB");
+
+// True when master holds a table whose name in upper case is "ZTDB" (any schema). One batch.
+// Throws ServerError.
+bool hasRegistryTable(ServerSession& session);
+// The text of ztdb.sql in the program directory, its lines joined with nothing in between;
+// empty when the file does not exist. GB18030, or UTF-8 with a BOM.
+QString readRegistryScript();
+// Creates ZTDB from ztdb.sql when missing, then inserts the row (names as N'...' literals with
+// apostrophes doubled by quoteSql). The caller passes trimmed names. Throws ServerError.
+void registerAccountSet(ServerSession& session, const QString& dbName, const QString& ztName);
+// The INSERT statement registerAccountSet sends.
+QString registryInsertStatement(const QString& dbName, const QString& ztName);
+// The ODBC connection string for master from the session's stored (untrimmed) values.
+// Holds the password: never log or show it. Throws ServerError when a value cannot be expressed.
+QString masterConnectionString(const ServerSession& session);
+// The account sets in ztid order, read through a connection of its own made from
+// masterConnectionString. Empty without the table. `visible` gets ztname, `hidden` dbname at
+// the same positions; a row with a NULL name stops the listing with ServerError, the rows
+// before it stay in the lists.
+void listAccountSets(ServerSession& session, QStringList& visible, QStringList& hidden);
+std::vector<AccountSet> listAccountSets(ServerSession& session);
+
+} // namespace corvane

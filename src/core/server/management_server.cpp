@@ -1,0 +1,342 @@
+#include "core/server/management_server.h"
+
+#include "core/server/connection_string.h"
+#include "core/server/connection_target.h"
+#include "core/server/odbc_connection.h"
+#include "core/server/percent_monitor.h"
+#include "core/server/progress_sink.h"
+#include "core/server/ssrp_client.h"
+#include "core/server/sql_text.h"
+
+#include <QProcess>
+
+namespace corvane {
+
+namespace {
+
+constexpr int percentProcessed = 3211;
+const QString master = QStringLiteral("master");
+
+QString optionalText(const std::optional<QString>& value)
+{
+    return value.value_or(QString());
+}
+
+QDateTime parseServerDateTime(const std::optional<QString>& value)
+{
+    if (!value)
+        return {};
+    QDateTime dt = QDateTime::fromString(*value, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(*value, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(*value, Qt::ISODateWithMs);
+    return dt;
+}
+
+const ResultSet& firstResultSet(const StatementResult& result)
+{
+    static const ResultSet empty;
+    return result.resultSets.empty() ? empty : result.resultSets.front();
+}
+
+QString columnText(const ResultSet& set, const std::vector<std::optional<QString>>& row,
+                   const QString& column)
+{
+    const int index = set.columnIndex(column);
+    return index < 0 ? QString() : optionalText(row[static_cast<size_t>(index)]);
+}
+
+} // namespace
+
+ManagementServer::ManagementServer(AppSettings settings) : m_settings(std::move(settings)) {}
+
+ManagementServer::~ManagementServer()
+{
+    if (m_target)
+        m_target->password.fill(QChar(0));
+}
+
+void ManagementServer::connectServer(const QString& server, const QString& login,
+                                     const QString& password)
+{
+    m_connection.reset();
+    m_target.reset();
+    m_serverName.clear();
+    m_sessionId = 0;
+    auto target = std::make_unique<ConnectionTarget>(resolveConnectionTarget(server, login, password, m_settings));
+    auto connection = std::make_unique<OdbcConnection>();
+    QString connectionString = buildConnectionString(*target);
+    try {
+        connection->connect(connectionString, loginTimeoutSeconds);
+    } catch (...) {
+        connectionString.fill(QChar(0));
+        throw;
+    }
+    connectionString.fill(QChar(0));
+    m_connection = std::move(connection);
+    m_target = std::move(target);
+    m_serverName = server;
+}
+
+void ManagementServer::startServerAndConnect(const QString& server, const QString& login,
+                                             const QString& password)
+{
+    const QStringList parts = QProcess::splitCommand(m_settings.startServiceCommand);
+    if (parts.isEmpty())
+        throw ServerError(QStringLiteral("没有设置启动服务器服务的命令"), 0);
+    QProcess process;
+    process.setProgram(parts.front());
+    process.setArguments(parts.mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(5000))
+        throw ServerError(QStringLiteral("无法运行启动服务器服务的命令: ") + process.errorString(),
+                          process.error());
+    if (!process.waitForFinished(m_settings.startServiceTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        throw ServerError(QStringLiteral("启动服务器服务的命令没有在规定时间内结束"), 0);
+    }
+    // An already running service makes the command fail; the connection tells the truth.
+    connectServer(server, login, password);
+}
+
+bool ManagementServer::isConnected() const
+{
+    return m_connection != nullptr && m_connection->isConnected();
+}
+
+QString ManagementServer::connectedServerName() const
+{
+    return isConnected() ? m_serverName : QString();
+}
+
+int ManagementServer::serverStatus() const
+{
+    return isConnected() ? 1 : 0;
+}
+
+QStringList ManagementServer::listAvailableServers() const
+{
+    return discoverServers(m_settings.discoveryTargets, m_settings.discoveryWaitMs);
+}
+
+OdbcConnection& ManagementServer::connection()
+{
+    if (!isConnected())
+        throw ServerError(QStringLiteral("未连接到服务器"), 0);
+    return *m_connection;
+}
+
+QStringList ManagementServer::listDatabases()
+{
+    const StatementResult result =
+        connection().execute(QStringLiteral("SELECT name FROM sys.databases ORDER BY database_id"));
+    QStringList names;
+    const ResultSet& set = firstResultSet(result);
+    names.reserve(static_cast<qsizetype>(set.rows.size()));
+    for (const auto& row : set.rows)
+        names.append(optionalText(row.front()));
+    return names;
+}
+
+std::vector<TableInfo> ManagementServer::databaseTables(const QString& database)
+{
+    const QString db = quoteIdentifier(database);
+    const StatementResult result = connection().execute(
+        QStringLiteral("SELECT s.name, t.name, t.is_ms_shipped FROM ") + db +
+        QStringLiteral(".sys.tables AS t JOIN ") + db +
+        QStringLiteral(".sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY t.name, s.name"));
+    std::vector<TableInfo> tables;
+    const ResultSet& set = firstResultSet(result);
+    tables.reserve(set.rows.size());
+    for (const auto& row : set.rows) {
+        TableInfo t;
+        t.schema = optionalText(row[0]);
+        t.name = optionalText(row[1]);
+        const QString flag = optionalText(row[2]);
+        t.isSystem = flag == QStringLiteral("1") ||
+                     flag.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        tables.push_back(std::move(t));
+    }
+    return tables;
+}
+
+ServerMessages ManagementServer::executeInDatabase(const QString& database, const QString& command)
+{
+    const QString use = QStringLiteral("USE ") + quoteIdentifier(database) + QStringLiteral(";\r\n");
+    return connection().execute(use + command).messages;
+}
+
+void ManagementServer::ensureMasterContext()
+{
+    // RESTORE refuses to run from inside the database it restores (3102).
+    if (connection().currentDatabase().compare(master, Qt::CaseInsensitive) != 0)
+        connection().execute(QStringLiteral("USE [master]"));
+}
+
+ServerMessages ManagementServer::runMaintenance(const QString& sql, ProgressSink* progress,
+                                                bool watchPercent)
+{
+    OdbcConnection& conn = connection();
+    std::unique_ptr<PercentMonitor> monitor;
+    if (progress != nullptr && watchPercent) {
+        if (m_sessionId == 0) {
+            try {
+                const StatementResult spid = conn.execute(QStringLiteral("SELECT @@SPID"));
+                const ResultSet& set = firstResultSet(spid);
+                if (!set.rows.empty())
+                    m_sessionId = optionalText(set.rows.front().front()).toInt();
+            } catch (const ServerError&) {
+                m_sessionId = -1; // no monitoring on this server
+            }
+        }
+        if (m_sessionId > 0)
+            monitor = std::make_unique<PercentMonitor>(*m_target, m_sessionId, progress);
+    }
+    auto onMessage = [progress](const ServerMessage& m) {
+        if (progress == nullptr)
+            return;
+        if (m.number == percentProcessed) {
+            const QString text = m.plainText();
+            bool ok = false;
+            const int percent = text.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+            if (ok)
+                progress->reportPercent(percent);
+        }
+        progress->reportStep(m.plainText());
+    };
+    ServerMessages messages = conn.execute(sql, onMessage).messages;
+    monitor.reset();
+    if (progress != nullptr && watchPercent)
+        progress->reportPercent(100);
+    return messages;
+}
+
+QString ManagementServer::attachDatabase(const QString& database, const QString& dataFile,
+                                         const QString& logFile, ProgressSink* progress)
+{
+    const QString sql = QStringLiteral("CREATE DATABASE ") + quoteIdentifier(database) +
+                        QStringLiteral(" ON (FILENAME = ") + quoteLiteral(dataFile) +
+                        QStringLiteral("), (FILENAME = ") + quoteLiteral(logFile) +
+                        QStringLiteral(") FOR ATTACH");
+    return joinMessageTexts(runMaintenance(sql, progress, false));
+}
+
+ServerMessages ManagementServer::backupDatabase(const QString& database, const QString& backupFile,
+                                                ProgressSink* progress)
+{
+    const QString sql = QStringLiteral("BACKUP DATABASE ") + quoteIdentifier(database) +
+                        QStringLiteral(" TO DISK = ") + quoteLiteral(backupFile) +
+                        QStringLiteral(" WITH NOINIT, STATS = 10");
+    return runMaintenance(sql, progress, true);
+}
+
+ServerMessages ManagementServer::restoreDatabase(const RestoreRequest& request,
+                                                 ProgressSink* progress)
+{
+    // Built by concatenation: a chained arg() would expand markers inside the names.
+    QString sql = QStringLiteral("RESTORE DATABASE ") + quoteIdentifier(request.database) +
+                  QStringLiteral(" FROM DISK = ") + quoteLiteral(request.backupFile) +
+                  QStringLiteral(" WITH FILE = ") + QString::number(request.fileNumber);
+    for (const FileRelocation& r : request.relocations)
+        sql += QStringLiteral(", MOVE ") + quoteLiteral(r.logicalName) + QStringLiteral(" TO ") +
+               quoteLiteral(r.physicalName);
+    if (request.replace)
+        sql += QStringLiteral(", REPLACE");
+    sql += QStringLiteral(", STATS = 10");
+    ensureMasterContext();
+    return runMaintenance(sql, progress, true);
+}
+
+ServerMessages ManagementServer::rebuildTableIndexes(const QString& database, const QString& schema,
+                                                     const QString& table, ProgressSink* progress)
+{
+    const QString sql = QStringLiteral("ALTER INDEX ALL ON ") + quoteIdentifier(database) +
+                        QLatin1Char('.') + quoteIdentifier(schema) + QLatin1Char('.') +
+                        quoteIdentifier(table) + QStringLiteral(" REBUILD");
+    if (progress != nullptr)
+        progress->reportStep(table);
+    return runMaintenance(sql, progress, false);
+}
+
+ServerMessages ManagementServer::shrinkDatabase(const QString& database, int targetFreePercent,
+                                                ProgressSink* progress)
+{
+    quoteIdentifier(database); // the same name rules as everywhere
+    const QString sql = QStringLiteral("DBCC SHRINKDATABASE (") + quoteLiteral(database) +
+                        QStringLiteral(", ") + QString::number(qBound(0, targetFreePercent, 100)) +
+                        QStringLiteral(")");
+    return runMaintenance(sql, progress, true);
+}
+
+ServerMessages ManagementServer::checkCatalog(const QString& database, ProgressSink* progress)
+{
+    quoteIdentifier(database);
+    const QString sql =
+        QStringLiteral("DBCC CHECKCATALOG (") + quoteLiteral(database) + QStringLiteral(")");
+    return runMaintenance(sql, progress, false);
+}
+
+void ManagementServer::checkpointDatabase(const QString& database)
+{
+    executeInDatabase(database, QStringLiteral("CHECKPOINT"));
+}
+
+std::vector<BackupFileEntry> ManagementServer::restoreFileListOnly(const QString& backupFile,
+                                                                   int fileNumber)
+{
+    const StatementResult result = connection().execute(
+        QStringLiteral("RESTORE FILELISTONLY FROM DISK = ") + quoteLiteral(backupFile) +
+        QStringLiteral(" WITH FILE = ") + QString::number(fileNumber));
+    std::vector<BackupFileEntry> entries;
+    const ResultSet& set = firstResultSet(result);
+    for (const auto& row : set.rows) {
+        BackupFileEntry e;
+        e.logicalName = columnText(set, row, QStringLiteral("LogicalName"));
+        e.physicalName = columnText(set, row, QStringLiteral("PhysicalName"));
+        const QString type = columnText(set, row, QStringLiteral("Type")).trimmed();
+        e.type = type.isEmpty() ? QChar() : type.front();
+        e.fileGroupName = columnText(set, row, QStringLiteral("FileGroupName"));
+        e.size = columnText(set, row, QStringLiteral("Size")).toLongLong();
+        e.fileId = columnText(set, row, QStringLiteral("FileId")).toLongLong();
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::vector<BackupSetHeader> ManagementServer::restoreHeaderOnly(const QString& backupFile)
+{
+    const StatementResult result = connection().execute(
+        QStringLiteral("RESTORE HEADERONLY FROM DISK = ") + quoteLiteral(backupFile));
+    std::vector<BackupSetHeader> headers;
+    const ResultSet& set = firstResultSet(result);
+    for (const auto& row : set.rows) {
+        BackupSetHeader h;
+        h.position = columnText(set, row, QStringLiteral("Position")).toInt();
+        h.backupName = columnText(set, row, QStringLiteral("BackupName"));
+        h.backupType = columnText(set, row, QStringLiteral("BackupType")).toInt();
+        h.serverName = columnText(set, row, QStringLiteral("ServerName"));
+        h.databaseName = columnText(set, row, QStringLiteral("DatabaseName"));
+        const int start = set.columnIndex(QStringLiteral("BackupStartDate"));
+        const int finish = set.columnIndex(QStringLiteral("BackupFinishDate"));
+        if (start >= 0)
+            h.backupStartDate = parseServerDateTime(row[static_cast<size_t>(start)]);
+        if (finish >= 0)
+            h.backupFinishDate = parseServerDateTime(row[static_cast<size_t>(finish)]);
+        h.backupSize = columnText(set, row, QStringLiteral("BackupSize")).toLongLong();
+        headers.push_back(std::move(h));
+    }
+    return headers;
+}
+
+ServerMessages ManagementServer::restoreVerifyOnly(const QString& backupFile, int fileNumber)
+{
+    return connection()
+        .execute(QStringLiteral("RESTORE VERIFYONLY FROM DISK = ") + quoteLiteral(backupFile) +
+                 QStringLiteral(" WITH FILE = ") + QString::number(fileNumber))
+        .messages;
+}
+
+} // namespace corvane

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/server/server_error.h"
+#include "core/server/server_message.h"
+#include "core/server/server_records.h"
+#include "core/settings/app_settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace corvane {
+
+class ProgressSink;
+class OdbcConnection;
+struct ConnectionTarget;
+
+// The management object of one server connection: every administrative operation the dialogs
+// use, each one sent as the fewest possible batches (one for each listing). One object per
+// connection attempt; the connection is closed when the object goes. Every operation throws
+// ServerError on failure; a name that cannot be quoted throws InvalidIdentifierError before
+// anything is sent. The object may be used from a worker thread (runBlocking), one call at a time.
+class ManagementServer
+{
+public:
+    static constexpr int loginTimeoutSeconds = 10;
+
+    explicit ManagementServer(AppSettings settings = AppSettings::load());
+    ~ManagementServer();
+    ManagementServer(const ManagementServer&) = delete;
+    ManagementServer& operator=(const ManagementServer&) = delete;
+
+    // Connects with SQL Server authentication; login time-out 10 s. `server` accepts "(Local)"
+    // and "." (any case) for the local server setting, "host", "host,port", "host\instance".
+    void connectServer(const QString& server, const QString& login, const QString& password);
+    // Starts the local server's service with the configured command, then connects.
+    void startServerAndConnect(const QString& server, const QString& login,
+                               const QString& password);
+    bool isConnected() const;
+    // The server name as given to the successful connect; empty when not connected.
+    QString connectedServerName() const;
+    // 1 = running (connected), 0 = unknown.
+    int serverStatus() const;
+
+    // Servers answering the SQL Server Resolution Protocol on the configured targets: "host" or
+    // "host\instance", no duplicates, in order of arrival. Needs no connection.
+    QStringList listAvailableServers() const;
+
+    // Every database in the server's order (database_id).
+    QStringList listDatabases();
+    std::vector<TableInfo> databaseTables(const QString& database);
+
+    // Runs `command` with `database` as the current database; returns its messages.
+    ServerMessages executeInDatabase(const QString& database, const QString& command);
+
+    // CREATE DATABASE ... FOR ATTACH; returns the server's messages joined with CR LF.
+    QString attachDatabase(const QString& database, const QString& dataFile,
+                           const QString& logFile, ProgressSink* progress = nullptr);
+    // Full backup appended to the file (NOINIT). Percent on `progress`.
+    ServerMessages backupDatabase(const QString& database, const QString& backupFile,
+                                  ProgressSink* progress = nullptr);
+    ServerMessages restoreDatabase(const RestoreRequest& request, ProgressSink* progress = nullptr);
+    // ALTER INDEX ALL ON [db].[schema].[table] REBUILD.
+    ServerMessages rebuildTableIndexes(const QString& database, const QString& schema,
+                                       const QString& table, ProgressSink* progress = nullptr);
+    // DBCC SHRINKDATABASE (N'db', percent).
+    ServerMessages shrinkDatabase(const QString& database, int targetFreePercent,
+                                  ProgressSink* progress = nullptr);
+    // DBCC CHECKCATALOG (N'db'): every message of the check (see isCatalogCheckClean).
+    ServerMessages checkCatalog(const QString& database, ProgressSink* progress = nullptr);
+    void checkpointDatabase(const QString& database);
+
+    std::vector<BackupFileEntry> restoreFileListOnly(const QString& backupFile, int fileNumber = 1);
+    std::vector<BackupSetHeader> restoreHeaderOnly(const QString& backupFile);
+    ServerMessages restoreVerifyOnly(const QString& backupFile, int fileNumber = 1);
+
+    const AppSettings& settings() const { return m_settings; }
+
+private:
+    OdbcConnection& connection();
+    ServerMessages runMaintenance(const QString& sql, ProgressSink* progress, bool watchPercent);
+    void ensureMasterContext();
+
+    AppSettings m_settings;
+    std::unique_ptr<OdbcConnection> m_connection;
+    std::unique_ptr<ConnectionTarget> m_target; // kept for the progress monitor's connection
+    QString m_serverName;
+    int m_sessionId = 0; // @@SPID, read on the first long operation
+};
+
+} // namespace corvane

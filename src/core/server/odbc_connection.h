@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/server/server_message.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+// Rows of one result set, every value read as Unicode text (NULL = std::nullopt).
+struct ResultSet
+{
+    QStringList columns;
+    std::vector<std::vector<std::optional<QString>>> rows;
+
+    // Position of a column by name, ignoring letter case; -1 when absent.
+    int columnIndex(const QString& name) const;
+};
+
+struct StatementResult
+{
+    std::vector<ResultSet> resultSets;
+    ServerMessages messages; // every diagnostic record, in arrival order
+};
+
+// One ODBC connection (environment and connection handles, freed on destruction). Statements are
+// executed with the wide-character API and always drained to SQL_NO_DATA: closing a statement
+// early would cancel the server's work.
+class OdbcConnection
+{
+public:
+    using MessageHandler = std::function<void(const ServerMessage&)>;
+
+    OdbcConnection();
+    ~OdbcConnection();
+    OdbcConnection(const OdbcConnection&) = delete;
+    OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+    // Throws ServerError with the driver's diagnostics when the connection fails.
+    void connect(const QString& connectionString, int loginTimeoutSeconds);
+    bool isConnected() const { return m_connected; }
+    // The current database as the driver tracks it (no round trip).
+    QString currentDatabase() const;
+
+    // Sends one batch and reads everything it returns. `onMessage` sees each diagnostic record as
+    // it arrives (progress). Throws ServerError after draining when any part failed.
+    StatementResult execute(const QString& sql, const MessageHandler& onMessage = {});
+
+private:
+    void* m_env = nullptr;
+    void* m_dbc = nullptr;
+    bool m_connected = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/server/connection_string.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace corvane {
+
+class ProgressSink;
+
+// Reads sys.dm_exec_requests.percent_complete of one session about twice a second on a
+// connection of its own and reports it to the sink, while a long command runs on the main
+// connection. Failures of the monitor (no permission, old server) only end the monitoring.
+class PercentMonitor
+{
+public:
+    PercentMonitor(ConnectionTarget target, int sessionId, ProgressSink* sink);
+    ~PercentMonitor(); // stops and joins
+    PercentMonitor(const PercentMonitor&) = delete;
+    PercentMonitor& operator=(const PercentMonitor&) = delete;
+
+    static constexpr int pollIntervalMs = 500;
+
+private:
+    void run(ConnectionTarget target, int sessionId);
+
+    ProgressSink* m_sink;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace corvane

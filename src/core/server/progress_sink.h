@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace corvane {
+
+// Receives progress of a long server operation. The operation runs on a worker thread and calls
+// report...(); the signals reach receivers in their own threads (queued across threads), so a
+// dialog can connect a progress bar directly.
+class ProgressSink : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Percent complete, 0..100, only ever increasing within one operation.
+    void reportPercent(int percent);
+    // A step of an operation without percentages (index rebuild, catalog check) or a message
+    // the server sent while working.
+    void reportStep(const QString& text);
+
+    int lastPercent() const { return m_lastPercent.loadRelaxed(); }
+
+signals:
+    void percentChanged(int percent);
+    void stepReported(const QString& text);
+
+private:
+    QAtomicInt m_lastPercent{-1};
+};
+
+} // namespace corvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace corvane {
+
+// A table of a database, identified by schema and name (two schemas may hold tables of one name).
+struct TableInfo
+{
+    QString schema;
+    QString name;
+    bool isSystem = false; // sys.tables.is_ms_shipped
+
+    bool operator==(const TableInfo&) const = default;
+};
+
+// Where one logical file of a backup goes on restore (RESTORE ... MOVE N'logical' TO N'physical').
+struct FileRelocation
+{
+    QString logicalName;
+    QString physicalName;
+
+    bool operator==(const FileRelocation&) const = default;
+};
+
+struct RestoreRequest
+{
+    QString database;
+    QString backupFile;
+    int fileNumber = 1; // backup set position inside the file (WITH FILE = n)
+    std::vector<FileRelocation> relocations;
+    bool replace = false; // only when restoring over an existing database
+};
+
+// One row of RESTORE FILELISTONLY.
+struct BackupFileEntry
+{
+    QString logicalName;
+    QString physicalName;
+    QChar type;             // 'D' data, 'L' log, others as the server reports
+    QString fileGroupName;  // empty for the log
+    qint64 size = 0;        // bytes
+    qint64 fileId = 0;
+};
+
+// One row of RESTORE HEADERONLY (one per backup set in the file).
+struct BackupSetHeader
+{
+    int position = 0; // the value for FILE = n
+    QString backupName;
+    int backupType = 0; // 1 = full database
+    QString serverName;
+    QString databaseName;
+    QDateTime backupStartDate;
+    QDateTime backupFinishDate;
+    qint64 backupSize = 0;
+};
+
+} // namespace corvane

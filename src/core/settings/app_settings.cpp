@@ -1,0 +1,99 @@
+#include "core/settings/app_settings.h"
+
+#include "core/program_directory.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace corvane {
+
+namespace {
+
+QString defaultStartServiceCommand()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("net start MSSQLSERVER");
+#elif defined(Q_OS_LINUX)
+    // --no-ask-password: never wait for an interactive authentication agent.
+    return QStringLiteral("systemctl --no-ask-password start mssql-server");
+#else
+    return {};
+#endif
+}
+
+} // namespace
+
+AppSettings AppSettings::defaults()
+{
+    AppSettings s;
+    s.odbcDriver = QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER);
+    s.localServer = QStringLiteral("127.0.0.1,1433");
+    s.encryption = QStringLiteral("off"); // the sandbox offers no TLS; a real server may want "request"
+    s.startServiceCommand = defaultStartServiceCommand();
+    s.discoveryTargets = {DiscoveryTarget{QStringLiteral("255.255.255.255"), 1434}};
+    return s;
+}
+
+AppSettings AppSettings::load(const QString& iniPath)
+{
+    AppSettings s = defaults();
+    const QString path = iniPath.isEmpty() ? programFile(QStringLiteral("corvane.ini")) : iniPath;
+    if (QFileInfo::exists(path)) {
+        QSettings ini(path, QSettings::IniFormat);
+        s.odbcDriver = ini.value(QStringLiteral("Server/OdbcDriver"), s.odbcDriver).toString();
+        s.localServer = ini.value(QStringLiteral("Server/LocalServer"), s.localServer).toString();
+        s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption).toString();
+        s.startServiceCommand =
+            ini.value(QStringLiteral("Server/StartServiceCommand"), s.startServiceCommand)
+                .toString();
+        s.startServiceTimeoutMs =
+            ini.value(QStringLiteral("Server/StartServiceTimeoutMs"), s.startServiceTimeoutMs)
+                .toInt();
+        if (ini.contains(QStringLiteral("Discovery/Targets"))) {
+            // QSettings splits an unquoted comma list itself.
+            const QVariant v = ini.value(QStringLiteral("Discovery/Targets"));
+            const QString text = v.typeId() == QMetaType::QStringList
+                                     ? v.toStringList().join(QLatin1Char(','))
+                                     : v.toString();
+            s.discoveryTargets = parseDiscoveryTargets(text);
+        }
+        s.discoveryWaitMs =
+            ini.value(QStringLiteral("Discovery/WaitMs"), s.discoveryWaitMs).toInt();
+        s.instanceLookupMs =
+            ini.value(QStringLiteral("Discovery/InstanceLookupMs"), s.instanceLookupMs).toInt();
+    }
+    const QString local = qEnvironmentVariable("CORVANE_LOCAL_SERVER");
+    if (!local.isEmpty())
+        s.localServer = local;
+    const QString discovery = qEnvironmentVariable("CORVANE_DISCOVERY");
+    if (!discovery.isEmpty())
+        s.discoveryTargets = parseDiscoveryTargets(discovery);
+    s.discoveryWaitMs = qBound(100, s.discoveryWaitMs, 10000);
+    s.instanceLookupMs = qBound(100, s.instanceLookupMs, 10000);
+    return s;
+}
+
+QList<DiscoveryTarget> AppSettings::parseDiscoveryTargets(const QString& text)
+{
+    QList<DiscoveryTarget> targets;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString entry = part.trimmed();
+        const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+        DiscoveryTarget t;
+        if (colon < 0) {
+            t.host = entry;
+        } else {
+            bool ok = false;
+            const uint port = entry.mid(colon + 1).toUInt(&ok);
+            if (!ok || port == 0 || port > 65535)
+                continue;
+            t.host = entry.left(colon);
+            t.port = static_cast<quint16>(port);
+        }
+        if (!t.host.isEmpty())
+            targets.append(t);
+    }
+    return targets;
+}
+
+} // namespace corvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace corvane {
+
+// A UDP destination for server discovery.
+struct DiscoveryTarget
+{
+    QString host;
+    quint16 port = 1434;
+    bool operator==(const DiscoveryTarget&) const = default;
+};
+
+// Settings of the server layer, read from corvane.ini in the program directory
+// (section [Server] and [Discovery]); every key has a default, so the file is optional.
+// Environment overrides for tests and the demo: CORVANE_LOCAL_SERVER ("host,port"),
+// CORVANE_DISCOVERY ("host:port,host:port").
+struct AppSettings
+{
+    QString odbcDriver;           // [Server] OdbcDriver, default CORVANE_DEFAULT_ODBC_DRIVER
+    QString localServer;          // [Server] LocalServer, default "127.0.0.1,1433"
+    QString encryption;           // [Server] Encryption (FreeTDS key), default "off"
+    QString startServiceCommand;  // [Server] StartServiceCommand; empty = none configured
+    int startServiceTimeoutMs = 60000; // [Server] StartServiceTimeoutMs
+    QList<DiscoveryTarget> discoveryTargets; // [Discovery] Targets, default 255.255.255.255:1434
+    int discoveryWaitMs = 1500;   // [Discovery] WaitMs: the longest wait for answers
+    int instanceLookupMs = 2000;  // [Discovery] InstanceLookupMs: resolving host\instance
+
+    static AppSettings defaults();
+    // corvane.ini from the program directory (or `iniPath`), then the environment overrides.
+    static AppSettings load(const QString& iniPath = {});
+
+    // Parses "host:port,host:port"; entries that do not parse are skipped.
+    static QList<DiscoveryTarget> parseDiscoveryTargets(const QString& text);
+};
+
+} // namespace corvane

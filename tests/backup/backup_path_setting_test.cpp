@@ -1,0 +1,147 @@
+#include "core/backup/backup_path_setting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <gtest/gtest.h>
+
+using corvane::loadBackupPath;
+using corvane::saveBackupPath;
+
+namespace {
+
+QByteArray gb18030(const QString& text)
+{
+    return QTextCodec::codecForName("GB18030")->fromUnicode(text);
+}
+
+class BackupPathSettingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("TarnelConfig.ini"));
+    }
+    void write(const QByteArray& bytes)
+    {
+        QFile file(m_ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    QByteArray read()
+    {
+        QFile file(m_ini);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_ini;
+};
+
+struct LoadCase
+{
+    const char* name;
+    QByteArray content;
+    QString expected;
+};
+
+TEST_F(BackupPathSettingTest, LoadReadsTheLineAfterTheMarkerOrTheLastLine)
+{
+    const LoadCase cases[] = {
+        {"as written", "[BackupFilePath:]\r\n/srv/backup/\r\n", QStringLiteral("/srv/backup/")},
+        {"marker in lower case", "[backupfilepath:]\r\nD:\\bak\\\r\n", QStringLiteral("D:\\bak\\")},
+        {"marker in mixed case", "x\r\n[BACKUPfilePath:]\r\nsecond\r\nthird\r\n",
+         QStringLiteral("second")},
+        {"marker with trailing space is not the marker",
+         "[BackupFilePath:] \r\n/a/\r\n/last/\r\n", QStringLiteral("/last/")},
+        {"no marker gives the last line", "one\r\ntwo\r\n", QStringLiteral("two")},
+        {"last line without line end", "one\r\ntwo", QStringLiteral("two")},
+        {"empty file", "", QString()},
+        {"empty value line", "[BackupFilePath:]\r\n\r\n", QString()},
+        {"value kept untrimmed", "[BackupFilePath:]\r\n  /srv/b/ \r\n", QStringLiteral("  /srv/b/ ")},
+        {"first marker wins", "[BackupFilePath:]\r\n/1/\r\n[BackupFilePath:]\r\n/2/\r\n",
+         QStringLiteral("/1/")},
+        {"LF line ends", "[BackupFilePath:]\n/lf/\n", QStringLiteral("/lf/")},
+        {"GBK text", QByteArray("[BackupFilePath:]\r\nD:\\\xB1\xB8\xB7\xDD\\\r\n"),
+         QStringLiteral("D:\\备份\\")},
+        {"GB18030 four-byte character", "[BackupFilePath:]\r\n" + gb18030(QStringLiteral("/𠀀한/")) + "\r\n",
+         QStringLiteral("/𠀀한/")},
+    };
+    for (const LoadCase& c : cases) {
+        write(c.content);
+        const auto loaded = loadBackupPath(m_ini);
+        EXPECT_FALSE(loaded.error.has_value()) << c.name;
+        EXPECT_EQ(loaded.folder, c.expected) << c.name;
+    }
+}
+
+TEST_F(BackupPathSettingTest, MissingFileLoadsEmpty)
+{
+    const auto loaded = loadBackupPath(m_ini);
+    EXPECT_FALSE(loaded.error.has_value());
+    EXPECT_TRUE(loaded.folder.isEmpty());
+}
+
+TEST_F(BackupPathSettingTest, MarkerOnTheLastLineIsAReadError)
+{
+    for (const QByteArray& content : {QByteArray("[BackupFilePath:]\r\n"),
+                                      QByteArray("/old/\r\n[backupfilepath:]")}) {
+        write(content);
+        const auto loaded = loadBackupPath(m_ini);
+        ASSERT_TRUE(loaded.error.has_value());
+        EXPECT_TRUE(loaded.folder.isEmpty());
+        EXPECT_TRUE(loaded.error->description.contains(QDir::toNativeSeparators(m_ini)));
+        EXPECT_TRUE(loaded.error->lastErrorText().contains(QStringLiteral("\r\n")));
+    }
+}
+
+TEST_F(BackupPathSettingTest, UnreadableFileIsAnError)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("TarnelConfig.ini")));
+    const auto loaded = loadBackupPath(m_ini);
+    EXPECT_TRUE(loaded.error.has_value());
+}
+
+TEST_F(BackupPathSettingTest, SaveWritesExactlyTwoGb18030LinesAndLoadsBack)
+{
+    const QString folders[] = {QStringLiteral("/srv/backup/"), QString(), QStringLiteral("D:\\备份\\"),
+                               QStringLiteral("/𠀀 Ünïcode € 한/"), QStringLiteral("no separator")};
+    for (const QString& folder : folders) {
+        ASSERT_FALSE(saveBackupPath(folder, m_ini).has_value());
+        EXPECT_EQ(read(), "[BackupFilePath:]\r\n" + gb18030(folder) + "\r\n");
+        const auto loaded = loadBackupPath(m_ini);
+        EXPECT_FALSE(loaded.error.has_value());
+        EXPECT_EQ(loaded.folder, folder);
+    }
+    // The Chinese text of a folder is written as GBK writes it.
+    ASSERT_FALSE(saveBackupPath(QStringLiteral("D:\\备份\\"), m_ini).has_value());
+    EXPECT_EQ(read(), QByteArray("[BackupFilePath:]\r\nD:\\\xB1\xB8\xB7\xDD\\\r\n"));
+}
+
+TEST_F(BackupPathSettingTest, SaveReplacesTheWholeFileAndLeavesNoTemporaryFile)
+{
+    write("[BackupFilePath:]\r\n/old/\r\nextra line a user added\r\n");
+    ASSERT_FALSE(saveBackupPath(QStringLiteral("/new/"), m_ini).has_value());
+    EXPECT_EQ(read(), QByteArray("[BackupFilePath:]\r\n/new/\r\n"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("TarnelConfig.ini")});
+}
+
+TEST_F(BackupPathSettingTest, FailedSaveReportsAndKeepsTheOldSetting)
+{
+    // The folder is missing: nothing can be written.
+    const QString missing = m_dir.filePath(QStringLiteral("absent/TarnelConfig.ini"));
+    const auto error = saveBackupPath(QStringLiteral("/x/"), missing);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->description.contains(QDir::toNativeSeparators(missing)));
+
+    // The name is taken by a folder: the rename fails and the folder is untouched.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("TarnelConfig.ini/keep")));
+    EXPECT_TRUE(saveBackupPath(QStringLiteral("/x/"), m_ini).has_value());
+    EXPECT_TRUE(QDir(m_ini + QStringLiteral("/keep")).exists());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+} // namespace

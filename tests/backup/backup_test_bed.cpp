@@ -1,0 +1,113 @@
+#include "backup_test_bed.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <stdexcept>
+
+namespace corvane::testing {
+
+QString sqlLiteral(const QString& text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral("N'") + doubled + QLatin1Char('\'');
+}
+
+BackupTestBed::BackupTestBed()
+{
+    if (!m_home.isValid())
+        throw std::runtime_error("no temporary program directory");
+    qputenv("CORVANE_HOME", QFile::encodeName(m_home.path()));
+    QDir(m_home.path()).mkpath(QStringLiteral("backups"));
+    if (!QFile::copy(QStringLiteral(CORVANE_EMPTY_BACKUP_LOG), backupLogFile()))
+        throw std::runtime_error("cannot copy the empty backup log");
+    QFile::setPermissions(backupLogFile(), QFile::ReadOwner | QFile::WriteOwner);
+
+    m_sandbox = std::make_unique<SandboxProcess>();
+    m_admin = std::make_unique<TestConnection>(
+        m_sandbox->connectionString("sa", kSaPassword.toStdString()));
+    if (!m_admin->connected())
+        throw std::runtime_error("the admin connection to the sandbox failed");
+
+    m_session = std::make_unique<ServerSession>();
+    const QString server = QString::fromStdString(m_sandbox->serverAddress());
+    if (!m_session->tryConnect(server, QStringLiteral("sa"), kSaPassword))
+        throw std::runtime_error("logon failed: " + m_session->lastError().toStdString());
+    m_session->storeLogon(server, QStringLiteral("sa"), kSaPassword);
+}
+
+ui::BackupDialogEnvironment BackupTestBed::environment() const
+{
+    return ui::BackupDialogEnvironment{backupLogFile(), settingFile(), [] { return kFixedNow; }};
+}
+
+TestResult BackupTestBed::run(const QString& sql)
+{
+    TestResult result = m_admin->execute(sql.toStdString());
+    if (!result.ok) {
+        std::string why;
+        for (const TestDiag& diag : result.messages)
+            why += diag.text + "\n";
+        QTest::qFail(qPrintable(QStringLiteral("statement failed: ") + sql + QLatin1Char('\n') +
+                                QString::fromStdString(why)),
+                     __FILE__, __LINE__);
+    }
+    return result;
+}
+
+void BackupTestBed::createDatabase(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char(']'), QStringLiteral("]]"));
+    run(QStringLiteral("CREATE DATABASE [%1]").arg(quoted));
+}
+
+void BackupTestBed::createAccountSets(const std::vector<AccountSetRow>& rows)
+{
+    run(QStringLiteral("CREATE TABLE ZTDB (ztid int IDENTITY(1,1) PRIMARY KEY, "
+                       "dbname nvarchar(128) NULL, ztname nvarchar(128) NULL)"));
+    for (const AccountSetRow& row : rows) {
+        createDatabase(row.dbName);
+        run(QStringLiteral("INSERT INTO ZTDB ([dbname],[ztname]) VALUES(%1,%2)")
+                .arg(sqlLiteral(row.dbName), sqlLiteral(row.ztName)));
+    }
+}
+
+std::vector<SetHeader> BackupTestBed::headerOnly(const QString& backupFile)
+{
+    const TestResult result =
+        run(QStringLiteral("RESTORE HEADERONLY FROM DISK = %1").arg(sqlLiteral(backupFile)));
+    int positionColumn = -1;
+    int databaseColumn = -1;
+    for (size_t i = 0; i < result.columns.size(); ++i) {
+        if (result.columns[i] == "Position")
+            positionColumn = int(i);
+        if (result.columns[i] == "DatabaseName")
+            databaseColumn = int(i);
+    }
+    std::vector<SetHeader> sets;
+    if (positionColumn < 0 || databaseColumn < 0)
+        return sets;
+    for (const auto& row : result.rows)
+        sets.push_back(SetHeader{QString::fromStdString(row[positionColumn].value_or("0")).toInt(),
+                                 QString::fromStdString(row[databaseColumn].value_or(""))});
+    return sets;
+}
+
+void BackupTestBed::writeSetting(const QByteArray& bytes)
+{
+    QFile file(settingFile());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write the setting file");
+}
+
+std::optional<QByteArray> BackupTestBed::readSetting() const
+{
+    QFile file(settingFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace corvane::testing

@@ -1,0 +1,79 @@
+#include "core/settings/app_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace corvane;
+
+namespace {
+// Sets or clears an environment variable for one test.
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+} // namespace
+
+TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
+{
+    EnvGuard a("CORVANE_LOCAL_SERVER", nullptr);
+    EnvGuard b("CORVANE_DISCOVERY", nullptr);
+    QTemporaryDir dir;
+    const AppSettings s = AppSettings::load(dir.filePath(QStringLiteral("corvane.ini")));
+    EXPECT_EQ(s.odbcDriver, QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER));
+    EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,1433"));
+    EXPECT_EQ(s.encryption, QStringLiteral("off"));
+    EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{QStringLiteral("255.255.255.255"), 1434}}));
+    EXPECT_FALSE(s.startServiceCommand.isEmpty());
+    EXPECT_LE(s.discoveryWaitMs, 2000);
+}
+
+TEST(AppSettings, FileValuesThenEnvironmentOverrides)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Server]\nLocalServer=\"10.1.1.1,1500\"\nStartServiceCommand=\n"
+            "[Discovery]\nTargets=\"10.1.1.255:1434,10.2.2.2:1435\"\nWaitMs=800\n");
+    f.close();
+    {
+        EnvGuard a("CORVANE_LOCAL_SERVER", nullptr);
+        EnvGuard b("CORVANE_DISCOVERY", nullptr);
+        const AppSettings s = AppSettings::load(ini);
+        EXPECT_EQ(s.localServer, QStringLiteral("10.1.1.1,1500"));
+        EXPECT_TRUE(s.startServiceCommand.isEmpty());
+        EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{QStringLiteral("10.1.1.255"), 1434},
+                                                              {QStringLiteral("10.2.2.2"), 1435}}));
+        EXPECT_EQ(s.discoveryWaitMs, 800);
+    }
+    EnvGuard a("CORVANE_LOCAL_SERVER", "127.0.0.1,14330");
+    EnvGuard b("CORVANE_DISCOVERY", "127.0.0.1:5000, 127.0.0.1:bad ,localhost:5001");
+    const AppSettings s = AppSettings::load(ini);
+    EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,14330"));
+    EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{QStringLiteral("127.0.0.1"), 5000},
+                                                          {QStringLiteral("localhost"), 5001}}));
+}

@@ -1,0 +1,76 @@
+// corvane-screenshots: draws the main window and the logon dialog (server list filled from a
+// sandbox and its loopback discovery responder) into PNG files. Run under a display of the
+// wanted size (scripts/screenshots.sh uses Xvfb):
+//   corvane-screenshots OUTPUT_DIR SUFFIX
+#include "app/logon_dialog.h"
+#include "app/main_window.h"
+#include "core/session/server_session.h"
+#include "sandbox_process.h"
+#include "scripted_prompter.h"
+#include "shell_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+bool saveScreen(const QString& path)
+{
+    QApplication::processEvents();
+    QTest::qWait(150);
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    const bool ok = shot.save(path);
+    std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "FAILED", qPrintable(path), shot.width(),
+                shot.height());
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: corvane-screenshots OUTPUT_DIR SUFFIX\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const QString suffix = QString::fromLocal8Bit(argv[2]);
+
+    corvane::testing::SandboxProcess sandbox(
+        {.serverName = "DEMOSERVER", .ssrp = true, .ssrpExtra = {"BRANCHHOST\\ACCOUNTS",
+                                                                  "FINANCE-SRV"}});
+    corvane::ServerSession session(corvane::testing::sandboxSettings(sandbox));
+    corvane::testing::ScriptedPrompter prompter;
+    prompter.setFailureHandler([](const QString&) {});
+    corvane::ui::MainWindow window(session, prompter);
+    window.show();
+    bool ok = QTest::qWaitForWindowExposed(&window);
+    {
+        corvane::ui::LogonDialog dialog(session, prompter, window, &window);
+        dialog.findChild<QLineEdit*>(QStringLiteral("txtPWD"))
+            ->setText(QString::fromStdString(sandbox.options().saPassword));
+        dialog.show();
+        ok = QTest::qWaitForWindowExposed(&dialog) && ok;
+        ok = dialog.grab().save(out.filePath(QStringLiteral("logon-dialog-%1.png").arg(suffix))) &&
+             ok;
+        ok = saveScreen(out.filePath(QStringLiteral("logon-over-main-%1.png").arg(suffix))) && ok;
+        // Opened list: every server the dialog found.
+        auto* servers = dialog.findChild<QComboBox*>(QStringLiteral("cboSERVRList"));
+        servers->showPopup();
+        ok = saveScreen(out.filePath(QStringLiteral("logon-server-list-%1.png").arg(suffix))) &&
+             ok;
+        servers->hidePopup();
+        // Log on so that the main window shows a server and its enabled commands.
+        QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    }
+    window.setStatusPanel(3, QStringLiteral("当前操作:NULL"));
+    ok = saveScreen(out.filePath(QStringLiteral("main-window-%1.png").arg(suffix))) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,70 @@
+#include "shell_fixture.h"
+
+#include "modal_helpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace corvane::testing {
+
+AppSettings sandboxSettings(const SandboxProcess& sandbox)
+{
+    AppSettings settings = AppSettings::defaults();
+    settings.localServer = QString::fromStdString(sandbox.serverAddress());
+    settings.discoveryTargets = {
+        DiscoveryTarget{QStringLiteral("127.0.0.1"), quint16(sandbox.ssrpPort())}};
+    settings.discoveryWaitMs = 800;
+    // Anything that loads the settings itself must land on the sandbox too.
+    qputenv("CORVANE_LOCAL_SERVER", settings.localServer.toUtf8());
+    qputenv("CORVANE_DISCOVERY", QByteArray("127.0.0.1:") + QByteArray::number(sandbox.ssrpPort()));
+    return settings;
+}
+
+ShellWorld::ShellWorld(SandboxOptions options)
+    : sandbox(std::move(options)), session(std::make_unique<ServerSession>(sandboxSettings(sandbox)))
+{
+    auto recorder = [this](const char* command) {
+        return [this, command](const ui::DialogContext& context) {
+            opened.push_back({
+                .command = QString::fromLatin1(command),
+                .operationPanel = window->statusPanelText(3),
+                .sessionMatches = &context.session == session.get(),
+                .prompterMatches = &context.prompter == &prompter,
+                .parentIsWindow = context.parent == window.get(),
+            });
+        };
+    };
+    ui::CommandDialogs dialogs{
+        .createAccountSet = recorder("CreateZT"),
+        .backup = recorder("backup"),
+        .restore = recorder("restore"),
+        .checkWizard = recorder("dbcc"),
+        .attach = recorder("attach"),
+    };
+    window = std::make_unique<ui::MainWindow>(*session, prompter, std::move(dialogs));
+}
+
+void ShellWorld::logOnThroughWindow(const QString& server, const QString& login,
+                                    const QString& password)
+{
+    whenModalNamed(QStringLiteral("frmODBCLogon"), [=](QWidget* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("cboSERVRList"))->setEditText(server);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtUID"))->setText(login);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtPWD"))->setText(password);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")),
+                          Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->close();
+    });
+    window->menuAction(ui::Command::Connect)->trigger();
+}
+
+void ShellWorld::logOnAsSa()
+{
+    prompter.expectInformation(QStringLiteral("连接服务器成功!"));
+    logOnThroughWindow(QStringLiteral("(Local)"), QStringLiteral("sa"), kSaPassword);
+}
+
+} // namespace corvane::testing

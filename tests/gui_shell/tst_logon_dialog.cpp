@@ -1,0 +1,237 @@
+// frmODBCLogon against a real sandbox: the opening probe and server list, the input checks,
+// a failed and a corrected logon, and the ways to close it.
+#include "shell_fixture.h"
+
+#include "app/logon_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using corvane::testing::ShellWorld;
+using corvane::ui::LogonDialog;
+
+namespace {
+
+struct LogonControls
+{
+    QComboBox* servers;
+    QLineEdit* login;
+    QLineEdit* password;
+    QPushButton* connect;
+    QPushButton* close;
+};
+
+LogonControls controlsOf(LogonDialog& dialog)
+{
+    return {dialog.findChild<QComboBox*>("cboSERVRList"), dialog.findChild<QLineEdit*>("txtUID"),
+            dialog.findChild<QLineEdit*>("txtPWD"), dialog.findChild<QPushButton*>("cmdOK"),
+            dialog.findChild<QPushButton*>("cmdCancel")};
+}
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i)
+        names << box->itemText(i);
+    return names;
+}
+
+} // namespace
+
+class LogonDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void opensWithLocalFirstAndNetworkNamesOnce()
+    {
+        // Discovery answers that repeat "(local)" in other letter cases.
+        ShellWorld world({.ssrp = true,
+                          .ssrpExtra = {"(local)", "BRANCHHOST\\ACCOUNTS", "(LOCAL)", "Zeta",
+                                        "(Local)"}});
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        const LogonControls c = controlsOf(dialog);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("连接服务器"));
+        QCOMPARE(entries(c.servers), QStringList({"(Local)", "SANDBOX", "BRANCHHOST\\ACCOUNTS",
+                                                  "Zeta"}));
+        QCOMPARE(c.servers->currentIndex(), 0);
+        QCOMPARE(c.servers->currentText(), QStringLiteral("(Local)"));
+        QVERIFY(c.servers->isEditable());
+        QCOMPARE(c.login->text(), QStringLiteral("sa"));
+        QVERIFY(c.password->text().isEmpty());
+        QCOMPARE(c.password->echoMode(), QLineEdit::Password);
+        QCOMPARE(c.connect->text(), QStringLiteral("连    接(&C)"));
+        QCOMPARE(c.close->text(), QStringLiteral("关    闭(&X)"));
+        QVERIFY(c.connect->isDefault());
+        QVERIFY(world.prompter.calls().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        // The probe leaves the session's names alone.
+        QVERIFY(world.session->serverName().isEmpty());
+    }
+
+    void unreachableLocalServerLeavesLocalAlone()
+    {
+        ShellWorld world;
+        // Point "(Local)" at a port nobody listens on: the sandbox is stopped.
+        world.sandbox.stop();
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        const LogonControls c = controlsOf(dialog);
+        QCOMPARE(entries(c.servers), QStringList({"(Local)"}));
+        QCOMPARE(c.login->text(), QStringLiteral("sa"));
+        QVERIFY(world.prompter.calls().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    void missingInputIsReportedInOrder_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("no server") << "" << "sa" << "请选择或输入服务器名" << "cboSERVRList";
+        QTest::newRow("server of spaces") << "   " << "" << "请选择或输入服务器名"
+                                          << "cboSERVRList";
+        QTest::newRow("no login") << "(Local)" << "" << "请输入登录名" << "txtUID";
+        QTest::newRow("login of spaces") << "(Local)" << "  " << "请输入登录名" << "txtUID";
+    }
+
+    void missingInputIsReportedInOrder()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, login);
+        QFETCH(QString, message);
+        QFETCH(QString, focused);
+        ShellWorld world;
+        world.window->show();
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const LogonControls c = controlsOf(dialog);
+        c.servers->setEditText(server);
+        c.login->setText(login);
+        world.prompter.expectInformation(message);
+        QTest::mouseClick(c.connect, Qt::LeftButton);
+
+        QVERIFY(world.prompter.allAnswered());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+        QVERIFY(dialog.focusWidget());
+        const QWidget* focus = dialog.focusWidget();
+        const bool inFocused = focus->objectName() == focused ||
+                               (focus->parentWidget() && focus->parentWidget()->objectName() == focused);
+        QVERIFY2(inFocused, qPrintable(focus->objectName()));
+        QVERIFY(c.connect->isEnabled());
+        QVERIFY(world.session->serverName().isEmpty());
+        QCOMPARE(world.window->statusPanelText(1), QStringLiteral("服务器:NULL"));
+    }
+
+    void wrongPasswordShowsTheServersReasonThenCorrectionConnects()
+    {
+        ShellWorld world;
+        world.window->show();
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        dialog.show();
+        const LogonControls c = controlsOf(dialog);
+        c.password->setText(QStringLiteral("not the password"));
+        bool buttonDisabledDuringMessage = false;
+        world.prompter.expect(
+            {.kind = corvane::testing::PromptKind::Message,
+             .icon = corvane::ui::PromptIcon::Exclamation,
+             .title = QStringLiteral("错误提示"),
+             .text = QStringLiteral("连接服务器失败!\r\n\r\n错误原因:\r\n"
+                                    "Login failed for user 'sa'.\r\n18456"),
+             .whileShown = [&] { buttonDisabledDuringMessage = !c.connect->isEnabled(); }});
+        QTest::mouseClick(c.connect, Qt::LeftButton);
+
+        QVERIFY(world.prompter.allAnswered());
+        QVERIFY(buttonDisabledDuringMessage);
+        QVERIFY(c.connect->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(c.password->text(), QStringLiteral("not the password"));
+        QVERIFY(world.session->serverName().isEmpty());
+        QVERIFY(world.session->password().isEmpty());
+        QCOMPARE(world.window->statusPanelText(1), QStringLiteral("服务器:NULL"));
+        QVERIFY(!world.window->toolbarAction(2)->isEnabled());
+
+        // Correct the password and press Connect again (Enter: the default button).
+        c.password->setText(corvane::testing::kSaPassword);
+        world.prompter.expectInformation(QStringLiteral("连接服务器成功!"));
+        c.password->setFocus();
+        QTest::keyClick(c.password, Qt::Key_Return);
+        QVERIFY(world.prompter.allAnswered());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(world.session->password(), corvane::testing::kSaPassword);
+        QCOMPARE(world.window->statusPanelText(1), QStringLiteral("服务器:(Local)"));
+        QVERIFY(world.window->toolbarAction(2)->isEnabled());
+    }
+
+    void windowRepaintsWhileTheAttemptRuns()
+    {
+        ShellWorld world;
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        dialog.show();
+        const LogonControls c = controlsOf(dialog);
+        c.password->setText(corvane::testing::kSaPassword);
+        world.sandbox.runControl("SANDBOX LOGIN DELAY 600");
+        // A timer of the UI thread fires while the attempt is under way.
+        int ticksWhileBusy = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, &dialog, [&] {
+            if (!c.connect->isEnabled())
+                ++ticksWhileBusy;
+        });
+        ticker.start();
+        world.prompter.expectInformation(QStringLiteral("连接服务器成功!"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(c.connect, Qt::LeftButton);
+        QVERIFY(world.prompter.allAnswered());
+        QVERIFY2(clock.elapsed() >= 500, "the login delay did not apply");
+        QVERIFY2(ticksWhileBusy >= 5, qPrintable(QString::number(ticksWhileBusy)));
+    }
+
+    void closingWays_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("close button") << "cmdCancel" << "当前操作:NULL";
+        QTest::newRow("Esc") << "Esc" << "当前操作:NULL";
+        QTest::newRow("close box") << "closeBox" << "当前操作:连接服务器";
+    }
+
+    void closingWays()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, operation);
+        ShellWorld world;
+        world.window->setStatusPanel(3, QStringLiteral("当前操作:连接服务器"));
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const LogonControls c = controlsOf(dialog);
+        c.password->setText(corvane::testing::kSaPassword);
+        if (how == "cmdCancel")
+            QTest::mouseClick(c.close, Qt::LeftButton);
+        else if (how == "Esc")
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(world.window->statusPanelText(3), operation);
+        QVERIFY(world.session->serverName().isEmpty());
+        QVERIFY(world.prompter.calls().isEmpty());
+    }
+};
+
+QTEST_MAIN(LogonDialogTest)
+#include "tst_logon_dialog.moc"

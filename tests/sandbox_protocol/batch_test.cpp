@@ -1,0 +1,117 @@
+// Batches: several statements, messages between result sets, errors, large results.
+#include "sandbox_process.h"
+#include "test_connection.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::testing;
+
+namespace {
+
+std::string describe(const TestResult& r)
+{
+    std::string s;
+    for (const TestDiag& d : r.messages)
+        s += d.sqlState + " " + std::to_string(d.native) + " " + d.text + "\n";
+    return s;
+}
+
+const TestDiag* find(const TestResult& r, int native)
+{
+    for (const TestDiag& d : r.messages) {
+        if (d.native == native)
+            return &d;
+    }
+    return nullptr;
+}
+
+class SandboxBatch : public ::testing::Test
+{
+protected:
+    SandboxProcess sandbox;
+    TestConnection c{sandbox.connectionString("sa", sandbox.options().saPassword)};
+};
+
+} // namespace
+
+TEST_F(SandboxBatch, ServerErrorsCarryNativeNumberAndText)
+{
+    ASSERT_TRUE(c.connected());
+    const TestResult r = c.execute("SELECT * FROM dbo.NoSuchTable");
+    EXPECT_FALSE(r.ok);
+    const TestDiag* d = find(r, 208);
+    ASSERT_NE(d, nullptr) << describe(r);
+    EXPECT_EQ(d->text, "[FreeTDS][SQL Server]Invalid object name 'dbo.NoSuchTable'.");
+
+    const TestResult syntax = c.execute("SELEC 1");
+    EXPECT_FALSE(syntax.ok);
+    ASSERT_NE(find(syntax, 102), nullptr) << describe(syntax);
+    EXPECT_EQ(find(syntax, 102)->sqlState, "42000");
+
+    EXPECT_TRUE(c.execute("SELECT 1").ok) << "the connection stays usable after errors";
+}
+
+TEST_F(SandboxBatch, SeveralStatementsGiveSeveralResultSetsAndMessages)
+{
+    ASSERT_TRUE(c.connected());
+    const TestResult r = c.execute("SELECT 1 AS a\n"
+                                   "PRINT 'between'\n"
+                                   "SELECT N'x' AS b, 2 AS c\n"
+                                   "USE tempdb\n"
+                                   "SELECT DB_NAME() AS db");
+    ASSERT_TRUE(r.ok) << describe(r);
+    ASSERT_EQ(r.resultSets.size(), 3u);
+    EXPECT_EQ(r.resultSets[0].columns, std::vector<std::string>{"a"});
+    EXPECT_EQ(r.resultSets[1].columns, (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(r.resultSets[1].rows.at(0).at(0), "x");
+    EXPECT_EQ(r.resultSets[2].rows.at(0).at(0), "tempdb");
+    const TestDiag* print = find(r, 0);
+    ASSERT_NE(print, nullptr) << describe(r);
+    EXPECT_EQ(print->sqlState, "01000");
+    EXPECT_EQ(print->text, "[FreeTDS][SQL Server]between");
+    const TestDiag* use = find(r, 5701);
+    ASSERT_NE(use, nullptr) << describe(r);
+    EXPECT_EQ(use->text, "[FreeTDS][SQL Server]Changed database context to 'tempdb'.");
+
+    // The database change outlives the batch.
+    EXPECT_EQ(c.execute("SELECT DB_NAME()").rows.at(0).at(0), "tempdb");
+}
+
+TEST_F(SandboxBatch, AnErrorInTheMiddleStillRunsTheRest)
+{
+    ASSERT_TRUE(c.connected());
+    const TestResult r = c.execute("SELECT 1 AS a\nSELECT * FROM dbo.Missing\nSELECT 3 AS c");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(find(r, 208), nullptr) << describe(r);
+    ASSERT_EQ(r.resultSets.size(), 2u) << describe(r);
+    EXPECT_EQ(r.resultSets[1].rows.at(0).at(0), "3");
+}
+
+TEST_F(SandboxBatch, LargeResultsSpanManyPackets)
+{
+    ASSERT_TRUE(c.connected());
+    const TestResult setup = c.execute(
+        "USE tempdb\nCREATE TABLE dbo.Digits (d int NOT NULL, t nvarchar(100) NOT NULL)\n"
+        "INSERT INTO dbo.Digits VALUES (0, N'zero'), (1, N'one'), (2, N'two'), (3, N'three'), "
+        "(4, N'four'), (5, N'five'), (6, N'six'), (7, N'seven'), (8, N'eight'), (9, N'nine')");
+    ASSERT_TRUE(setup.ok) << describe(setup);
+    const TestResult r = c.execute("SELECT a.d, b.d, c.d, d.t FROM dbo.Digits a CROSS JOIN dbo.Digits b "
+                                   "CROSS JOIN dbo.Digits c CROSS JOIN dbo.Digits d");
+    ASSERT_TRUE(r.ok) << describe(r);
+    EXPECT_EQ(r.rows.size(), 10000u);
+}
+
+TEST_F(SandboxBatch, UnicodeTextSurvivesBothDirections)
+{
+    ASSERT_TRUE(c.connected());
+    const std::string text = "演示账套2026 ünïcödé 😀 \"quoted\" 'single'";
+    std::string literal;
+    for (char ch : text) {
+        literal += ch;
+        if (ch == '\'')
+            literal += '\'';
+    }
+    const TestResult r = c.execute("SELECT N'" + literal + "' AS t");
+    ASSERT_TRUE(r.ok) << describe(r);
+    EXPECT_EQ(r.rows.at(0).at(0), text);
+}

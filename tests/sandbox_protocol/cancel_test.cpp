@@ -1,0 +1,115 @@
+// Cancelling: SQLCancel from another thread and the query timeout both send an attention;
+// the statement ends, the log says cancelled, and the connection stays usable.
+#include "raw_tds_client.h"
+#include "sandbox_process.h"
+#include "test_connection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace corvane::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+bool hasState(const TestResult& r, const std::string& state)
+{
+    for (const TestDiag& d : r.messages) {
+        if (d.sqlState == state)
+            return true;
+    }
+    return false;
+}
+
+std::string describe(const TestResult& r)
+{
+    std::string s;
+    for (const TestDiag& d : r.messages)
+        s += d.sqlState + " " + std::to_string(d.native) + " " + d.text + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST(SandboxCancel, SqlCancelEndsALongStatement)
+{
+    SandboxProcess sandbox;
+    sandbox.runControl("SANDBOX DELAY N'SELECT 42%' 20000");
+    struct Case
+    {
+        const char* name;
+        std::string sql;
+    } cases[] = {
+        {"delayed by a fault", "SELECT 42 AS answer"},
+        {"WAITFOR", "WAITFOR DELAY '00:00:20'"},
+    };
+    for (const Case& k : cases) {
+        TestConnection c(sandbox.connectionString("sa", sandbox.options().saPassword));
+        ASSERT_TRUE(c.connected());
+        std::thread canceller([&c] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            c.cancel();
+        });
+        const auto started = Clock::now();
+        const TestResult r = c.execute(k.sql);
+        const auto elapsed = Clock::now() - started;
+        canceller.join();
+        EXPECT_FALSE(r.ok) << k.name;
+        EXPECT_TRUE(hasState(r, "HY008")) << k.name << "\n" << describe(r);
+        EXPECT_LT(elapsed, std::chrono::seconds(10)) << k.name;
+
+        const TestResult after = c.execute("SELECT 7");
+        ASSERT_TRUE(after.ok) << k.name << "\n" << describe(after);
+        EXPECT_EQ(after.rows.at(0).at(0), "7");
+
+        const auto log = sandbox.statementLog();
+        bool found = false;
+        for (const auto& e : log) {
+            if (e.text == k.sql) {
+                found = true;
+                EXPECT_EQ(e.outcome, "cancelled") << k.name;
+            }
+        }
+        EXPECT_TRUE(found) << k.name;
+    }
+}
+
+TEST(SandboxCancel, QueryTimeoutCancelsAndTheConnectionStaysUsable)
+{
+    SandboxProcess sandbox;
+    TestConnection c(sandbox.connectionString("sa", sandbox.options().saPassword));
+    ASSERT_TRUE(c.connected());
+    c.setQueryTimeout(1);
+    const auto started = Clock::now();
+    const TestResult r = c.execute("WAITFOR DELAY '00:00:15'");
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(8));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(hasState(r, "HYT00")) << describe(r);
+    c.setQueryTimeout(0);
+    const TestResult after = c.execute("SELECT 1");
+    EXPECT_TRUE(after.ok) << describe(after);
+}
+
+TEST(SandboxCancel, AttentionWithNothingRunningIsAcknowledged)
+{
+    SandboxProcess sandbox;
+    RawSocket s(sandbox.port());
+    ASSERT_TRUE(s.send(tdsMessage(0x12, preloginPayload())));
+    ASSERT_TRUE(s.receiveMessage(5000));
+    ASSERT_TRUE(s.send(tdsMessage(0x10, login7Payload("sa", sandbox.options().saPassword))));
+    const auto login = s.receiveMessage(5000);
+    ASSERT_TRUE(login);
+    ASSERT_TRUE(containsToken(*login, 0xAD)) << "LOGINACK";
+
+    ASSERT_TRUE(s.send(tdsPacket(0x06, 0x01, {})));
+    const auto ack = s.receiveMessage(5000);
+    ASSERT_TRUE(ack);
+    EXPECT_TRUE(containsDoneWithStatus(*ack, 0x0020));
+
+    ASSERT_TRUE(s.send(tdsMessage(0x01, sqlBatchPayload("SELECT 1"))));
+    const auto reply = s.receiveMessage(5000);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)[0], 0x81) << "a result set follows the acknowledged attention";
+}

@@ -1,0 +1,258 @@
+#include "raw_tds_client.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace corvane::testing {
+namespace {
+
+void put16le(Bytes& b, uint16_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32le(Bytes& b, uint32_t v)
+{
+    put16le(b, static_cast<uint16_t>(v));
+    put16le(b, static_cast<uint16_t>(v >> 16));
+}
+
+Bytes ucs2(const std::string& ascii)
+{
+    Bytes out;
+    for (char c : ascii)
+        put16le(out, static_cast<uint8_t>(c));
+    return out;
+}
+
+} // namespace
+
+RawSocket::RawSocket(int port)
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        throw std::runtime_error("cannot connect to the sandbox");
+}
+
+RawSocket::~RawSocket()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool RawSocket::send(const Bytes& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::optional<Bytes> RawSocket::receive(int timeoutMs)
+{
+    pollfd p{m_fd, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) <= 0)
+        return Bytes{};
+    uint8_t buffer[65536];
+    const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+    if (n <= 0)
+        return std::nullopt;
+    return Bytes(buffer, buffer + n);
+}
+
+std::optional<Bytes> RawSocket::receiveMessage(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    Bytes payload;
+    for (;;) {
+        // Whole packets in the buffer are consumed first.
+        while (m_buffer.size() >= 8) {
+            const size_t length = (size_t{m_buffer[2]} << 8) | m_buffer[3];
+            if (length < 8 || m_buffer.size() < length)
+                break;
+            const bool last = m_buffer[1] & 0x01;
+            payload.insert(payload.end(), m_buffer.begin() + 8,
+                           m_buffer.begin() + static_cast<std::ptrdiff_t>(length));
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(length));
+            if (last)
+                return payload;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            return std::nullopt;
+        auto more = receive(static_cast<int>(left));
+        if (!more)
+            return std::nullopt;
+        m_buffer.insert(m_buffer.end(), more->begin(), more->end());
+    }
+}
+
+bool RawSocket::closedByPeer(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (!receive(static_cast<int>(std::max<long long>(left, 1))))
+            return true;
+    }
+    return false;
+}
+
+Bytes tdsPacket(uint8_t type, uint8_t status, const Bytes& payload, uint16_t spid)
+{
+    Bytes p = {type, status, static_cast<uint8_t>((payload.size() + 8) >> 8),
+               static_cast<uint8_t>(payload.size() + 8), static_cast<uint8_t>(spid >> 8),
+               static_cast<uint8_t>(spid), 1, 0};
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+}
+
+Bytes tdsMessage(uint8_t type, const Bytes& payload, size_t packetSize)
+{
+    Bytes out;
+    const size_t body = packetSize - 8;
+    size_t at = 0;
+    do {
+        const size_t n = std::min(body, payload.size() - at);
+        const bool last = at + n == payload.size();
+        const Bytes chunk(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                          payload.begin() + static_cast<std::ptrdiff_t>(at + n));
+        const Bytes packet = tdsPacket(type, last ? 0x01 : 0x00, chunk);
+        out.insert(out.end(), packet.begin(), packet.end());
+        at += n;
+    } while (at < payload.size());
+    return out;
+}
+
+Bytes preloginPayload(uint8_t encryption)
+{
+    // VERSION, ENCRYPTION, INSTOPT, THREADID, MARS, terminator; as FreeTDS sends it.
+    Bytes p = {0x00, 0x00, 0x1A, 0x00, 0x06, 0x01, 0x00, 0x20, 0x00, 0x01, 0x02, 0x00, 0x21,
+               0x00, 0x0C, 0x03, 0x00, 0x2D, 0x00, 0x04, 0x04, 0x00, 0x31, 0x00, 0x01, 0xFF};
+    const Bytes data = {0x09, 0x00, 0x00, 0x00, 0x00, 0x00, encryption, 'M', 'S', 'S', 'Q', 'L',
+                        'S',  'e',  'r',  'v',  'e',  'r',  0x00,       1,   2,   3,   4,   0x00};
+    p.insert(p.end(), data.begin(), data.end());
+    return p;
+}
+
+Bytes login7Payload(const std::string& user, const std::string& password,
+                    const std::string& database, const std::string& app)
+{
+    const std::string host = "rawhost";
+    const std::string library = "raw";
+    const std::string language = "us_english";
+    Bytes scrambled = ucs2(password);
+    for (auto& b : scrambled)
+        b = static_cast<uint8_t>((((b & 0x0F) << 4) | (b >> 4)) ^ 0xA5);
+
+    Bytes fixed(94, 0);
+    Bytes variable;
+    auto place = [&](size_t entry, const Bytes& data, size_t units) {
+        const size_t offset = 94 + variable.size();
+        fixed[entry] = static_cast<uint8_t>(offset);
+        fixed[entry + 1] = static_cast<uint8_t>(offset >> 8);
+        fixed[entry + 2] = static_cast<uint8_t>(units);
+        fixed[entry + 3] = static_cast<uint8_t>(units >> 8);
+        variable.insert(variable.end(), data.begin(), data.end());
+    };
+    place(36, ucs2(host), host.size());
+    place(40, ucs2(user), user.size());
+    place(44, scrambled, password.size());
+    place(48, ucs2(app), app.size());
+    place(52, ucs2("127.0.0.1"), 9);
+    place(56, {}, 0);
+    place(60, ucs2(library), library.size());
+    place(64, ucs2(language), language.size());
+    place(68, ucs2(database), database.size());
+    place(78, {}, 0);
+    place(82, {}, 0);
+    place(86, {}, 0);
+
+    Bytes header;
+    put32le(header, static_cast<uint32_t>(94 + variable.size()));
+    put32le(header, 0x74000004);
+    put32le(header, 4096);
+    std::copy(header.begin(), header.end(), fixed.begin());
+    fixed[24] = 0xE0;
+    fixed[25] = 0x03;
+    Bytes out = fixed;
+    out.insert(out.end(), variable.begin(), variable.end());
+    return out;
+}
+
+Bytes sqlBatchPayload(const std::string& asciiSql)
+{
+    Bytes p = {0x16, 0, 0, 0, 0x12, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const Bytes text = ucs2(asciiSql);
+    p.insert(p.end(), text.begin(), text.end());
+    return p;
+}
+
+namespace {
+
+// Walks the token stream, calling visit(token, start, end) for each known token.
+template <typename Visit>
+void walkTokens(const Bytes& m, Visit visit)
+{
+    size_t i = 0;
+    while (i < m.size()) {
+        const uint8_t token = m[i];
+        size_t end;
+        if (token == 0xFD || token == 0xFE || token == 0xFF) {
+            end = i + 13;
+        } else if (token == 0xAA || token == 0xAB || token == 0xAD || token == 0xE3) {
+            if (i + 3 > m.size())
+                return;
+            end = i + 3 + (size_t{m[i + 1]} | (size_t{m[i + 2]} << 8));
+        } else {
+            return; // COLMETADATA/ROW need type parsing; not needed by these tests
+        }
+        if (end > m.size())
+            return;
+        visit(token, i, end);
+        i = end;
+    }
+}
+
+} // namespace
+
+bool containsDoneWithStatus(const Bytes& message, uint16_t statusBits)
+{
+    bool found = false;
+    walkTokens(message, [&](uint8_t token, size_t start, size_t) {
+        const uint16_t status = static_cast<uint16_t>(message[start + 1] | (message[start + 2] << 8));
+        if (token == 0xFD && (status & statusBits) == statusBits)
+            found = true;
+    });
+    return found;
+}
+
+bool containsToken(const Bytes& message, uint8_t token)
+{
+    bool found = false;
+    walkTokens(message, [&](uint8_t t, size_t, size_t) { found = found || t == token; });
+    return found;
+}
+
+} // namespace corvane::testing

@@ -1,0 +1,69 @@
+#pragma once
+// A minimal ODBC client for tests: narrow API with ClientCharset=UTF-8, RAII handles.
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+struct TestDiag
+{
+    std::string sqlState;
+    int native = 0;
+    std::string text;
+};
+
+struct TestResultSet
+{
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+};
+
+struct TestResult
+{
+    // The first result set (empty when the batch returned none).
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    // Every diag record of every step, in order.
+    std::vector<TestDiag> messages;
+    // False when any step returned SQL_ERROR.
+    bool ok = true;
+    // All result sets in order.
+    std::vector<TestResultSet> resultSets;
+
+    // True when some message has this native number.
+    bool hasMessage(int native) const;
+};
+
+class TestConnection
+{
+public:
+    // Connects at once; loginTimeoutSeconds becomes SQL_ATTR_LOGIN_TIMEOUT.
+    explicit TestConnection(const std::string& connectionString, int loginTimeoutSeconds = 15);
+    ~TestConnection();
+    TestConnection(const TestConnection&) = delete;
+    TestConnection& operator=(const TestConnection&) = delete;
+
+    // Runs sql with SQLExecDirect, fetches every row of every result set (values as UTF-8
+    // text, NULL as nullopt) and drains SQLMoreResults to the end, collecting all diags.
+    TestResult execute(const std::string& sql);
+    // SQLCancel on the statement execute() is running; safe from another thread.
+    void cancel();
+    // SQL_ATTR_QUERY_TIMEOUT for the following execute() calls (0 = none).
+    void setQueryTimeout(int seconds) { m_queryTimeout = seconds; }
+
+    bool connected() const { return m_connected; }
+    std::vector<TestDiag> connectErrors() const { return m_connectErrors; }
+
+private:
+    void* m_env = nullptr;
+    void* m_dbc = nullptr;
+    std::atomic<void*> m_runningStatement{nullptr};
+    bool m_connected = false;
+    int m_queryTimeout = 0;
+    std::vector<TestDiag> m_connectErrors;
+};
+
+} // namespace corvane::testing
