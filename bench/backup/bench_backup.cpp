@@ -1,14 +1,19 @@
 // bench_backup: the backup log store's costs and the client's share of one backup.
+#include "bench_client_backup.h"
 #include "bench_store.h"
 #include "bench_timing.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Loopback only, and no screen needed.
+    qputenv("CORVANE_DISCOVERY", "127.0.0.1:9");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir work;
     if (!work.isValid()) {
         std::fprintf(stderr, "bench_backup: no temporary folder\n");
@@ -16,5 +21,6 @@ int main(int argc, char** argv)
     }
     corvane::bench::printHeader();
     corvane::bench::benchBackupLogStore(work.path());
+    corvane::bench::benchClientBackup(work.path());
     return 0;
 }

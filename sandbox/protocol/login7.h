@@ -9,13 +9,13 @@ namespace sandbox::tds {
 
 struct Login7Request
 {
-    uint32_t tdsVersion = 0;  // as the client wrote it, e.g. 0x74000004 for 7.4
+    uint32_t tdsVersion = 0; // as the client wrote it, e.g. 0x74000004 for 7.4
     uint32_t packetSize = 0;
-    std::string hostName;     // UTF-8
+    std::string hostName; // UTF-8
     std::string userName;
-    std::string password;     // un-scrambled
+    std::string password; // un-scrambled
     std::string appName;
-    std::string serverName;   // cut at the first NUL (FreeTDS puts the port after one)
+    std::string serverName; // cut at the first NUL (FreeTDS puts the port after one)
     std::string language;
     std::string database;
     bool integratedSecurity = false;

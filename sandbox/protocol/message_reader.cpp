@@ -1,5 +1,6 @@
 #include "protocol/message_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ bool MessageReader::readExactly(uint8_t* out, size_t size)
     return true;
 }
 
-std::optional<ClientMessage> MessageReader::next()
+std::optional<ClientMessage> MessageReader::next(std::initializer_list<uint8_t> accepted)
 {
     ClientMessage message;
     bool first = true;
@@ -41,6 +42,8 @@ std::optional<ClientMessage> MessageReader::next()
         const size_t length = (size_t{header[2]} << 8) | header[3];
         if (length < HeaderSize)
             throw ProtocolError("packet length below header size");
+        if (std::find(accepted.begin(), accepted.end(), type) == accepted.end())
+            throw ProtocolError("unexpected packet type");
         if (!first && type != message.type)
             throw ProtocolError("packet type changed inside a message");
         const size_t bodySize = length - HeaderSize;

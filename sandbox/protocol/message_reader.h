@@ -3,6 +3,7 @@
 
 #include "protocol/packet.h"
 
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 
@@ -20,8 +21,9 @@ public:
     explicit MessageReader(int fd) : m_fd(fd) {}
 
     // The next whole message, or nullopt when the peer closed the connection.
-    // Throws ProtocolError on a bad header, a type change inside a message or an oversized message.
-    std::optional<ClientMessage> next();
+    // Throws ProtocolError on a bad header, a type not in accepted (checked before the body is
+    // read, so garbage is refused at once), a type change inside a message or an oversized message.
+    std::optional<ClientMessage> next(std::initializer_list<uint8_t> accepted);
 
 private:
     bool readExactly(uint8_t* out, size_t size);

@@ -7,7 +7,8 @@
 
 namespace sandbox::tds {
 
-enum PacketType : uint8_t {
+enum PacketType : uint8_t
+{
     SqlBatch = 0x01,
     PreTds7Login = 0x02,
     Rpc = 0x03,
@@ -21,7 +22,8 @@ enum PacketType : uint8_t {
     PreLogin = 0x12,
 };
 
-enum PacketStatus : uint8_t {
+enum PacketStatus : uint8_t
+{
     StatusNormal = 0x00,
     StatusEndOfMessage = 0x01,
     StatusIgnore = 0x02,

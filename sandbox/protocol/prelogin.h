@@ -9,7 +9,8 @@
 
 namespace sandbox::tds {
 
-enum EncryptionOption : uint8_t {
+enum EncryptionOption : uint8_t
+{
     EncryptOff = 0x00,
     EncryptOn = 0x01,
     EncryptNotSupported = 0x02,
@@ -24,7 +25,8 @@ struct PreloginRequest
 // Throws ProtocolError when the option table is malformed or VERSION is not first.
 PreloginRequest parsePrelogin(const std::vector<uint8_t>& payload);
 
-// The response payload: VERSION 15.0.2000, ENCRYPTION NOT_SUP, INSTOPT accepted, empty THREADID, MARS off.
+// The response payload: VERSION 15.0.2000, ENCRYPTION NOT_SUP, INSTOPT accepted, empty THREADID,
+// MARS off.
 Bytes preloginResponse();
 
 } // namespace sandbox::tds

@@ -211,7 +211,8 @@ void writeValue(WireWriter& w, const Column& c, const Value& v)
             break;
         }
         const int width = c.type == SqlType::Bit ? 1 : intWidth(c.type);
-        const uint64_t bits = c.type == SqlType::Bit ? (*i != 0 ? 1 : 0) : static_cast<uint64_t>(*i);
+        const uint64_t bits =
+            c.type == SqlType::Bit ? (*i != 0 ? 1 : 0) : static_cast<uint64_t>(*i);
         w.u8(static_cast<uint8_t>(width));
         for (int k = 0; k < width; ++k)
             w.u8(static_cast<uint8_t>(bits >> (8 * k)));

@@ -9,7 +9,8 @@
 
 namespace sandbox::tds {
 
-enum TokenType : uint8_t {
+enum TokenType : uint8_t
+{
     TokenColMetadata = 0x81,
     TokenError = 0xAA,
     TokenInfo = 0xAB,

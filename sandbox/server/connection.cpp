@@ -8,6 +8,7 @@
 #include "server/tds_result_sink.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
@@ -63,6 +64,14 @@ public:
 private:
     SessionContext& m_session;
 };
+
+bool equalsIgnoreCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 std::string quoteName(const std::string& name)
 {
@@ -153,14 +162,14 @@ bool Connection::login()
 {
     setReceiveTimeout(m_fd, LoginReadTimeoutSeconds);
     tds::MessageReader reader(m_fd);
-    auto message = reader.next();
+    auto message = reader.next({tds::PreLogin, tds::Login7});
     if (!message)
         return false;
     if (message->type == tds::PreLogin) {
         tds::parsePrelogin(message->payload);
         m_out.append(tds::preloginResponse());
         m_out.endMessage();
-        message = reader.next();
+        message = reader.next({tds::Login7});
         if (!message)
             return false;
     }
@@ -180,9 +189,9 @@ bool Connection::login()
     m_out.setSpid(static_cast<uint16_t>(m_session.spid));
 
     const std::optional<LoginAccount> account =
-        request.integratedSecurity ? std::nullopt
-                                   : m_context.logins.authenticate(request.userName,
-                                                                   request.password);
+        request.integratedSecurity
+            ? std::nullopt
+            : m_context.logins.authenticate(request.userName, request.password);
     const Message loginFailed =
         errorMessage(18456, 14, "Login failed for user '" + request.userName + "'.");
     if (!account) {
@@ -196,7 +205,8 @@ bool Connection::login()
     m_session.host = request.hostName;
     m_session.database = "master";
 
-    if (!request.database.empty()) {
+    // Sessions start in master; only another database needs the engine (and may fail).
+    if (!request.database.empty() && !equalsIgnoreCase(request.database, "master")) {
         CaptureSink capture(m_session);
         BatchOutcome outcome;
         try {
@@ -279,7 +289,8 @@ void Connection::readLoop()
     for (;;) {
         std::optional<tds::ClientMessage> message;
         try {
-            message = reader.next();
+            message =
+                reader.next({tds::SqlBatch, tds::Rpc, tds::Attention, tds::TransactionManager});
         } catch (const tds::ProtocolError&) {
             message.reset();
         }
@@ -312,12 +323,12 @@ void Connection::serveRequests()
             const tds::ClientMessage& message = *incoming.message;
             if (message.status & tds::StatusIgnore) {
                 // The client abandoned a request it had begun to send: one plain DONE.
-                std::lock_guard lock(m_mutex);
-                m_requestActive = false;
-                m_attentionReceived = false;
-                m_cancel = m_stopRequested.load();
-            }
-            if (message.status & tds::StatusIgnore) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_requestActive = false;
+                    m_attentionReceived = false;
+                    m_cancel = m_stopRequested.load();
+                }
                 tds::WireWriter w;
                 tds::writeDone(w, tds::TokenDone, DoneFinal, 0, 0);
                 m_out.append(w.data());
@@ -337,7 +348,7 @@ void Connection::serveRequests()
             case tds::TransactionManager:
                 answerUnsupported("transaction manager requests");
                 break;
-            default:
+            default: // the reader lets no other type through
                 throw tds::ProtocolError("unexpected packet type after login");
             }
             if (!m_out.healthy())
@@ -361,8 +372,8 @@ void Connection::sendAttentionAck()
 void Connection::answerUnsupported(const std::string& what)
 {
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel);
-    sink.message(errorMessage(50000, 16, "This server accepts SQL batches only; " + what +
-                                             " are not supported."));
+    sink.message(errorMessage(
+        50000, 16, "This server accepts SQL batches only; " + what + " are not supported."));
     bool attention;
     {
         std::lock_guard lock(m_mutex);
@@ -421,7 +432,6 @@ void Connection::handleBatch(const tds::ClientMessage& message)
         m_requestActive = false;
         m_cancel = m_stopRequested.load();
     }
-    const bool cancelledByStop = m_stopRequested.load();
     if (dropped)
         abort(); // at once: the client sees the link fail mid-statement
     else
@@ -430,7 +440,7 @@ void Connection::handleBatch(const tds::ClientMessage& message)
     record.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
-    if (attention || cancelledByStop || outcome.kind == BatchOutcome::Cancelled)
+    if (attention || outcome.kind == BatchOutcome::Cancelled)
         record.outcome = "cancelled";
     else
         record.outcome = outcome.kind == BatchOutcome::Error ? "error" : "ok";

@@ -10,8 +10,7 @@
 
 namespace sandbox {
 
-using EngineFactory =
-    std::function<std::unique_ptr<Engine>(const EngineOptions&, FaultRegistry&)>;
+using EngineFactory = std::function<std::unique_ptr<Engine>(const EngineOptions&, FaultRegistry&)>;
 
 // Runs until SIGTERM/SIGINT; returns the process exit code. Call before starting any thread.
 int runSandbox(const ServerOptions& options, const EngineFactory& openEngine);

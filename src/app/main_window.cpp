@@ -47,10 +47,10 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
 
     auto* workspace = new QWidget(this);
     workspace->setObjectName(QStringLiteral("workspace"));
-    workspace->setAutoFillBackground(true);
-    QPalette palette = workspace->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
-    workspace->setPalette(palette);
+    workspace->setAttribute(Qt::WA_StyledBackground);
+    workspace->setStyleSheet(QStringLiteral(
+        "#workspace { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+        " stop:0 #e9eef4, stop:1 #c9d3df); }"));
     setCentralWidget(workspace);
 
     buildMenu();
@@ -65,7 +65,7 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
 
 void MainWindow::buildMenu()
 {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("操作(&O)"));
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("操作"));
     menu->setObjectName(QStringLiteral("operat"));
     for (const CommandRow& row : commandTable()) {
         if (row.command == Command::Exit)

@@ -32,8 +32,8 @@ namespace corvane::ui {
 
 BackupDialogEnvironment BackupDialogEnvironment::programDefaults()
 {
-    return BackupDialogEnvironment{programFile(QLatin1String(kBackupLogFileName)),
-                                   backupPathFile(), &QDateTime::currentDateTime};
+    return BackupDialogEnvironment{programFile(QLatin1String(kBackupLogFileName)), backupPathFile(),
+                                   &QDateTime::currentDateTime};
 }
 
 BackupDialog::BackupDialog(ServerSession& session, Prompter& prompter,

@@ -63,12 +63,12 @@ private:
     BackupDialogEnvironment m_environment;
     bool m_backingUp = false;
 
-    QComboBox* m_accountSets = nullptr;  // cboDatabaseList
-    QComboBox* m_databases = nullptr;    // cboDatabaseList2, hidden
-    QLineEdit* m_folder = nullptr;       // txtBackupFileName
-    QToolButton* m_browse = nullptr;     // Command1
-    QLineEdit* m_fileName = nullptr;     // txtFileName
-    QProgressBar* m_progress = nullptr;  // prgBackup
+    QComboBox* m_accountSets = nullptr;    // cboDatabaseList
+    QComboBox* m_databases = nullptr;      // cboDatabaseList2, hidden
+    QLineEdit* m_folder = nullptr;         // txtBackupFileName
+    QToolButton* m_browse = nullptr;       // Command1
+    QLineEdit* m_fileName = nullptr;       // txtFileName
+    QProgressBar* m_progress = nullptr;    // prgBackup
     QPushButton* m_backupButton = nullptr; // cmdBackup
     QPushButton* m_closeButton = nullptr;  // cmdCancel
 };

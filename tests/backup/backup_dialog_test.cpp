@@ -173,12 +173,14 @@ void BackupDialogTest::checksRunInOrderAndMoveTheFocus_data()
     const QString file = QStringLiteral("请输入文件名");
     QTest::newRow("nothing chosen, all else empty")
         << -1 << QString() << QString() << account << "cboDatabaseList";
-    QTest::newRow("nothing chosen, boxes filled")
-        << -1 << "/srv/" << "a.bak" << account << "cboDatabaseList";
-    QTest::newRow("folder empty, file empty") << 0 << QString() << QString() << folder
-                                              << "txtBackupFileName";
-    QTest::newRow("folder only spaces") << 0 << "   " << "a.bak" << folder << "txtBackupFileName";
-    QTest::newRow("file only spaces") << 0 << "/srv/" << "  " << file << "txtFileName";
+    QTest::newRow("nothing chosen, boxes filled") << -1 << "/srv/"
+                                                  << "a.bak" << account << "cboDatabaseList";
+    QTest::newRow("folder empty, file empty")
+        << 0 << QString() << QString() << folder << "txtBackupFileName";
+    QTest::newRow("folder only spaces") << 0 << "   "
+                                        << "a.bak" << folder << "txtBackupFileName";
+    QTest::newRow("file only spaces") << 0 << "/srv/"
+                                      << "  " << file << "txtFileName";
 }
 
 void BackupDialogTest::checksRunInOrderAndMoveTheFocus()
@@ -227,10 +229,10 @@ void BackupDialogTest::folderBrowser_data()
 {
     QTest::addColumn<std::optional<QString>>("chosen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("separator appended") << std::optional<QString>(QStringLiteral("/srv/backup"))
-                                        << QStringLiteral("/srv/backup/");
-    QTest::newRow("separator kept") << std::optional<QString>(QStringLiteral("/srv/backup/"))
-                                    << QStringLiteral("/srv/backup/");
+    QTest::newRow("separator appended")
+        << std::optional<QString>(QStringLiteral("/srv/backup")) << QStringLiteral("/srv/backup/");
+    QTest::newRow("separator kept")
+        << std::optional<QString>(QStringLiteral("/srv/backup/")) << QStringLiteral("/srv/backup/");
     QTest::newRow("root") << std::optional<QString>(QStringLiteral("/")) << QStringLiteral("/");
     QTest::newRow("cancel empties the box") << std::optional<QString>() << QString();
 }
@@ -391,8 +393,8 @@ void BackupDialogTest::unusableBackupLogAfterTheBackup_data()
     QTest::addColumn<QByteArray>("storeBytes"); // empty: no file at all
     QTest::addColumn<QString>("errorStart");
     QTest::newRow("Backup.mdb missing") << QByteArray() << QStringLiteral("找不到备份日志文件");
-    QTest::newRow("not a SQLite file") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20)
-                                       << QStringLiteral("文件 ");
+    QTest::newRow("not a SQLite file")
+        << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) << QStringLiteral("文件 ");
 }
 
 void BackupDialogTest::unusableBackupLogAfterTheBackup()
@@ -446,8 +448,8 @@ void BackupDialogTest::settingLoadedOnOpening_data()
     QTest::newRow("marker with trailing space")
         << std::optional<QByteArray>("[BackupFilePath:] \r\n/srv/c/\r\nlast\r\n") << "last"
         << false;
-    QTest::newRow("no marker")
-        << std::optional<QByteArray>("first\r\n/srv/d/\r\n") << "/srv/d/" << false;
+    QTest::newRow("no marker") << std::optional<QByteArray>("first\r\n/srv/d/\r\n") << "/srv/d/"
+                               << false;
     QTest::newRow("missing file") << std::optional<QByteArray>() << QString() << false;
     QTest::newRow("marker on the last line")
         << std::optional<QByteArray>("/srv/e/\r\n[BackupFilePath:]\r\n") << QString() << true;
@@ -507,8 +509,8 @@ void BackupDialogTest::closeButtonSavesTheTrimmedFolder_data()
         << QString() << QByteArray("[BackupFilePath:]\r\n\r\n") << false;
     QTest::newRow("spaces only") << "   " << QByteArray("[BackupFilePath:]\r\n\r\n") << false;
     QTest::newRow("Chinese folder in GB18030")
-        << QStringLiteral("D:\\备份\\") << QByteArray("[BackupFilePath:]\r\nD:\\\xB1\xB8\xB7\xDD\\\r\n")
-        << false;
+        << QStringLiteral("D:\\备份\\")
+        << QByteArray("[BackupFilePath:]\r\nD:\\\xB1\xB8\xB7\xDD\\\r\n") << false;
     QTest::newRow("Esc is the close button")
         << " /srv/esc/" << QByteArray("[BackupFilePath:]\r\n/srv/esc/\r\n") << true;
 }

@@ -182,8 +182,9 @@ TEST_F(BackupLogStoreTest, MissingTableIsAnErrorAndNothingIsCreated)
         const BackupLogStore store(path);
         const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
         ASSERT_TRUE(error.has_value());
-        EXPECT_EQ(error->description,
-                  QStringLiteral("备份日志文件 %1 中没有表 Log").arg(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(
+            error->description,
+            QStringLiteral("备份日志文件 %1 中没有表 Log").arg(QDir::toNativeSeparators(path)));
         const auto listing = store.listBackupLogEntries();
         ASSERT_TRUE(listing.error.has_value());
         EXPECT_EQ(listing.error->description, error->description);
@@ -196,8 +197,7 @@ TEST_F(BackupLogStoreTest, NonSqliteFileIsReportedAndNeverOverwritten)
 {
     QByteArray jetLike("\x00\x01\x00\x00Standard Jet DB\x00", 20);
     jetLike.append(QByteArray(4096, '\x5a'));
-    const QByteArray cases[] = {jetLike, QByteArray("not a database\r\n"),
-                                QByteArray(1024, '\0')};
+    const QByteArray cases[] = {jetLike, QByteArray("not a database\r\n"), QByteArray(1024, '\0')};
     for (const QByteArray& bytes : cases) {
         writeBytes(m_path, bytes);
         const BackupLogStore store(m_path);

@@ -54,19 +54,24 @@ TEST_F(BackupPathSettingTest, LoadReadsTheLineAfterTheMarkerOrTheLastLine)
         {"marker in lower case", "[backupfilepath:]\r\nD:\\bak\\\r\n", QStringLiteral("D:\\bak\\")},
         {"marker in mixed case", "x\r\n[BACKUPfilePath:]\r\nsecond\r\nthird\r\n",
          QStringLiteral("second")},
-        {"marker with trailing space is not the marker",
-         "[BackupFilePath:] \r\n/a/\r\n/last/\r\n", QStringLiteral("/last/")},
+        {"marker with trailing space is not the marker", "[BackupFilePath:] \r\n/a/\r\n/last/\r\n",
+         QStringLiteral("/last/")},
         {"no marker gives the last line", "one\r\ntwo\r\n", QStringLiteral("two")},
         {"last line without line end", "one\r\ntwo", QStringLiteral("two")},
         {"empty file", "", QString()},
         {"empty value line", "[BackupFilePath:]\r\n\r\n", QString()},
-        {"value kept untrimmed", "[BackupFilePath:]\r\n  /srv/b/ \r\n", QStringLiteral("  /srv/b/ ")},
+        {"value kept untrimmed", "[BackupFilePath:]\r\n  /srv/b/ \r\n",
+         QStringLiteral("  /srv/b/ ")},
         {"first marker wins", "[BackupFilePath:]\r\n/1/\r\n[BackupFilePath:]\r\n/2/\r\n",
          QStringLiteral("/1/")},
         {"LF line ends", "[BackupFilePath:]\n/lf/\n", QStringLiteral("/lf/")},
         {"GBK text", QByteArray("[BackupFilePath:]\r\nD:\\\xB1\xB8\xB7\xDD\\\r\n"),
          QStringLiteral("D:\\备份\\")},
-        {"GB18030 four-byte character", "[BackupFilePath:]\r\n" + gb18030(QStringLiteral("/𠀀한/")) + "\r\n",
+        {"UTF-8 with its byte order mark",
+         QByteArray("\xEF\xBB\xBF[BackupFilePath:]\r\n") + QStringLiteral("/备份/").toUtf8(),
+         QStringLiteral("/备份/")},
+        {"GB18030 four-byte character",
+         "[BackupFilePath:]\r\n" + gb18030(QStringLiteral("/𠀀한/")) + "\r\n",
          QStringLiteral("/𠀀한/")},
     };
     for (const LoadCase& c : cases) {
@@ -86,8 +91,8 @@ TEST_F(BackupPathSettingTest, MissingFileLoadsEmpty)
 
 TEST_F(BackupPathSettingTest, MarkerOnTheLastLineIsAReadError)
 {
-    for (const QByteArray& content : {QByteArray("[BackupFilePath:]\r\n"),
-                                      QByteArray("/old/\r\n[backupfilepath:]")}) {
+    for (const QByteArray& content :
+         {QByteArray("[BackupFilePath:]\r\n"), QByteArray("/old/\r\n[backupfilepath:]")}) {
         write(content);
         const auto loaded = loadBackupPath(m_ini);
         ASSERT_TRUE(loaded.error.has_value());
@@ -106,8 +111,9 @@ TEST_F(BackupPathSettingTest, UnreadableFileIsAnError)
 
 TEST_F(BackupPathSettingTest, SaveWritesExactlyTwoGb18030LinesAndLoadsBack)
 {
-    const QString folders[] = {QStringLiteral("/srv/backup/"), QString(), QStringLiteral("D:\\备份\\"),
-                               QStringLiteral("/𠀀 Ünïcode € 한/"), QStringLiteral("no separator")};
+    const QString folders[] = {QStringLiteral("/srv/backup/"), QString(),
+                               QStringLiteral("D:\\备份\\"), QStringLiteral("/𠀀 Ünïcode € 한/"),
+                               QStringLiteral("no separator")};
     for (const QString& folder : folders) {
         ASSERT_FALSE(saveBackupPath(folder, m_ini).has_value());
         EXPECT_EQ(read(), "[BackupFilePath:]\r\n" + gb18030(folder) + "\r\n");

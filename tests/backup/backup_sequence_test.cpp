@@ -84,7 +84,7 @@ struct ServerFailureCase
     const char* name;
     const char* control; // a SANDBOX rule, or nullptr
     const char* database;
-    int number;          // the error number that ends the text; 0: any
+    int number; // the error number that ends the text; 0: any
 };
 
 TEST_F(BackupSequenceTest, ServerFailureIsBackupFailedWithoutRow)
@@ -103,7 +103,8 @@ TEST_F(BackupSequenceTest, ServerFailureIsBackupFailedWithoutRow)
         EXPECT_EQ(outcome.result, BackupResult::BackupFailed) << c.name;
         const QString ending =
             c.number ? QStringLiteral("\r\n") + QString::number(c.number) : QStringLiteral("\r\n");
-        EXPECT_TRUE(c.number ? outcome.errorText.endsWith(ending) : outcome.errorText.contains(ending))
+        EXPECT_TRUE(c.number ? outcome.errorText.endsWith(ending)
+                             : outcome.errorText.contains(ending))
             << c.name << ": " << outcome.errorText.toStdString();
         EXPECT_FALSE(QFile::exists(file)) << c.name;
         EXPECT_TRUE(rows().empty()) << c.name;

@@ -23,7 +23,8 @@ TEST(ConnectionString, DriverFamilyFollowsTheDriverName)
 {
     EXPECT_EQ(driverFamilyOf(QStringLiteral("/usr/lib/odbc/libtdsodbc.so")), DriverFamily::FreeTds);
     EXPECT_EQ(driverFamilyOf(QStringLiteral("FreeTDS")), DriverFamily::FreeTds);
-    EXPECT_EQ(driverFamilyOf(QStringLiteral("ODBC Driver 17 for SQL Server")), DriverFamily::Microsoft);
+    EXPECT_EQ(driverFamilyOf(QStringLiteral("ODBC Driver 17 for SQL Server")),
+              DriverFamily::Microsoft);
 }
 
 TEST(ConnectionString, ValuesAreBracedOnlyWhenNeeded)
@@ -44,7 +45,8 @@ TEST(ConnectionString, ValuesAreBracedOnlyWhenNeeded)
         {QStringLiteral("密码"), QStringLiteral("密码"), QStringLiteral("密码")},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(quoteConnectionValue(QStringLiteral("PWD"), c.value, DriverFamily::FreeTds), c.freeTds);
+        EXPECT_EQ(quoteConnectionValue(QStringLiteral("PWD"), c.value, DriverFamily::FreeTds),
+                  c.freeTds);
         EXPECT_EQ(quoteConnectionValue(QStringLiteral("PWD"), c.value, DriverFamily::Microsoft),
                   c.microsoft);
     }
@@ -68,10 +70,11 @@ TEST(ConnectionString, FreeTdsStringHasEveryPartAndEndsWithSemicolon)
 {
     ConnectionTarget t = freeTdsTarget(QStringLiteral("a;b}c"));
     t.database = QStringLiteral("master");
-    EXPECT_EQ(buildConnectionString(t),
-              QStringLiteral("DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER=127.0.0.1;"
-                             "PORT=14330;UID=sa;PWD={a;b}c};DATABASE=master;TDS_Version=7.4;"
-                             "Encryption=off;ClientCharset=UTF-8;APP=corvane;"));
+    EXPECT_EQ(
+        buildConnectionString(t),
+        QStringLiteral("DRIVER={/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so};SERVER=127.0.0.1;"
+                       "PORT=14330;UID=sa;PWD={a;b}c};DATABASE=master;TDS_Version=7.4;"
+                       "Encryption=off;ClientCharset=UTF-8;APP=corvane;"));
 }
 
 TEST(ConnectionString, MicrosoftStringUsesTcpHostPortOrInstance)

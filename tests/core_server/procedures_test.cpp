@@ -14,11 +14,16 @@ TEST(MakeBackupFileName, MonthDayHourMinuteSecondTwoDigitsEach)
         QDateTime when;
         QString name;
     } cases[] = {
-        {QStringLiteral("ZT001"), QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)), QStringLiteral("ZT001_0305080709.bak")},
-        {QStringLiteral("ZT001"), QDateTime(QDate(2024, 12, 28), QTime(23, 59, 1)), QStringLiteral("ZT001_1228235901.bak")},
-        {QStringLiteral("ZT001"), QDateTime(QDate(2025, 12, 28), QTime(23, 59, 1)), QStringLiteral("ZT001_1228235901.bak")},
-        {QString(), QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)), QStringLiteral("_0101000000.bak")},
-        {QStringLiteral("账套 O'Neil"), QDateTime(QDate(2024, 10, 31), QTime(12, 30, 45)), QStringLiteral("账套 O'Neil_1031123045.bak")},
+        {QStringLiteral("ZT001"), QDateTime(QDate(2024, 3, 5), QTime(8, 7, 9)),
+         QStringLiteral("ZT001_0305080709.bak")},
+        {QStringLiteral("ZT001"), QDateTime(QDate(2024, 12, 28), QTime(23, 59, 1)),
+         QStringLiteral("ZT001_1228235901.bak")},
+        {QStringLiteral("ZT001"), QDateTime(QDate(2025, 12, 28), QTime(23, 59, 1)),
+         QStringLiteral("ZT001_1228235901.bak")},
+        {QString(), QDateTime(QDate(2024, 1, 1), QTime(0, 0, 0)),
+         QStringLiteral("_0101000000.bak")},
+        {QStringLiteral("账套 O'Neil"), QDateTime(QDate(2024, 10, 31), QTime(12, 30, 45)),
+         QStringLiteral("账套 O'Neil_1031123045.bak")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(makeBackupFileName(c.db, c.when), c.name);
@@ -55,19 +60,17 @@ TEST(CatalogCheck, CleanOnlyWithoutMessagesOrWithTheCompletionMessageAlone)
                                             "messages, contact your system administrator.")};
     const ServerMessage doneOtherWording{QStringLiteral("01000"), 2528,
                                          QStringLiteral("DBCC 执行完毕。")};
-    const ServerMessage results{QStringLiteral("01000"), 2536, QStringLiteral("DBCC results for 'x'.")};
-    const ServerMessage damage{QStringLiteral("42000"), 3853, QStringLiteral("Attribute ... not found")};
+    const ServerMessage results{QStringLiteral("01000"), 2536,
+                                QStringLiteral("DBCC results for 'x'.")};
+    const ServerMessage damage{QStringLiteral("42000"), 3853,
+                               QStringLiteral("Attribute ... not found")};
     const struct
     {
         ServerMessages messages;
         bool clean;
     } cases[] = {
-        {{}, true},
-        {{done}, true},
-        {{doneOtherWording}, true},
-        {{done, done}, true},
-        {{results, done}, false},
-        {{damage, done}, false},
+        {{}, true},           {{done}, true},           {{doneOtherWording}, true},
+        {{done, done}, true}, {{results, done}, false}, {{damage, done}, false},
         {{damage}, false},
     };
     for (const auto& c : cases)

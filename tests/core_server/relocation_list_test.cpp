@@ -28,9 +28,9 @@ TEST(RelocationList, NamesMayHoldCommasAndBrackets)
 
 TEST(RelocationList, RefusesTextThatIsNoList)
 {
-    for (const QString& bad : {QStringLiteral("a,b"), QStringLiteral("[a]"), QStringLiteral("[a],b"),
-                               QStringLiteral("[a],[b],[c]"), QStringLiteral("[a],[b"),
-                               QStringLiteral("[a]x,[b]")})
+    for (const QString& bad :
+         {QStringLiteral("a,b"), QStringLiteral("[a]"), QStringLiteral("[a],b"),
+          QStringLiteral("[a],[b],[c]"), QStringLiteral("[a],[b"), QStringLiteral("[a]x,[b]")})
         EXPECT_FALSE(parseRelocationList(bad).has_value()) << bad.toStdString();
     EXPECT_TRUE(parseRelocationList(QString())->empty());
 }

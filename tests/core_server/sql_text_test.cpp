@@ -42,22 +42,27 @@ TEST(SqlText, QuoteLiteralWritesUnicodeLiteralWithDoubledApostrophes)
     EXPECT_EQ(quoteLiteral(QString()), QStringLiteral("N''"));
     EXPECT_EQ(quoteLiteral(QStringLiteral("O'Neil")), QStringLiteral("N'O''Neil'"));
     EXPECT_EQ(quoteLiteral(QStringLiteral("''")), QStringLiteral("N''''''"));
-    EXPECT_EQ(quoteLiteral(QStringLiteral("C:\\备份\\a].bak")), QStringLiteral("N'C:\\备份\\a].bak'"));
+    EXPECT_EQ(quoteLiteral(QStringLiteral("C:\\备份\\a].bak")),
+              QStringLiteral("N'C:\\备份\\a].bak'"));
 }
 
 TEST(ServerErrorText, LastErrorIsDescriptionCrLfNumber)
 {
     const ServerMessages messages = {
-        {QStringLiteral("01000"), 3211, QStringLiteral("[FreeTDS][SQL Server]10 percent processed.")},
-        {QStringLiteral("42000"), 3201, QStringLiteral("[FreeTDS][SQL Server]Cannot open backup device 'x'.")},
-        {QStringLiteral("42000"), 3013, QStringLiteral("[FreeTDS][SQL Server]BACKUP DATABASE is terminating abnormally.")},
+        {QStringLiteral("01000"), 3211,
+         QStringLiteral("[FreeTDS][SQL Server]10 percent processed.")},
+        {QStringLiteral("42000"), 3201,
+         QStringLiteral("[FreeTDS][SQL Server]Cannot open backup device 'x'.")},
+        {QStringLiteral("42000"), 3013,
+         QStringLiteral("[FreeTDS][SQL Server]BACKUP DATABASE is terminating abnormally.")},
     };
     const ServerError e = ServerError::fromMessages(messages);
     EXPECT_EQ(e.number(), 3201);
     EXPECT_EQ(e.sqlState(), QStringLiteral("42000"));
-    EXPECT_EQ(e.lastErrorText(),
-              QStringLiteral("[FreeTDS][SQL Server]Cannot open backup device 'x'.\r\n"
-                             "[FreeTDS][SQL Server]BACKUP DATABASE is terminating abnormally.\r\n3201"));
+    EXPECT_EQ(
+        e.lastErrorText(),
+        QStringLiteral("[FreeTDS][SQL Server]Cannot open backup device 'x'.\r\n"
+                       "[FreeTDS][SQL Server]BACKUP DATABASE is terminating abnormally.\r\n3201"));
     EXPECT_EQ(e.messages().size(), 3u);
     EXPECT_EQ(messages[0].plainText(), QStringLiteral("10 percent processed."));
 }

@@ -63,9 +63,10 @@ private:
 
 TEST(SsrpParsing, RecordsOfOneAnswer)
 {
-    const auto instances = parseSsrpResponse(answer(
-        "ServerName;BOX;InstanceName;MSSQLSERVER;IsClustered;No;Version;15.0.2000.5;tcp;1433;np;\\\\BOX\\pipe\\sql\\query;;"
-        "ServerName;BOX;InstanceName;ZT;IsClustered;No;Version;15.0.2000.5;tcp;3546;;"));
+    const auto instances = parseSsrpResponse(
+        answer("ServerName;BOX;InstanceName;MSSQLSERVER;IsClustered;No;Version;15.0.2000.5;tcp;"
+               "1433;np;\\\\BOX\\pipe\\sql\\query;;"
+               "ServerName;BOX;InstanceName;ZT;IsClustered;No;Version;15.0.2000.5;tcp;3546;;"));
     ASSERT_EQ(instances.size(), 2u);
     EXPECT_EQ(instances[0].displayName(), QStringLiteral("BOX"));
     EXPECT_EQ(instances[0].tcpPort, 1433);
@@ -89,15 +90,18 @@ TEST(SsrpParsing, BadDatagramsGiveNothing)
 
 TEST(SsrpClient, DiscoveryCollectsNamesWithoutDuplicatesInArrivalOrder)
 {
-    FakeBrowser first("ServerName;ALPHA;InstanceName;MSSQLSERVER;tcp;1433;;ServerName;ALPHA;InstanceName;ZT;tcp;2000;;");
-    FakeBrowser second("ServerName;alpha;InstanceName;zt;tcp;2000;;ServerName;BETA;InstanceName;MSSQLSERVER;tcp;1433;;");
+    FakeBrowser first("ServerName;ALPHA;InstanceName;MSSQLSERVER;tcp;1433;;ServerName;ALPHA;"
+                      "InstanceName;ZT;tcp;2000;;");
+    FakeBrowser second("ServerName;alpha;InstanceName;zt;tcp;2000;;ServerName;BETA;InstanceName;"
+                       "MSSQLSERVER;tcp;1433;;");
     // Only the names matter; the order between the two answers is the order of arrival.
     const QStringList names =
         discoverServers({DiscoveryTarget{QStringLiteral("127.0.0.1"), first.port()}}, 1000);
     EXPECT_EQ(names, (QStringList{QStringLiteral("ALPHA"), QStringLiteral("ALPHA\\ZT")}));
-    const QStringList both = discoverServers({DiscoveryTarget{QStringLiteral("127.0.0.1"), first.port()},
-                                              DiscoveryTarget{QStringLiteral("127.0.0.1"), second.port()}},
-                                             1000);
+    const QStringList both =
+        discoverServers({DiscoveryTarget{QStringLiteral("127.0.0.1"), first.port()},
+                         DiscoveryTarget{QStringLiteral("127.0.0.1"), second.port()}},
+                        1000);
     ASSERT_EQ(both.size(), 3);
     EXPECT_TRUE(both.contains(QStringLiteral("BETA")));
     EXPECT_EQ(both.filter(QStringLiteral("\\ZT"), Qt::CaseInsensitive).size(), 1);
@@ -115,9 +119,11 @@ TEST(SsrpClient, NothingAnsweringGivesAnEmptyListWithinTheWait)
 TEST(SsrpClient, InstancePortIsResolvedOrNotFound)
 {
     FakeBrowser browser("ServerName;H;InstanceName;SANDBOX;tcp;14333;;");
-    EXPECT_EQ(resolveInstancePort(QStringLiteral("127.0.0.1"), browser.port(), QStringLiteral("sandbox"), 1000),
+    EXPECT_EQ(resolveInstancePort(QStringLiteral("127.0.0.1"), browser.port(),
+                                  QStringLiteral("sandbox"), 1000),
               std::optional<quint16>(14333));
-    EXPECT_EQ(resolveInstancePort(QStringLiteral("127.0.0.1"), browser.port(), QStringLiteral("OTHER"), 600),
+    EXPECT_EQ(resolveInstancePort(QStringLiteral("127.0.0.1"), browser.port(),
+                                  QStringLiteral("OTHER"), 600),
               std::nullopt);
     EXPECT_GE(browser.requests(), 2); // retried within the time-out
 }

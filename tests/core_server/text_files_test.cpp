@@ -33,14 +33,17 @@ TEST(TextFiles, Utf8WithBomIsReadAsUtf8)
     file.write("\xEF\xBB\xBF");
     file.write(QStringLiteral("第一行\r\n第二行\n").toUtf8());
     file.close();
-    EXPECT_EQ(readTextFileLines(path), (QStringList{QStringLiteral("第一行"), QStringLiteral("第二行")}));
+    EXPECT_EQ(readTextFileLines(path),
+              (QStringList{QStringLiteral("第一行"), QStringLiteral("第二行")}));
 }
 
 TEST(TextFiles, LineEndsOfEveryKind)
 {
     EXPECT_EQ(splitTextLines(QStringLiteral("a\r\nb\nc\rd")),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
-    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\n\r\n")), (QStringList{QStringLiteral("a"), QString()}));
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                           QStringLiteral("d")}));
+    EXPECT_EQ(splitTextLines(QStringLiteral("a\r\n\r\n")),
+              (QStringList{QStringLiteral("a"), QString()}));
     EXPECT_TRUE(splitTextLines(QString()).isEmpty());
     EXPECT_FALSE(readTextFileLines(QStringLiteral("/nonexistent/dir/x.txt")).has_value());
 }
@@ -48,6 +51,7 @@ TEST(TextFiles, LineEndsOfEveryKind)
 TEST(TextFiles, WriteFailureIsReported)
 {
     QString error;
-    EXPECT_FALSE(writeTextFileLines(QStringLiteral("/nonexistent/dir/x.txt"), {QStringLiteral("x")}, &error));
+    EXPECT_FALSE(writeTextFileLines(QStringLiteral("/nonexistent/dir/x.txt"), {QStringLiteral("x")},
+                                    &error));
     EXPECT_FALSE(error.isEmpty());
 }

@@ -34,6 +34,8 @@ ShellWorld::ShellWorld(SandboxOptions options)
                 .prompterMatches = &context.prompter == &prompter,
                 .parentIsWindow = context.parent == window.get(),
             });
+            // The dialog writes the status bar through the context.
+            context.setStatusPanel(2, QStringLiteral("数据库:") + QString::fromLatin1(command));
         };
     };
     ui::CommandDialogs dialogs{

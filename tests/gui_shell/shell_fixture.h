@@ -20,7 +20,8 @@ inline const QString kSaPassword = QStringLiteral("Sandbox#Pwd1");
 // Settings that reach the sandbox as "(Local)" and discover through its SSRP port only.
 AppSettings sandboxSettings(const SandboxProcess& sandbox);
 
-// The dialog openers record what they were called with instead of opening a dialog.
+// The dialog openers record what they were called with instead of opening a dialog, and
+// write "数据库:<command>" into panel 2 through the context.
 struct OpenedDialog
 {
     QString command;

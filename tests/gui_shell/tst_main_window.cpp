@@ -173,8 +173,9 @@ private slots:
             QCOMPARE(opened.operationPanel, QStringLiteral("当前操作:") + operation);
             QVERIFY(opened.sessionMatches && opened.prompterMatches && opened.parentIsWindow);
         }
-        QCOMPARE(world.window->statusPanelText(3), QStringLiteral("当前操作:") + operation);
-        QCOMPARE(world.window->statusPanelText(1), QStringLiteral("服务器:(Local)"));
+        QCOMPARE(panels(*world.window),
+                 QStringList({QStringLiteral("服务器:(Local)"), QStringLiteral("数据库:") + command,
+                              QStringLiteral("当前操作:") + operation}));
         QCOMPARE(world.prompter.calls().size(), 1); // the logon's success message only
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }

@@ -95,8 +95,9 @@ TEST_F(SandboxBatch, LargeResultsSpanManyPackets)
         "INSERT INTO dbo.Digits VALUES (0, N'zero'), (1, N'one'), (2, N'two'), (3, N'three'), "
         "(4, N'four'), (5, N'five'), (6, N'six'), (7, N'seven'), (8, N'eight'), (9, N'nine')");
     ASSERT_TRUE(setup.ok) << describe(setup);
-    const TestResult r = c.execute("SELECT a.d, b.d, c.d, d.t FROM dbo.Digits a CROSS JOIN dbo.Digits b "
-                                   "CROSS JOIN dbo.Digits c CROSS JOIN dbo.Digits d");
+    const TestResult r =
+        c.execute("SELECT a.d, b.d, c.d, d.t FROM dbo.Digits a CROSS JOIN dbo.Digits b "
+                  "CROSS JOIN dbo.Digits c CROSS JOIN dbo.Digits d");
     ASSERT_TRUE(r.ok) << describe(r);
     EXPECT_EQ(r.rows.size(), 10000u);
 }

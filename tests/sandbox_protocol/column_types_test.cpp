@@ -24,7 +24,8 @@ TEST(SandboxColumnTypes, EachTypeRoundTripsWithNulls)
     TestConnection c(sandbox.connectionString("sa", sandbox.options().saPassword, "tempdb"));
     ASSERT_TRUE(c.connected());
     const TestResult create = c.execute(
-        "CREATE TABLE dbo.AllTypes (id int NOT NULL PRIMARY KEY, ti tinyint NULL, si smallint NULL, "
+        "CREATE TABLE dbo.AllTypes (id int NOT NULL PRIMARY KEY, ti tinyint NULL, si smallint "
+        "NULL, "
         "i int NULL, bi bigint NULL, b bit NULL, r real NULL, f float NULL, d decimal(18,2) NULL, "
         "s nvarchar(40) NULL, m nvarchar(max) NULL, dt datetime NULL, g uniqueidentifier NULL, "
         "vb varbinary(16) NULL)");
@@ -32,18 +33,31 @@ TEST(SandboxColumnTypes, EachTypeRoundTripsWithNulls)
     const std::string longText(9000, 'L');
     const TestResult insert = c.execute(
         "INSERT INTO dbo.AllTypes VALUES (1, 255, -32768, -2147483648, 9223372036854775807, 1, "
-        "1.5, -2.25, -1234567.89, N'账套 O''Neil 😀', N'" + longText + "', '2023-03-17 01:00:00', "
+        "1.5, -2.25, -1234567.89, N'账套 O''Neil 😀', N'" +
+        longText +
+        "', '2023-03-17 01:00:00', "
         "'6F9619FF-8B86-D011-B42D-00C04FC964FF', 0x00FF10)\n"
         "INSERT INTO dbo.AllTypes (id) VALUES (2)");
     ASSERT_TRUE(insert.ok) << describe(insert);
 
-    const TestResult r = c.execute("SELECT ti, si, i, bi, b, r, f, d, s, m, dt, g, vb FROM dbo.AllTypes ORDER BY id");
+    const TestResult r = c.execute(
+        "SELECT ti, si, i, bi, b, r, f, d, s, m, dt, g, vb FROM dbo.AllTypes ORDER BY id");
     ASSERT_TRUE(r.ok) << describe(r);
     ASSERT_EQ(r.rows.size(), 2u);
     const std::vector<std::optional<std::string>> expected = {
-        "255", "-32768", "-2147483648", "9223372036854775807", "1", "1.5", "-2.25",
-        "-1234567.89", "账套 O'Neil 😀", longText, "2023-03-17 01:00:00.000",
-        "6F9619FF-8B86-D011-B42D-00C04FC964FF", "00FF10"};
+        "255",
+        "-32768",
+        "-2147483648",
+        "9223372036854775807",
+        "1",
+        "1.5",
+        "-2.25",
+        "-1234567.89",
+        "账套 O'Neil 😀",
+        longText,
+        "2023-03-17 01:00:00.000",
+        "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+        "00FF10"};
     ASSERT_EQ(r.rows[0].size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(r.rows[0][i], expected[i]) << "column " << r.columns[i];

@@ -33,7 +33,8 @@ TEST(SandboxConcurrency, TwentyConnectionsHaveDistinctSpidsAndDatabases)
             }
             spids.insert(std::stoi(r.rows[0][0].value_or("0")));
             if (r.rows[0][1] != (i % 2 ? "tempdb" : "master"))
-                failures.push_back("client " + std::to_string(i) + " saw another session's database");
+                failures.push_back("client " + std::to_string(i) +
+                                   " saw another session's database");
         });
     }
     for (auto& t : threads)

@@ -32,10 +32,7 @@ bool hasStatePrefix(const std::vector<TestDiag>& diags, const std::string& prefi
 class SandboxFaults : public ::testing::Test
 {
 protected:
-    std::string sa() const
-    {
-        return sandbox.connectionString("sa", sandbox.options().saPassword);
-    }
+    std::string sa() const { return sandbox.connectionString("sa", sandbox.options().saPassword); }
     SandboxProcess sandbox;
 };
 
@@ -43,8 +40,9 @@ protected:
 
 TEST_F(SandboxFaults, FailNextAnswersOnceWithTheGivenError)
 {
-    sandbox.runControl("SANDBOX FAIL NEXT N'SELECT 7%' ERROR 3201 SEVERITY 16 MESSAGE N'Cannot open "
-                       "backup device ''C:\\x.bak''. Operating system error 3.'");
+    sandbox.runControl(
+        "SANDBOX FAIL NEXT N'SELECT 7%' ERROR 3201 SEVERITY 16 MESSAGE N'Cannot open "
+        "backup device ''C:\\x.bak''. Operating system error 3.'");
     TestConnection c(sa());
     ASSERT_TRUE(c.connected());
     EXPECT_TRUE(c.execute("SELECT 8").ok) << "other statements are not affected";
@@ -52,8 +50,9 @@ TEST_F(SandboxFaults, FailNextAnswersOnceWithTheGivenError)
     EXPECT_FALSE(failed.ok);
     ASSERT_FALSE(failed.messages.empty());
     EXPECT_EQ(failed.messages[0].native, 3201);
-    EXPECT_EQ(failed.messages[0].text,
-              "[FreeTDS][SQL Server]Cannot open backup device 'C:\\x.bak'. Operating system error 3.");
+    EXPECT_EQ(
+        failed.messages[0].text,
+        "[FreeTDS][SQL Server]Cannot open backup device 'C:\\x.bak'. Operating system error 3.");
     EXPECT_TRUE(c.execute("SELECT 7").ok) << "the rule is used up";
 }
 
@@ -87,7 +86,8 @@ TEST_F(SandboxFaults, DropMidStatementGivesAClientErrorNotAHang)
 TEST_F(SandboxFaults, LoginDelayBeyondTheLoginTimeoutGivesHYT00)
 {
     // Opened before the delay: logons on it are delayed too.
-    TestConnection control(sandbox.connectionString("sandbox_control", sandbox.options().controlPassword));
+    TestConnection control(
+        sandbox.connectionString("sandbox_control", sandbox.options().controlPassword));
     ASSERT_TRUE(control.connected());
     ASSERT_TRUE(control.execute("SANDBOX LOGIN DELAY 6000").ok);
 

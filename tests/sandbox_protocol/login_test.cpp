@@ -11,7 +11,8 @@ namespace {
 
 std::string firstText(const std::vector<TestDiag>& diags)
 {
-    return diags.empty() ? std::string("(no diagnostics)") : diags[0].sqlState + " " + diags[0].text;
+    return diags.empty() ? std::string("(no diagnostics)")
+                         : diags[0].sqlState + " " + diags[0].text;
 }
 
 } // namespace
@@ -33,9 +34,10 @@ TEST(SandboxLogin, LoginsOfEveryKindLogOnAndSeeTheirRole)
     };
     for (const Case& c : cases) {
         TestConnection connection(sandbox.connectionString(c.login, c.password));
-        ASSERT_TRUE(connection.connected()) << c.login << ": " << firstText(connection.connectErrors());
-        const TestResult r =
-            connection.execute("SELECT 1 AS one, SUSER_SNAME() AS who, IS_SRVROLEMEMBER('sysadmin') AS admin");
+        ASSERT_TRUE(connection.connected())
+            << c.login << ": " << firstText(connection.connectErrors());
+        const TestResult r = connection.execute(
+            "SELECT 1 AS one, SUSER_SNAME() AS who, IS_SRVROLEMEMBER('sysadmin') AS admin");
         ASSERT_TRUE(r.ok) << c.login << ": " << firstText(r.messages);
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(r.columns, (std::vector<std::string>{"one", "who", "admin"}));
@@ -69,8 +71,9 @@ TEST(SandboxLogin, RejectedLogonsReport18456AndNoConnection)
         EXPECT_EQ(errors[0].text, "[FreeTDS][SQL Server]Login failed for user '" + c.login + "'.");
         EXPECT_EQ(errors.back().sqlState, "08001");
         for (const TestDiag& d : errors) {
-            if (!c.password.empty())
+            if (!c.password.empty()) {
                 EXPECT_EQ(d.text.find(c.password), std::string::npos) << "password in a message";
+            }
         }
     }
 }
@@ -79,13 +82,15 @@ TEST(SandboxLogin, InitialDatabaseFromTheConnectionString)
 {
     SandboxProcess sandbox;
     {
-        TestConnection connection(sandbox.connectionString("sa", sandbox.options().saPassword, "tempdb"));
+        TestConnection connection(
+            sandbox.connectionString("sa", sandbox.options().saPassword, "tempdb"));
         ASSERT_TRUE(connection.connected()) << firstText(connection.connectErrors());
         const TestResult r = connection.execute("SELECT DB_NAME() AS db");
         ASSERT_TRUE(r.ok) << firstText(r.messages);
         EXPECT_EQ(r.rows.at(0).at(0), "tempdb");
     }
-    TestConnection missing(sandbox.connectionString("sa", sandbox.options().saPassword, "NoSuchDb"));
+    TestConnection missing(
+        sandbox.connectionString("sa", sandbox.options().saPassword, "NoSuchDb"));
     EXPECT_FALSE(missing.connected());
     const auto errors = missing.connectErrors();
     bool saw4060 = false, saw18456 = false;

@@ -90,7 +90,8 @@ std::optional<Bytes> RawSocket::receiveMessage(int timeoutMs)
             const bool last = m_buffer[1] & 0x01;
             payload.insert(payload.end(), m_buffer.begin() + 8,
                            m_buffer.begin() + static_cast<std::ptrdiff_t>(length));
-            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(length));
+            m_buffer.erase(m_buffer.begin(),
+                           m_buffer.begin() + static_cast<std::ptrdiff_t>(length));
             if (last)
                 return payload;
         }
@@ -121,9 +122,14 @@ bool RawSocket::closedByPeer(int timeoutMs)
 
 Bytes tdsPacket(uint8_t type, uint8_t status, const Bytes& payload, uint16_t spid)
 {
-    Bytes p = {type, status, static_cast<uint8_t>((payload.size() + 8) >> 8),
-               static_cast<uint8_t>(payload.size() + 8), static_cast<uint8_t>(spid >> 8),
-               static_cast<uint8_t>(spid), 1, 0};
+    Bytes p = {type,
+               status,
+               static_cast<uint8_t>((payload.size() + 8) >> 8),
+               static_cast<uint8_t>(payload.size() + 8),
+               static_cast<uint8_t>(spid >> 8),
+               static_cast<uint8_t>(spid),
+               1,
+               0};
     p.insert(p.end(), payload.begin(), payload.end());
     return p;
 }
@@ -212,8 +218,7 @@ Bytes sqlBatchPayload(const std::string& asciiSql)
 namespace {
 
 // Walks the token stream, calling visit(token, start, end) for each known token.
-template <typename Visit>
-void walkTokens(const Bytes& m, Visit visit)
+template <typename Visit> void walkTokens(const Bytes& m, Visit visit)
 {
     size_t i = 0;
     while (i < m.size()) {
@@ -241,7 +246,8 @@ bool containsDoneWithStatus(const Bytes& message, uint16_t statusBits)
 {
     bool found = false;
     walkTokens(message, [&](uint8_t token, size_t start, size_t) {
-        const uint16_t status = static_cast<uint16_t>(message[start + 1] | (message[start + 2] << 8));
+        const uint16_t status =
+            static_cast<uint16_t>(message[start + 1] | (message[start + 2] << 8));
         if (token == 0xFD && (status & statusBits) == statusBits)
             found = true;
     });

@@ -13,9 +13,10 @@ TEST(SandboxRestart, DataSurvivesAStopAndTheExitCodeIsZero)
         TestConnection c(sandbox.connectionString("sa", sandbox.options().saPassword));
         ASSERT_TRUE(c.connected());
         ASSERT_TRUE(c.execute("CREATE DATABASE [Kept]").ok);
-        ASSERT_TRUE(c.execute("USE [Kept]\nCREATE TABLE dbo.T (id int NOT NULL, name nvarchar(20) NULL)\n"
-                              "INSERT INTO dbo.T VALUES (1, N'账套'), (2, NULL)")
-                        .ok);
+        ASSERT_TRUE(
+            c.execute("USE [Kept]\nCREATE TABLE dbo.T (id int NOT NULL, name nvarchar(20) NULL)\n"
+                      "INSERT INTO dbo.T VALUES (1, N'账套'), (2, NULL)")
+                .ok);
         // The connection is still open when the stop arrives.
         const int port = sandbox.port();
         sandbox.stop();

@@ -21,7 +21,8 @@ std::optional<std::string> ask(int port, const std::string& request, int timeout
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&addr),
+             sizeof addr);
     pollfd p{fd, POLLIN, 0};
     std::optional<std::string> answer;
     if (::poll(&p, 1, timeoutMs) > 0) {
@@ -39,7 +40,8 @@ std::string body(const std::string& datagram)
 {
     EXPECT_GE(datagram.size(), 3u);
     EXPECT_EQ(static_cast<uint8_t>(datagram[0]), 0x05);
-    const size_t length = static_cast<uint8_t>(datagram[1]) | (static_cast<uint8_t>(datagram[2]) << 8);
+    const size_t length =
+        static_cast<uint8_t>(datagram[1]) | (static_cast<uint8_t>(datagram[2]) << 8);
     EXPECT_EQ(length, datagram.size() - 3);
     return datagram.substr(3);
 }
@@ -55,11 +57,16 @@ TEST(SandboxSsrp, AnswersEnumerationAndInstanceRequests)
     SandboxProcess sandbox(options);
     ASSERT_GT(sandbox.ssrpPort(), 0);
     const std::string port = std::to_string(sandbox.port());
-    const std::string own = "ServerName;SANDBOXHOST;InstanceName;SANDBOX;IsClustered;No;Version;15.0.2000.5;tcp;" + port + ";;";
-    const std::string all = own +
-                            "ServerName;BRANCHHOST;InstanceName;ACCOUNTS;IsClustered;No;Version;15.0.2000.5;tcp;" + port + ";;" +
-                            "ServerName;PLAINHOST;InstanceName;MSSQLSERVER;IsClustered;No;Version;15.0.2000.5;tcp;" + port + ";;";
-    for (const std::string request : {std::string("\x02"), std::string("\x03")}) {
+    const std::string own =
+        "ServerName;SANDBOXHOST;InstanceName;SANDBOX;IsClustered;No;Version;15.0.2000.5;tcp;" +
+        port + ";;";
+    const std::string all =
+        own +
+        "ServerName;BRANCHHOST;InstanceName;ACCOUNTS;IsClustered;No;Version;15.0.2000.5;tcp;" +
+        port + ";;" +
+        "ServerName;PLAINHOST;InstanceName;MSSQLSERVER;IsClustered;No;Version;15.0.2000.5;tcp;" +
+        port + ";;";
+    for (const std::string& request : {std::string("\x02"), std::string("\x03")}) {
         const auto answer = ask(sandbox.ssrpPort(), request);
         ASSERT_TRUE(answer) << int(request[0]);
         EXPECT_EQ(body(*answer), all);
@@ -68,7 +75,8 @@ TEST(SandboxSsrp, AnswersEnumerationAndInstanceRequests)
     ASSERT_TRUE(instance);
     EXPECT_EQ(body(*instance), own);
 
-    EXPECT_FALSE(ask(sandbox.ssrpPort(), std::string("\x04NOSUCH\0", 8), 500)) << "no reply for an unknown instance";
+    EXPECT_FALSE(ask(sandbox.ssrpPort(), std::string("\x04NOSUCH\0", 8), 500))
+        << "no reply for an unknown instance";
     EXPECT_FALSE(ask(sandbox.ssrpPort(), std::string("\x7Fjunk", 5), 300));
     EXPECT_TRUE(ask(sandbox.ssrpPort(), std::string("\x03"))) << "still answering after junk";
 }

@@ -83,7 +83,8 @@ TEST(SandboxStatementLog, OneParsableLinePerBatchWithItsFields)
     // Raw form: every line is a JSON object with exactly these fields, time with milliseconds.
     for (const auto& fields : readJsonLines(sandbox.statementLogPath())) {
         ASSERT_EQ(fields.size(), 9u);
-        for (const char* key : {"time", "spid", "login", "app", "database", "text", "outcome", "error", "ms"})
+        for (const char* key :
+             {"time", "spid", "login", "app", "database", "text", "outcome", "error", "ms"})
             EXPECT_EQ(fields.count(key), 1u) << key;
         const std::string time = fields.at("time").text;
         ASSERT_EQ(time.size(), 23u) << time; // 2026-12-24T01:30:00.123

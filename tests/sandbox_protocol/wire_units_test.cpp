@@ -30,7 +30,8 @@ std::vector<uint8_t> bytesOf(const std::string& s)
 
 TEST(Ucs2, RoundTripsAllPlanesAndReplacesBrokenInput)
 {
-    const std::string text = "h\xC3\xA9llo \xE8\xB4\xA6\xE5\xA5\x97 \xF0\x9F\x98\x80"; // héllo 账套 😀
+    const std::string text =
+        "h\xC3\xA9llo \xE8\xB4\xA6\xE5\xA5\x97 \xF0\x9F\x98\x80"; // héllo 账套 😀
     const std::u16string units = tds::utf8ToUtf16(text);
     EXPECT_EQ(units.size(), 11u); // the emoji is a surrogate pair
     EXPECT_EQ(units[9], 0xD83D);
@@ -43,25 +44,30 @@ TEST(Ucs2, RoundTripsAllPlanesAndReplacesBrokenInput)
         std::string utf8;
         std::string expected;
     } cases[] = {
-        {"a\xFF" "b", "a" + replacement + "b"},       // invalid lead byte
-        {"\xC0\x80", replacement},                      // overlong NUL
-        {"x\xE8\xB4", "x" + replacement},               // truncated at the end
-        {"\xED\xA0\x80", replacement},                  // encoded surrogate
-        {"\xE8\xB4" "z", replacement + "z"},            // truncated, resyncs
+        {"a\xFF"
+         "b",
+         "a" + replacement + "b"},        // invalid lead byte
+        {"\xC0\x80", replacement},        // overlong NUL
+        {"x\xE8\xB4", "x" + replacement}, // truncated at the end
+        {"\xED\xA0\x80", replacement},    // encoded surrogate
+        {"\xE8\xB4"
+         "z",
+         replacement + "z"}, // truncated, resyncs
     };
     for (const Case& c : cases)
         EXPECT_EQ(tds::utf16ToUtf8(tds::utf8ToUtf16(c.utf8)), c.expected) << c.utf8;
 
-    EXPECT_EQ(tds::utf16ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a" + replacement + "b");
+    EXPECT_EQ(tds::utf16ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}),
+              "a" + replacement + "b");
     EXPECT_EQ(tds::utf16ToUtf8(std::u16string{char16_t(0xDC00)}), replacement);
 }
 
 TEST(Prelogin, AnswerIsNotSupportedEncryptionWithTheFixedLayout)
 {
-    const std::vector<uint8_t> expected = {
-        0x00, 0x00, 0x1A, 0x00, 0x06, 0x01, 0x00, 0x20, 0x00, 0x01, 0x02, 0x00, 0x21, 0x00, 0x01,
-        0x03, 0x00, 0x22, 0x00, 0x00, 0x04, 0x00, 0x22, 0x00, 0x01, 0xFF, 0x0F, 0x00, 0x07, 0xD0,
-        0x00, 0x00, 0x02, 0x00, 0x00};
+    const std::vector<uint8_t> expected = {0x00, 0x00, 0x1A, 0x00, 0x06, 0x01, 0x00, 0x20, 0x00,
+                                           0x01, 0x02, 0x00, 0x21, 0x00, 0x01, 0x03, 0x00, 0x22,
+                                           0x00, 0x00, 0x04, 0x00, 0x22, 0x00, 0x01, 0xFF, 0x0F,
+                                           0x00, 0x07, 0xD0, 0x00, 0x00, 0x02, 0x00, 0x00};
     EXPECT_EQ(tds::preloginResponse(), expected);
 }
 
@@ -137,8 +143,8 @@ TEST(Tokens, DoneMessageAndLoginAckLayouts)
 {
     tds::WireWriter done;
     tds::writeDone(done, tds::TokenDone, DoneCount | DoneMore, 0xC1, 2);
-    EXPECT_EQ(done.data(), (std::vector<uint8_t>{0xFD, 0x11, 0x00, 0xC1, 0x00, 2, 0, 0, 0, 0, 0,
-                                                 0, 0}));
+    EXPECT_EQ(done.data(),
+              (std::vector<uint8_t>{0xFD, 0x11, 0x00, 0xC1, 0x00, 2, 0, 0, 0, 0, 0, 0, 0}));
 
     Message info;
     info.number = 5701;
@@ -150,7 +156,7 @@ TEST(Tokens, DoneMessageAndLoginAckLayouts)
     tds::writeMessage(w, info, "S");
     // INFO, length, number 5701, state 2, class 0 (10 goes out as 0), text, server, proc, line.
     EXPECT_EQ(w.data(), (std::vector<uint8_t>{0xAB, 0x14, 0x00, 0x45, 0x16, 0, 0, 2, 0, 2, 0, 'a',
-                                              0, 'b', 0, 1, 'S', 0, 0, 0, 0, 0, 0}));
+                                              0,    'b',  0,    1,    'S',  0, 0, 0, 0, 0, 0}));
     Message error = info;
     error.severity = 14;
     tds::WireWriter e;
@@ -184,23 +190,47 @@ TEST(Tokens, ColumnTypesOnTheWire)
         {{"", SqlType::Bit}, int64_t(7), {0x68, 1}, {1, 1}},
         {{"", SqlType::Real}, 1.5, {0x6D, 4}, {4, 0x00, 0x00, 0xC0, 0x3F}},
         {{"", SqlType::Float}, Value{}, {0x6D, 8}, {0}},
-        {{"", SqlType::Decimal, 0, 18, 2}, int64_t(-12345), {0x6A, 9, 18, 2},
+        {{"", SqlType::Decimal, 0, 18, 2},
+         int64_t(-12345),
+         {0x6A, 9, 18, 2},
          {9, 0, 0x39, 0x30, 0, 0, 0, 0, 0, 0}},
-        {{"", SqlType::NVarChar, 20}, std::string("A\xE8\xB4\xA6"), {0xE7, 40, 0, 0x09, 0x04, 0xD0, 0x00, 0x34},
+        {{"", SqlType::NVarChar, 20},
+         std::string("A\xE8\xB4\xA6"),
+         {0xE7, 40, 0, 0x09, 0x04, 0xD0, 0x00, 0x34},
          {4, 0, 'A', 0, 0x26, 0x8D}},
-        {{"", SqlType::NVarChar, 2}, std::string("abcd"), {0xE7, 4, 0, 0x09, 0x04, 0xD0, 0x00, 0x34},
+        {{"", SqlType::NVarChar, 2},
+         std::string("abcd"),
+         {0xE7, 4, 0, 0x09, 0x04, 0xD0, 0x00, 0x34},
          {4, 0, 'a', 0, 'b', 0}},
-        {{"", SqlType::NVarChar, 20}, Value{}, {0xE7, 40, 0, 0x09, 0x04, 0xD0, 0x00, 0x34}, {0xFF, 0xFF}},
-        {{"", SqlType::NVarChar, -1}, std::string("hi"), {0xE7, 0xFF, 0xFF, 0x09, 0x04, 0xD0, 0x00, 0x34},
+        {{"", SqlType::NVarChar, 20},
+         Value{},
+         {0xE7, 40, 0, 0x09, 0x04, 0xD0, 0x00, 0x34},
+         {0xFF, 0xFF}},
+        {{"", SqlType::NVarChar, -1},
+         std::string("hi"),
+         {0xE7, 0xFF, 0xFF, 0x09, 0x04, 0xD0, 0x00, 0x34},
          {4, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 'h', 0, 'i', 0, 0, 0, 0, 0}},
-        {{"", SqlType::NVarChar, -1}, Value{}, {0xE7, 0xFF, 0xFF, 0x09, 0x04, 0xD0, 0x00, 0x34},
+        {{"", SqlType::NVarChar, -1},
+         Value{},
+         {0xE7, 0xFF, 0xFF, 0x09, 0x04, 0xD0, 0x00, 0x34},
          {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {{"", SqlType::DateTime}, DateTimeValue{45000, 1080000}, {0x6F, 8},
+        {{"", SqlType::DateTime},
+         DateTimeValue{45000, 1080000},
+         {0x6F, 8},
          {8, 0xC8, 0xAF, 0, 0, 0xC0, 0x7A, 0x10, 0}},
-        {{"", SqlType::UniqueIdentifier}, std::string(16, '\x11'), {0x24, 16},
-         {16, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11}},
-        {{"", SqlType::VarBinary, 10}, std::string("\x00\xFF", 2), {0xA5, 10, 0}, {2, 0, 0x00, 0xFF}},
-        {{"", SqlType::VarBinary, -1}, Value{}, {0xA5, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {{"", SqlType::UniqueIdentifier},
+         std::string(16, '\x11'),
+         {0x24, 16},
+         {16, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+          0x11, 0x11}},
+        {{"", SqlType::VarBinary, 10},
+         std::string("\x00\xFF", 2),
+         {0xA5, 10, 0},
+         {2, 0, 0x00, 0xFF}},
+        {{"", SqlType::VarBinary, -1},
+         Value{},
+         {0xA5, 0xFF, 0xFF},
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     };
     for (const Case& c : cases) {
         tds::WireWriter meta;
@@ -255,17 +285,22 @@ TEST(Ssrp, AnswersEnumerationAndKnownInstancesOnly)
         EXPECT_EQ(size_t((*reply)[1] | ((*reply)[2] << 8)), all.size());
         EXPECT_EQ(std::string(reply->begin() + 3, reply->end()), all);
     }
-    auto request = bytesOf(std::string("\x04" "accounts", 9));
+    auto request = bytesOf(std::string("\x04"
+                                       "accounts",
+                                       9));
     request.push_back(0);
     const auto one = ssrp::answer(request, instances);
     ASSERT_TRUE(one);
     EXPECT_EQ(std::string(one->begin() + 3, one->end()),
-              "ServerName;BRANCHHOST;InstanceName;ACCOUNTS;IsClustered;No;Version;15.0.2000.5;tcp;1500;;");
+              "ServerName;BRANCHHOST;InstanceName;ACCOUNTS;IsClustered;No;Version;15.0.2000.5;tcp;"
+              "1500;;");
 
     auto unknown = bytesOf("\x04OTHER");
     unknown.push_back(0);
     EXPECT_FALSE(ssrp::answer(unknown, instances));
-    EXPECT_FALSE(ssrp::answer(bytesOf("\x04" "ACCOUNTS"), instances)); // no terminator
+    EXPECT_FALSE(ssrp::answer(bytesOf("\x04"
+                                      "ACCOUNTS"),
+                              instances)); // no terminator
     EXPECT_FALSE(ssrp::answer({}, instances));
     EXPECT_FALSE(ssrp::answer({0x0F, 0x01}, instances));
 }
@@ -276,7 +311,8 @@ TEST(Logins, NamesIgnoreCasePasswordsDoNot)
                       ("corvane-logins-" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(file);
-        out << "# comment\n\nsa\tFileSa\tsysadmin\nclerk\tc1\tuser\r\nsandbox_control\tk\tcontrol\n";
+        out << "# "
+               "comment\n\nsa\tFileSa\tsysadmin\nclerk\tc1\tuser\r\nsandbox_control\tk\tcontrol\n";
     }
     LoginTable table;
     table.add({"sa", "CmdSa", true, false});
@@ -300,9 +336,21 @@ TEST(Logins, NamesIgnoreCasePasswordsDoNot)
 
 TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
 {
-    const char* argv[] = {"corvane-sandbox", "--data", "/tmp/x", "--port", "0", "--ssrp-port",
-                          "0", "--ssrp-extra", "A\\B", "--ssrp-extra", "C", "--server-name",
-                          "HOST\\INST", "--control-password", "k"};
+    const char* argv[] = {"corvane-sandbox",
+                          "--data",
+                          "/tmp/x",
+                          "--port",
+                          "0",
+                          "--ssrp-port",
+                          "0",
+                          "--ssrp-extra",
+                          "A\\B",
+                          "--ssrp-extra",
+                          "C",
+                          "--server-name",
+                          "HOST\\INST",
+                          "--control-password",
+                          "k"};
     const auto parsed = parseCommandLine(int(std::size(argv)), argv);
     ASSERT_TRUE(parsed.options);
     EXPECT_EQ(parsed.options->port, 0);

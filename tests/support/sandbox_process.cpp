@@ -97,8 +97,7 @@ std::string SandboxProcess::serverAddress() const
     return "127.0.0.1," + std::to_string(m_port);
 }
 
-std::string SandboxProcess::connectionString(const std::string& login,
-                                             const std::string& password,
+std::string SandboxProcess::connectionString(const std::string& login, const std::string& password,
                                              const std::string& database) const
 {
     return "DRIVER={" + freetdsDriverPath() + "};SERVER=" + serverAddress() +
@@ -134,12 +133,10 @@ void SandboxProcess::start()
 
 bool SandboxProcess::launch(int port, int ssrpPort)
 {
-    std::vector<std::string> args = {sandboxExecutablePath(),
-                                     "--data", m_dataDir.string(),
-                                     "--port", std::to_string(port),
-                                     "--server-name", m_options.serverName,
-                                     "--statement-log", m_statementLog.string(),
-                                     "--logins", m_loginsFile.string()};
+    std::vector<std::string> args = {
+        sandboxExecutablePath(), "--data",        m_dataDir.string(),   "--port",
+        std::to_string(port),    "--server-name", m_options.serverName, "--statement-log",
+        m_statementLog.string(), "--logins",      m_loginsFile.string()};
     if (m_options.ssrp) {
         args.insert(args.end(), {"--ssrp-port", std::to_string(ssrpPort)});
         for (const std::string& extra : m_options.ssrpExtra)
@@ -161,6 +158,8 @@ bool SandboxProcess::launch(int port, int ssrpPort)
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::dup2(out[1], STDOUT_FILENO);
+        // Client sockets of the test must not stay open in the server process.
+        ::close_range(3, ~0U, 0);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

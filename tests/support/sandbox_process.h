@@ -21,8 +21,8 @@ struct SandboxOptions
     std::string saPassword = "Sandbox#Pwd1";
     std::string serverName = "SANDBOX";
     std::string controlPassword = "Control#Pwd1"; // empty: no control login
-    std::filesystem::path dataDir;                // empty: a fresh temporary directory, removed at the end
-    bool ssrp = false;                            // also answer SSRP on a free UDP port
+    std::filesystem::path dataDir; // empty: a fresh temporary directory, removed at the end
+    bool ssrp = false;             // also answer SSRP on a free UDP port
     std::vector<std::string> ssrpExtra;
     std::vector<SandboxLogin> logins;
 };
@@ -45,7 +45,8 @@ public:
     // ClientCharset=UTF-8, APP=corvane-test; ends with ';'.
     std::string connectionString(const std::string& login, const std::string& password,
                                  const std::string& database = "master") const;
-    // Runs sql as sandbox_control (SANDBOX fault statements); throws std::runtime_error when it fails.
+    // Runs sql as sandbox_control (SANDBOX fault statements); throws std::runtime_error when it
+    // fails.
     void runControl(const std::string& sql);
 
     // SIGTERM and wait (exit code kept in lastExitCode()).

@@ -187,9 +187,9 @@ private:
         if (word("false"))
             return JsonScalar{JsonScalar::Bool, "false"};
         const size_t start = m_pos;
-        while (m_pos < m_s.size() && (std::isdigit(static_cast<unsigned char>(m_s[m_pos])) ||
-                                      m_s[m_pos] == '-' || m_s[m_pos] == '+' ||
-                                      m_s[m_pos] == '.' || m_s[m_pos] == 'e' || m_s[m_pos] == 'E'))
+        while (m_pos < m_s.size() &&
+               (std::isdigit(static_cast<unsigned char>(m_s[m_pos])) || m_s[m_pos] == '-' ||
+                m_s[m_pos] == '+' || m_s[m_pos] == '.' || m_s[m_pos] == 'e' || m_s[m_pos] == 'E'))
             ++m_pos;
         if (m_pos == start)
             return std::nullopt;

@@ -12,7 +12,13 @@ namespace corvane::testing {
 // A JSON scalar: string, number (kept as text) or null.
 struct JsonScalar
 {
-    enum Kind { String, Number, Null, Bool } kind = Null;
+    enum Kind
+    {
+        String,
+        Number,
+        Null,
+        Bool
+    } kind = Null;
     std::string text;
 };
 

@@ -14,8 +14,8 @@ std::vector<TestDiag> diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         SQLINTEGER native = 0;
         SQLCHAR text[4096] = {};
         SQLSMALLINT textLength = 0;
-        const SQLRETURN rc = SQLGetDiagRec(handleType, handle, i, state, &native, text,
-                                           sizeof text, &textLength);
+        const SQLRETURN rc =
+            SQLGetDiagRec(handleType, handle, i, state, &native, text, sizeof text, &textLength);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             break;
         out.push_back({reinterpret_cast<char*>(state), static_cast<int>(native),
@@ -116,9 +116,8 @@ TestConnection::TestConnection(const std::string& connectionString, int loginTim
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
     const SQLRETURN rc = SQLDriverConnect(
-        dbc, nullptr,
-        reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())), SQL_NTS, out,
-        sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
+        dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(connectionString.c_str())),
+        SQL_NTS, out, sizeof out, &outLength, SQL_DRIVER_NOPROMPT);
     m_connected = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
     if (!m_connected)
         m_connectErrors = diagnostics(SQL_HANDLE_DBC, dbc);

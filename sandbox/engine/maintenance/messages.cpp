@@ -31,6 +31,24 @@ SqlError cannotFindFileId(int position, const std::string& path)
                     "Cannot find file ID " + std::to_string(position) + " on device '" + path + "'.");
 }
 
+SqlError writeFailed(const std::string& path, int windowsCode)
+{
+    return SqlError(3202, 16, 1, "Write on \"" + path + "\" failed: " + osErrorText(windowsCode));
+}
+
+SqlError databaseRestoring(const std::string& database)
+{
+    return SqlError(927, 14, 2, "Database '" + database + "' cannot be opened. It is in the middle of a restore.");
+}
+
+SqlError databaseInaccessible(const std::string& database)
+{
+    return SqlError(945, 14, 2,
+                    "Database '" + database +
+                        "' cannot be opened due to inaccessible files or insufficient memory or disk space.  "
+                        "See the SQL Server errorlog for details.");
+}
+
 SqlError tempdbNotAllowed()
 {
     return SqlError(3147, 16, 3, "Backup and restore operations are not allowed on database tempdb.");

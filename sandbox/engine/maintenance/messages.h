@@ -16,6 +16,9 @@ SqlError terminating(const std::string& statementName);
 SqlError cannotOpenBackupDevice(const std::string& path, int windowsCode);   // 3201
 SqlError mediaIncorrectlyFormed(const std::string& path);                    // 3241
 SqlError cannotFindFileId(int position, const std::string& path);            // 4038
+SqlError writeFailed(const std::string& path, int windowsCode);           // 3202
+SqlError databaseRestoring(const std::string& database);                     // 927
+SqlError databaseInaccessible(const std::string& database);                  // 945
 SqlError tempdbNotAllowed();                                                 // 3147
 SqlError logBackupNotAllowed(const std::string& statementName);              // 4208
 SqlError restorePermission(const std::string& database);                     // 3110

@@ -47,7 +47,11 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
     }
 
     // Both server calls run in one worker pass; the header read is part of logging.
-    enum class Stage { Backup, Header } stage = Stage::Backup;
+    enum class Stage
+    {
+        Backup,
+        Header
+    } stage = Stage::Backup;
     std::vector<BackupSetHeader> sets;
     try {
         runBlocking([&] {

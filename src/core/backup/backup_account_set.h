@@ -20,13 +20,14 @@ struct BackupRequest
 {
     QString databaseName;   // the account set's database
     QString accountSetName; // the name shown for it; logged as it stands
-    QString backupFile;     // folder text immediately followed by the file name, as the server sees it
+    QString backupFile; // folder text immediately followed by the file name, as the server sees it
 };
 
-enum class BackupResult {
+enum class BackupResult
+{
     Succeeded,
-    BackupFailed,     // the server made no backup (or could not be reached)
-    LogEntryFailed,   // the backup is in the file, but no log row names it
+    BackupFailed,   // the server made no backup (or could not be reached)
+    LogEntryFailed, // the backup is in the file, but no log row names it
 };
 
 struct BackupOutcome

@@ -1,42 +1,15 @@
 #include "core/backup/backup_path_setting.h"
 
 #include "core/program_directory.h"
+#include "core/text/gb18030_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
-#include <QTextCodec>
 
 namespace corvane {
 namespace {
-
-QTextCodec* settingCodec()
-{
-    // GB18030 reads every GBK file the same and can write any folder name.
-    static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
-    return codec;
-}
-
-// Lines ended by CR LF, LF or CR; a final line end does not start another line.
-QStringList splitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
-    return lines;
-}
 
 LocalFileError fileError(const QString& what, const QFileDevice& file)
 {
@@ -46,7 +19,10 @@ LocalFileError fileError(const QString& what, const QFileDevice& file)
 
 } // namespace
 
-QString backupPathFile() { return programFile(kBackupPathFileName); }
+QString backupPathFile()
+{
+    return programFile(kBackupPathFileName);
+}
 
 BackupPathLoad loadBackupPath(const QString& iniFile)
 {
@@ -64,7 +40,8 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
         return result;
     }
 
-    const QStringList lines = splitLines(settingCodec()->toUnicode(bytes));
+    // GB18030 reads every GBK file the same; a UTF-8 file with its byte order mark reads too.
+    const QStringList lines = splitTextLines(decodeTextFile(bytes));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).compare(kBackupPathMarker, Qt::CaseInsensitive) != 0)
             continue;
@@ -85,9 +62,7 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
 
 std::optional<LocalFileError> saveBackupPath(const QString& folder, const QString& iniFile)
 {
-    const QString content = kBackupPathMarker + QStringLiteral("\r\n") + folder +
-                            QStringLiteral("\r\n");
-    const QByteArray bytes = settingCodec()->fromUnicode(content);
+    const QByteArray bytes = encodeLinesCrLf({kBackupPathMarker, folder});
 
     // QSaveFile writes a temporary file in the same folder, syncs it and renames it over the
     // old one on commit; it never falls back to writing the old file in place.

@@ -8,16 +8,16 @@ namespace corvane {
 // One row of the backup log.
 struct BackupLogEntry
 {
-    qint64 id = 0;          // assigned by the store on append; ignored when appending
+    qint64 id = 0; // assigned by the store on append; ignored when appending
     // Local date and time of the backup, kept as the wall-clock fields stored in the row (a
     // local QDateTime per row would cost more than the rest of listing a long log).
     QDate date;
     QTime time;
-    QString filePath;       // folder text immediately followed by the file name text
-    QString ztName;         // account-set name as shown in the dialog
-    QString dbName;         // the account set's database
-    QString operatorName;   // login name of the session that made the backup
-    int position = 0;       // the backup set's number inside the file (1 = first)
+    QString filePath;     // folder text immediately followed by the file name text
+    QString ztName;       // account-set name as shown in the dialog
+    QString dbName;       // the account set's database
+    QString operatorName; // login name of the session that made the backup
+    int position = 0;     // the backup set's number inside the file (1 = first)
 
     QDateTime dateTime() const { return QDateTime(date, time); }
     void setDateTime(const QDateTime& when)

@@ -18,7 +18,10 @@ const char kInsertStatement[] =
 const char kSelectStatement[] =
     "SELECT id,[Date],FilePath,ZTName,DBName,Operator,Position FROM Log ORDER BY id DESC";
 
-QString shownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 // Turns SQLite's answer into a message an operator can act on; the file is always named.
 BackupLogError describe(int code, const QString& sqliteMessage, const QString& path)
@@ -32,8 +35,9 @@ BackupLogError describe(int code, const QString& sqliteMessage, const QString& p
                    : QStringLiteral("找不到备份日志文件 %1").arg(file);
         break;
     case SQLITE_NOTADB:
-        text = QStringLiteral("文件 %1 不是 SQLite 格式的备份日志数据库,无法使用;该文件未作任何改动")
-                   .arg(file);
+        text =
+            QStringLiteral("文件 %1 不是 SQLite 格式的备份日志数据库,无法使用;该文件未作任何改动")
+                .arg(file);
         break;
     case SQLITE_CORRUPT:
         text = QStringLiteral("备份日志文件 %1 已损坏: %2").arg(file, sqliteMessage);

@@ -10,7 +10,8 @@ namespace corvane {
 
 class ServerSession;
 
-// "ZT001" at 5 March 08:07:09 -> "ZT001_0305080709.bak" (month, day, hour, minute, second; no year).
+// "ZT001" at 5 March 08:07:09 -> "ZT001_0305080709.bak" (month, day, hour, minute, second; no
+// year).
 QString makeBackupFileName(const QString& databaseName, const QDateTime& now);
 // Every "'" doubled (for SQL string literals).
 QString quoteSql(const QString& text);

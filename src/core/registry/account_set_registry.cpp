@@ -3,8 +3,8 @@
 #include "core/procedures/shared_procedures.h"
 #include "core/program_directory.h"
 #include "core/server/connection_string.h"
-#include "core/server/odbc_connection.h"
 #include "core/server/connection_target.h"
+#include "core/server/odbc_connection.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/text/gb18030_text.h"
@@ -33,7 +33,8 @@ bool hasRegistryTable(ServerSession& session)
 
 QString readRegistryScript()
 {
-    const std::optional<QStringList> lines = readTextFileLines(programFile(QStringLiteral("ztdb.sql")));
+    const std::optional<QStringList> lines =
+        readTextFileLines(programFile(QStringLiteral("ztdb.sql")));
     if (!lines)
         return {};
     return lines->join(QString());
@@ -79,9 +80,8 @@ void listAccountSets(ServerSession& session, QStringList& visible, QStringList& 
         throw;
     }
     connectionString.fill(QChar(0));
-    const StatementResult result = connection.execute(QStringLiteral("SELECT * FROM ") +
-                                                      registryTableName +
-                                                      QStringLiteral(" ORDER BY [ztid]"));
+    const StatementResult result = connection.execute(
+        QStringLiteral("SELECT * FROM ") + registryTableName + QStringLiteral(" ORDER BY [ztid]"));
     if (result.resultSets.empty())
         return;
     int position = 0;

@@ -18,8 +18,7 @@ namespace corvane {
 // User input is held back while waiting (the dialog stays modal). To the caller it is one
 // blocking call: it returns f()'s result or rethrows f()'s exception (ServerError) here.
 // Without a QCoreApplication (plain unit tests) it simply calls f.
-template <class F>
-auto runBlocking(F&& f) -> std::invoke_result_t<F&>
+template <class F> auto runBlocking(F&& f) -> std::invoke_result_t<F&>
 {
     using Result = std::invoke_result_t<F&>;
     if (QCoreApplication::instance() == nullptr)

@@ -19,8 +19,8 @@ struct ConnectionTarget
 {
     QString driver;
     QString host;
-    quint16 port = 0;   // 0: the driver's default (or the instance)
-    QString instance;   // only when no port is known (Microsoft drivers resolve it themselves)
+    quint16 port = 0; // 0: the driver's default (or the instance)
+    QString instance; // only when no port is known (Microsoft drivers resolve it themselves)
     QString login;
     QString password;
     QString database;   // empty: the login's default database

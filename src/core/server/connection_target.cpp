@@ -19,10 +19,10 @@ quint16 browserPortFor(const QString& host, const AppSettings& settings)
     return 1434;
 }
 
-}
+} // namespace
 
-ConnectionTarget resolveConnectionTarget(const QString& server, const QString& login, const QString& password,
-                                         const AppSettings& settings)
+ConnectionTarget resolveConnectionTarget(const QString& server, const QString& login,
+                                         const QString& password, const AppSettings& settings)
 {
     const ServerAddress address = parseServerName(server, settings.localServer);
     if (address.host.isEmpty())

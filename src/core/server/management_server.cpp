@@ -5,8 +5,8 @@
 #include "core/server/odbc_connection.h"
 #include "core/server/percent_monitor.h"
 #include "core/server/progress_sink.h"
-#include "core/server/ssrp_client.h"
 #include "core/server/sql_text.h"
+#include "core/server/ssrp_client.h"
 
 #include <QProcess>
 
@@ -64,7 +64,8 @@ void ManagementServer::connectServer(const QString& server, const QString& login
     m_target.reset();
     m_serverName.clear();
     m_sessionId = 0;
-    auto target = std::make_unique<ConnectionTarget>(resolveConnectionTarget(server, login, password, m_settings));
+    auto target = std::make_unique<ConnectionTarget>(
+        resolveConnectionTarget(server, login, password, m_settings));
     auto connection = std::make_unique<OdbcConnection>();
     QString connectionString = buildConnectionString(*target);
     try {
@@ -165,7 +166,8 @@ std::vector<TableInfo> ManagementServer::databaseTables(const QString& database)
 
 ServerMessages ManagementServer::executeInDatabase(const QString& database, const QString& command)
 {
-    const QString use = QStringLiteral("USE ") + quoteIdentifier(database) + QStringLiteral(";\r\n");
+    const QString use =
+        QStringLiteral("USE ") + quoteIdentifier(database) + QStringLiteral(";\r\n");
     return connection().execute(use + command).messages;
 }
 

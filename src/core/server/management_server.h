@@ -56,8 +56,8 @@ public:
     ServerMessages executeInDatabase(const QString& database, const QString& command);
 
     // CREATE DATABASE ... FOR ATTACH; returns the server's messages joined with CR LF.
-    QString attachDatabase(const QString& database, const QString& dataFile,
-                           const QString& logFile, ProgressSink* progress = nullptr);
+    QString attachDatabase(const QString& database, const QString& dataFile, const QString& logFile,
+                           ProgressSink* progress = nullptr);
     // Full backup appended to the file (NOINIT). Percent on `progress`.
     ServerMessages backupDatabase(const QString& database, const QString& backupFile,
                                   ProgressSink* progress = nullptr);

@@ -73,7 +73,8 @@ std::optional<QString> readColumn(SQLHSTMT stmt, SQLUSMALLINT column, ServerMess
     SQLWCHAR buffer[2048];
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        const SQLRETURN rc =
+            SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
         if (rc == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(rc)) {
@@ -177,8 +178,8 @@ void OdbcConnection::connect(const QString& connectionString, int loginTimeoutSe
     std::vector<SQLWCHAR> in = toWide(connectionString);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc =
-        SQLDriverConnectW(dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, in.data(), SQL_NTS, out, 1024, &outLength,
+                                           SQL_DRIVER_NOPROMPT);
     // Wipe our copy of the string: it holds the password.
     std::fill(in.begin(), in.end(), SQLWCHAR(0));
     std::fill(std::begin(out), std::end(out), SQLWCHAR(0));
@@ -206,7 +207,8 @@ StatementResult OdbcConnection::execute(const QString& sql, const MessageHandler
         throw ServerError(QStringLiteral("未连接到服务器"), 0);
     StatementResult result;
     StatementHandle stmt;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &stmt.handle))) {
+    if (!SQL_SUCCEEDED(
+            SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(m_dbc), &stmt.handle))) {
         readDiagnostics(SQL_HANDLE_DBC, static_cast<SQLHDBC>(m_dbc), result.messages);
         stmt.handle = SQL_NULL_HSTMT;
         throw ServerError::fromMessages(result.messages);

@@ -12,9 +12,8 @@ namespace corvane {
 PercentMonitor::PercentMonitor(ConnectionTarget target, int sessionId, ProgressSink* sink)
     : m_sink(sink)
 {
-    m_thread = std::thread([this, t = std::move(target), sessionId]() mutable {
-        run(std::move(t), sessionId);
-    });
+    m_thread = std::thread(
+        [this, t = std::move(target), sessionId]() mutable { run(std::move(t), sessionId); });
 }
 
 PercentMonitor::~PercentMonitor()
@@ -34,7 +33,8 @@ void PercentMonitor::run(ConnectionTarget target, int sessionId)
         connection.connect(buildConnectionString(target), 10);
         target.password.fill(QChar(0));
         const QString query =
-            QStringLiteral("SELECT percent_complete FROM sys.dm_exec_requests WHERE session_id = %1")
+            QStringLiteral(
+                "SELECT percent_complete FROM sys.dm_exec_requests WHERE session_id = %1")
                 .arg(sessionId);
         for (;;) {
             {

@@ -8,8 +8,8 @@ namespace corvane {
 struct ServerAddress
 {
     QString host;
-    quint16 port = 0;  // 0: none given
-    QString instance;  // empty: the default instance
+    quint16 port = 0; // 0: none given
+    QString instance; // empty: the default instance
 
     bool operator==(const ServerAddress&) const = default;
 };

@@ -5,11 +5,8 @@
 namespace corvane {
 
 ServerError::ServerError(QString description, int number, QString sqlState, ServerMessages messages)
-    : m_description(std::move(description)),
-      m_number(number),
-      m_sqlState(std::move(sqlState)),
-      m_messages(std::move(messages)),
-      m_what(m_description.toUtf8())
+    : m_description(std::move(description)), m_number(number), m_sqlState(std::move(sqlState)),
+      m_messages(std::move(messages)), m_what(m_description.toUtf8())
 {
 }
 

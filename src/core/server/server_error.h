@@ -15,7 +15,8 @@ namespace corvane {
 class ServerError : public std::exception
 {
 public:
-    ServerError(QString description, int number, QString sqlState = {}, ServerMessages messages = {});
+    ServerError(QString description, int number, QString sqlState = {},
+                ServerMessages messages = {});
 
     // Builds the error from the diagnostic records of a failed ODBC call: the description is the
     // text of every error record (informational ones left out) joined with CR LF, the number

@@ -40,9 +40,9 @@ struct BackupFileEntry
 {
     QString logicalName;
     QString physicalName;
-    QChar type;             // 'D' data, 'L' log, others as the server reports
-    QString fileGroupName;  // empty for the log
-    qint64 size = 0;        // bytes
+    QChar type;            // 'D' data, 'L' log, others as the server reports
+    QString fileGroupName; // empty for the log
+    qint64 size = 0;       // bytes
     qint64 fileId = 0;
 };
 

@@ -7,10 +7,11 @@ constexpr qsizetype maxIdentifierLength = 128;
 }
 
 InvalidIdentifierError::InvalidIdentifierError(const QString& name)
-    : ServerError(name.isEmpty()
-                      ? QStringLiteral("名称为空，不能用作数据库对象名")
-                      : QStringLiteral("名称 \"%1\" 超过 128 个字符，不能用作数据库对象名").arg(name),
-                  0),
+    : ServerError(
+          name.isEmpty()
+              ? QStringLiteral("名称为空，不能用作数据库对象名")
+              : QStringLiteral("名称 \"%1\" 超过 128 个字符，不能用作数据库对象名").arg(name),
+          0),
       m_name(name)
 {
 }

@@ -155,11 +155,13 @@ std::optional<quint16> resolveInstancePort(const QString& host, quint16 browserP
     while (!deadline.hasExpired()) {
         socket.writeDatagram(request, *address, browserPort);
         QDeadlineTimer retry(qMin<qint64>(retryMs, deadline.remainingTime()));
-        while (!retry.hasExpired() && socket.waitForReadyRead(static_cast<int>(retry.remainingTime()))) {
+        while (!retry.hasExpired() &&
+               socket.waitForReadyRead(static_cast<int>(retry.remainingTime()))) {
             while (socket.hasPendingDatagrams()) {
                 const QNetworkDatagram datagram = socket.receiveDatagram();
                 for (const SsrpInstance& i : parseSsrpResponse(datagram.data())) {
-                    if (i.instanceName.compare(instance, Qt::CaseInsensitive) == 0 && i.tcpPort != 0)
+                    if (i.instanceName.compare(instance, Qt::CaseInsensitive) == 0 &&
+                        i.tcpPort != 0)
                         return i.tcpPort;
                 }
             }

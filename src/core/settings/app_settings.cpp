@@ -28,7 +28,8 @@ AppSettings AppSettings::defaults()
     AppSettings s;
     s.odbcDriver = QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER);
     s.localServer = QStringLiteral("127.0.0.1,1433");
-    s.encryption = QStringLiteral("off"); // the sandbox offers no TLS; a real server may want "request"
+    s.encryption =
+        QStringLiteral("off"); // the sandbox offers no TLS; a real server may want "request"
     s.startServiceCommand = defaultStartServiceCommand();
     s.discoveryTargets = {DiscoveryTarget{QStringLiteral("255.255.255.255"), 1434}};
     return s;

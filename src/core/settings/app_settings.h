@@ -19,14 +19,14 @@ struct DiscoveryTarget
 // CORVANE_DISCOVERY ("host:port,host:port").
 struct AppSettings
 {
-    QString odbcDriver;           // [Server] OdbcDriver, default CORVANE_DEFAULT_ODBC_DRIVER
-    QString localServer;          // [Server] LocalServer, default "127.0.0.1,1433"
-    QString encryption;           // [Server] Encryption (FreeTDS key), default "off"
-    QString startServiceCommand;  // [Server] StartServiceCommand; empty = none configured
+    QString odbcDriver;                // [Server] OdbcDriver, default CORVANE_DEFAULT_ODBC_DRIVER
+    QString localServer;               // [Server] LocalServer, default "127.0.0.1,1433"
+    QString encryption;                // [Server] Encryption (FreeTDS key), default "off"
+    QString startServiceCommand;       // [Server] StartServiceCommand; empty = none configured
     int startServiceTimeoutMs = 60000; // [Server] StartServiceTimeoutMs
     QList<DiscoveryTarget> discoveryTargets; // [Discovery] Targets, default 255.255.255.255:1434
-    int discoveryWaitMs = 1500;   // [Discovery] WaitMs: the longest wait for answers
-    int instanceLookupMs = 2000;  // [Discovery] InstanceLookupMs: resolving host\instance
+    int discoveryWaitMs = 1500;              // [Discovery] WaitMs: the longest wait for answers
+    int instanceLookupMs = 2000; // [Discovery] InstanceLookupMs: resolving host\instance
 
     static AppSettings defaults();
     // corvane.ini from the program directory (or `iniPath`), then the environment overrides.

@@ -25,6 +25,7 @@ QByteArray encodeGb18030(const QString& text);
 QByteArray encodeLinesCrLf(const QStringList& lines);
 // Writes lines with CR LF in GB18030, replacing the file. False (with `errorText` filled when
 // given) when it cannot be written.
-bool writeTextFileLines(const QString& path, const QStringList& lines, QString* errorText = nullptr);
+bool writeTextFileLines(const QString& path, const QStringList& lines,
+                        QString* errorText = nullptr);
 
 } // namespace corvane

@@ -1,0 +1,165 @@
+// Wall time and batches sent for the server layer's listings, one connection check and a login
+// time-out, against a sandbox on loopback. Prints one table of medians.
+// Usage: bench_server [--quick]   (--quick: 10 000 tables only, fewer repetitions)
+#include "core/server/management_server.h"
+#include "core/session/server_session.h"
+#include "sandbox_process.h"
+#include "test_connection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace corvane;
+using corvane::testing::SandboxProcess;
+using corvane::testing::TestConnection;
+
+namespace {
+
+const QString saPassword = QStringLiteral("Sandbox#Pwd1");
+
+struct Row
+{
+    std::string what;
+    int runs = 0;
+    double medianMs = 0;
+    double serverMs = -1; // the sandbox's own time for the batch, when it logs one
+    double batches = 0;
+    std::string note;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+size_t toolBatches(const SandboxProcess& sandbox, double* lastServerMs = nullptr)
+{
+    size_t n = 0;
+    for (const auto& e : sandbox.statementLog()) {
+        if (e.app == "corvane") {
+            ++n;
+            if (lastServerMs)
+                *lastServerMs = e.ms;
+        }
+    }
+    return n;
+}
+
+Row measure(const std::string& what, SandboxProcess& sandbox, int runs,
+            const std::function<void()>& call)
+{
+    std::vector<double> times, server;
+    double batches = 0;
+    for (int i = 0; i < runs; ++i) {
+        const size_t before = toolBatches(sandbox);
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        double serverMs = -1;
+        batches += double(toolBatches(sandbox, &serverMs) - before);
+        server.push_back(serverMs);
+    }
+    return Row{what, runs, median(times), median(server), batches / runs, {}};
+}
+
+void createTables(SandboxProcess& sandbox, const std::string& db, int count)
+{
+    TestConnection admin(sandbox.connectionString("sa", "Sandbox#Pwd1"));
+    admin.execute("CREATE DATABASE [" + db + "]");
+    TestConnection conn(sandbox.connectionString("sa", "Sandbox#Pwd1", db));
+    constexpr int perBatch = 2000;
+    for (int start = 0; start < count; start += perBatch) {
+        std::string sql;
+        for (int i = start; i < std::min(count, start + perBatch); ++i)
+            sql += "CREATE TABLE [T" + std::to_string(i) +
+                   "] ([id] int NOT NULL PRIMARY KEY, [v] nvarchar(20) NULL);";
+        const auto r = conn.execute(sql);
+        if (!r.ok) {
+            std::fprintf(stderr, "creating tables failed at %d: %s\n", start,
+                         r.messages.empty() ? "" : r.messages.front().text.c_str());
+            std::exit(1);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    const int runs = quick ? 5 : 15;
+    QTemporaryDir home;
+    setenv("CORVANE_HOME", home.path().toLocal8Bit().constData(), 1);
+
+    corvane::testing::SandboxOptions options;
+    options.ssrp = true;
+    SandboxProcess sandbox(options);
+    setenv("CORVANE_LOCAL_SERVER", sandbox.serverAddress().c_str(), 1);
+    const std::string discovery = "127.0.0.1:" + std::to_string(sandbox.ssrpPort());
+    setenv("CORVANE_DISCOVERY", discovery.c_str(), 1);
+
+    std::vector<int> sizes = {10000};
+    if (!quick)
+        sizes.push_back(100000);
+    for (int n : sizes) {
+        std::fprintf(stderr, "creating %d tables...\n", n);
+        createTables(sandbox, "T" + std::to_string(n), n);
+    }
+
+    ServerSession session;
+    const QString address = QString::fromStdString(sandbox.serverAddress());
+    if (!session.tryConnect(address, QStringLiteral("sa"), saPassword)) {
+        std::fprintf(stderr, "cannot connect: %s\n", session.lastError().toLocal8Bit().constData());
+        return 1;
+    }
+    session.storeLogon(address, QStringLiteral("sa"), saPassword);
+
+    std::vector<Row> rows;
+    rows.push_back(
+        measure("listDatabases", sandbox, runs, [&] { session.server()->listDatabases(); }));
+    for (int n : sizes) {
+        const QString db = QStringLiteral("T%1").arg(n);
+        size_t count = 0;
+        Row r = measure("databaseTables (" + std::to_string(n) + " tables)", sandbox, runs,
+                        [&] { count = session.server()->databaseTables(db).size(); });
+        r.note = std::to_string(count) + " rows";
+        rows.push_back(r);
+    }
+    rows.push_back(measure("checkConnection", sandbox, runs * 2, [&] {
+        if (!session.checkConnection())
+            std::fprintf(stderr, "check failed\n");
+    }));
+    {
+        sandbox.runControl("SANDBOX LOGIN DELAY 15000");
+        ServerSession late;
+        Row r = measure("login time-out (server never answers)", sandbox, 1,
+                        [&] { late.tryConnect(address, QStringLiteral("sa"), saPassword); });
+        r.note = "goal 10 000..11 000 ms";
+        rows.push_back(r);
+        sandbox.runControl("SANDBOX LOGIN DELAY 0");
+    }
+
+    std::printf("\n%-42s %5s %12s %12s %12s %8s  %s\n", "operation", "runs", "median ms",
+                "server ms", "client ms", "batches", "note");
+    for (const Row& r : rows) {
+        const double client = r.serverMs >= 0 ? r.medianMs - r.serverMs : -1;
+        std::printf("%-42s %5d %12.2f %12s %12s %8.1f  %s\n", r.what.c_str(), r.runs, r.medianMs,
+                    r.serverMs >= 0 ? std::to_string(r.serverMs).substr(0, 8).c_str() : "-",
+                    client >= 0 ? std::to_string(client).substr(0, 8).c_str() : "-", r.batches,
+                    r.note.c_str());
+    }
+    std::printf("\nclient ms = wall time minus the sandbox's logged time for the batch (fetching "
+                "and building the list).\n");
+    return 0;
+}

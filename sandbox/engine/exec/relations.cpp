@@ -1,0 +1,79 @@
+#include "engine/exec/runtime.h"
+
+#include "engine/util/text.h"
+
+namespace sandbox::exec {
+
+std::string ResolvedTable::fullName() const
+{
+    return database->name + "." + schemaName + "." + table->name;
+}
+
+void requireOnline(const storage::Database& db)
+{
+    if (db.state == storage::DatabaseState::Restoring)
+        throw SqlError(927, 14, 2, "Database '" + db.name + "' cannot be opened. It is in the middle of a restore.");
+    if (db.state == storage::DatabaseState::Offline)
+        throw SqlError(942, 14, 4, "Database '" + db.name + "' cannot be opened because it is offline.");
+    if (db.state == storage::DatabaseState::RecoveryPending || db.state == storage::DatabaseState::Suspect)
+        throw SqlError(945, 14, 2,
+                       "Database '" + db.name +
+                           "' cannot be opened due to inaccessible files or insufficient memory or disk space.  See "
+                           "the SQL Server errorlog for details.");
+}
+
+storage::Database* databaseFor(Runtime& rt, const std::string& name)
+{
+    return rt.ctx.instance().find(name.empty() ? rt.ctx.session().database : name);
+}
+
+ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& name)
+{
+    ResolvedTable r;
+    r.database = databaseFor(rt, name.database);
+    if (!r.database)
+        throw errors::invalidObject(name.display());
+    requireOnline(*r.database);
+    const std::string schemaName = name.schema.empty() ? "dbo" : name.schema;
+    const auto* schema = r.database->findSchema(schemaName);
+    if (!schema)
+        throw errors::invalidObject(name.display());
+    r.schemaName = schema->name;
+    r.table = r.database->findTable(schema->schemaId, name.name);
+    if (!r.table)
+        throw errors::invalidObject(name.display());
+    return r;
+}
+
+Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
+{
+    const sql::ObjectName& name = ref.name;
+    storage::Database* db = databaseFor(rt, name.database);
+    if (!db)
+        throw errors::invalidObject(name.display());
+    const bool catalogSchema = text::equalsIgnoreCase(name.schema, "sys") ||
+                               text::equalsIgnoreCase(name.schema, "INFORMATION_SCHEMA");
+    const bool compatName = text::lowerAscii(name.name).rfind("sys", 0) == 0;
+    if (catalogSchema || (compatName && (name.schema.empty() || text::equalsIgnoreCase(name.schema, "dbo")))) {
+        const bool userTableExists =
+            !catalogSchema && db->state == storage::DatabaseState::Online &&
+            db->findTable(1, name.name) != nullptr;
+        if (!userTableExists) {
+            if (auto view = catalogView(rt, *db, catalogSchema ? name.schema : std::string("sys"), name.name)) {
+                view->qualifier = ref.alias.empty() ? name.name : ref.alias;
+                return std::move(*view);
+            }
+            if (catalogSchema)
+                throw errors::invalidObject(name.display());
+        }
+    }
+    ResolvedTable t = resolveUserTable(rt, name);
+    Relation r;
+    r.qualifier = ref.alias.empty() ? t.table->name : ref.alias;
+    for (const auto& c : t.table->columns)
+        r.columns.push_back(c.column);
+    r.rows = t.table->rows;
+    return r;
+}
+
+} // namespace sandbox::exec

@@ -1,0 +1,64 @@
+#pragma once
+// Per-statement runtime shared by the statement executors.
+
+#include "engine/exec/evaluator.h"
+#include "engine/exec/exec_context.h"
+
+#include <optional>
+#include <set>
+#include <string>
+
+namespace sandbox::exec {
+
+// What the engine remembers per session between batches.
+struct SessionState
+{
+    bool nocount = false;
+    std::optional<int64_t> lastIdentity;
+    uint64_t lastRowCount = 0;
+    std::string identityInsertTable; // "db.schema.table" with IDENTITY_INSERT ON, lower case
+};
+
+struct Runtime
+{
+    ExecContext& ctx;
+    SessionState& state;
+    RequestRegistry& requests;
+    std::string serverName;
+
+    EvalEnv env() const
+    {
+        return EvalEnv{ctx.session(), ctx.instance(), serverName, state.lastIdentity, state.lastRowCount};
+    }
+};
+
+// A FROM source: its columns (qualified by alias or table name) and a copy of its rows.
+struct Relation
+{
+    std::string qualifier;
+    std::vector<Column> columns;
+    std::vector<storage::Row> rows;
+};
+
+struct ResolvedTable
+{
+    storage::Database* database = nullptr;
+    storage::Table* table = nullptr;
+    std::string schemaName;
+    std::string fullName() const; // db.schema.table as SQL Server prints it in 515
+};
+
+// The database a name refers to (empty = the session's); nullptr when missing.
+storage::Database* databaseFor(Runtime& rt, const std::string& name);
+// A user table by one- to three-part name; throws 208 (with the name as written) when missing.
+ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& name);
+// A user table or a catalog view, with all its rows.
+Relation loadRelation(Runtime& rt, const sql::TableRef& ref);
+// Catalog views (sys.*, INFORMATION_SCHEMA.*); nullopt when `name` is none of them.
+std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const std::string& schema,
+                                    const std::string& name);
+
+// Throws 927/942 when the database cannot be read now (restoring, offline).
+void requireOnline(const storage::Database& db);
+
+} // namespace sandbox::exec

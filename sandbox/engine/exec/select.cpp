@@ -1,0 +1,281 @@
+#include "engine/exec/select.h"
+
+#include "engine/util/text.h"
+
+#include <algorithm>
+
+namespace sandbox::exec {
+
+using sql::Expr;
+
+namespace {
+struct OutputRow
+{
+    storage::Row values;
+    std::vector<Datum> sortKeys;
+};
+
+std::string columnNameOf(const sql::SelectItem& item)
+{
+    if (!item.alias.empty())
+        return item.alias;
+    if (item.expr && item.expr->kind == Expr::Kind::Column)
+        return item.expr->names.back();
+    return {};
+}
+} // namespace
+
+QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
+{
+    // Sources
+    Scope scope;
+    std::vector<storage::Row> rows;
+    std::vector<Relation> relations;
+    if (s.from) {
+        relations.push_back(loadRelation(rt, *s.from));
+        for (const auto& join : s.joins)
+            relations.push_back(loadRelation(rt, join.table));
+        for (const auto& rel : relations)
+            for (const auto& c : rel.columns)
+                scope.columns.push_back({rel.qualifier, c});
+    }
+    const EvalEnv env = rt.env();
+    Evaluator ev(env, scope);
+    if (s.from) {
+        rows = relations[0].rows;
+        size_t width = relations[0].columns.size();
+        for (size_t j = 0; j < s.joins.size(); ++j) {
+            const auto& join = s.joins[j];
+            const Relation& right = relations[j + 1];
+            const size_t rightWidth = right.columns.size();
+            // ON may only see the sources joined so far, but the full scope resolves names the same way.
+            if (join.on)
+                ev.typeOf(*join.on);
+            std::vector<storage::Row> joined;
+            for (const auto& l : rows) {
+                bool matched = false;
+                for (const auto& r : right.rows) {
+                    storage::Row combined = l;
+                    combined.insert(combined.end(), r.begin(), r.end());
+                    combined.resize(scope.columns.size());
+                    if (join.kind == sql::Join::Kind::Cross || ev.truth(*join.on, &combined).value_or(false)) {
+                        combined.resize(width + rightWidth);
+                        joined.push_back(std::move(combined));
+                        matched = true;
+                    }
+                }
+                if (!matched && join.kind == sql::Join::Kind::Left) {
+                    storage::Row combined = l;
+                    combined.resize(width + rightWidth);
+                    joined.push_back(std::move(combined));
+                }
+            }
+            rows = std::move(joined);
+            width += rightWidth;
+        }
+    } else {
+        rows.emplace_back();
+    }
+
+    // Result columns (checks every name before any row is produced).
+    QueryResult result;
+    struct Item
+    {
+        const Expr* expr = nullptr;
+        int sourceIndex = -1; // for * expansion
+    };
+    std::vector<Item> items;
+    for (const auto& item : s.items) {
+        if (item.star) {
+            if (!s.from)
+                throw SqlError(263, 16, 1, "Must specify table to select from.");
+            bool any = false;
+            for (size_t i = 0; i < scope.columns.size(); ++i) {
+                if (!item.qualifier.empty() && !text::equalsIgnoreCase(scope.columns[i].qualifier, item.qualifier))
+                    continue;
+                any = true;
+                items.push_back({nullptr, static_cast<int>(i)});
+                result.columns.push_back(scope.columns[i].column);
+            }
+            if (!any)
+                throw errors::unboundIdentifier(item.qualifier);
+            continue;
+        }
+        Column c = ev.typeOf(*item.expr);
+        c.name = columnNameOf(item);
+        c.nullable = true;
+        result.columns.push_back(c);
+        items.push_back({item.expr.get(), -1});
+    }
+    if (s.where) {
+        ev.typeOf(*s.where);
+        if (Evaluator::containsAggregate(*s.where))
+            throw SqlError(147, 15, 1,
+                           "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a "
+                           "HAVING clause or a select list, and the column being aggregated is an outer reference.");
+    }
+
+    // WHERE
+    std::vector<const storage::Row*> filtered;
+    for (const auto& row : rows)
+        if (!s.where || ev.truth(*s.where, &row).value_or(false))
+            filtered.push_back(&row);
+
+    // ORDER BY items resolve to a select item (alias or position) or to an expression.
+    struct SortSpec
+    {
+        int itemIndex = -1;
+        const Expr* expr = nullptr;
+        bool descending = false;
+    };
+    std::vector<SortSpec> sorts;
+    for (const auto& o : s.orderBy) {
+        SortSpec spec;
+        spec.descending = o.descending;
+        const Expr& e = *o.expr;
+        if (e.kind == Expr::Kind::Literal && std::holds_alternative<int64_t>(e.literal) &&
+            e.literalType == SqlType::Int) {
+            const int64_t n = std::get<int64_t>(e.literal);
+            if (n < 1 || n > static_cast<int64_t>(items.size()))
+                throw SqlError(108, 15, 1,
+                               "The ORDER BY position number " + std::to_string(n) +
+                                   " is out of range of the number of items in the select list.");
+            spec.itemIndex = static_cast<int>(n - 1);
+        } else if (e.kind == Expr::Kind::Column && e.names.size() == 1) {
+            for (size_t i = 0; i < result.columns.size(); ++i) {
+                if (!s.items.empty() && text::equalsIgnoreCase(result.columns[i].name, e.names[0]) &&
+                    (items[i].expr == nullptr || items[i].expr->kind != Expr::Kind::Column ||
+                     !s.items[std::min(i, s.items.size() - 1)].alias.empty() || true)) {
+                    spec.itemIndex = static_cast<int>(i);
+                    break;
+                }
+            }
+        }
+        if (spec.itemIndex < 0) {
+            ev.typeOf(e);
+            spec.expr = &e;
+        }
+        sorts.push_back(spec);
+    }
+
+    bool grouped = !s.groupBy.empty();
+    for (const auto& item : items)
+        grouped = grouped || (item.expr && Evaluator::containsAggregate(*item.expr));
+    for (const auto& g : s.groupBy)
+        ev.typeOf(*g);
+
+    std::vector<OutputRow> out;
+    const auto project = [&](const storage::Row* row, const std::vector<const storage::Row*>* group) {
+        OutputRow o;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].expr) {
+                const Datum d = ev.eval(*items[i].expr, row, group);
+                o.values.push_back(convert(d, result.columns[i], Conversion::Implicit));
+            } else {
+                o.values.push_back(row ? (*row)[static_cast<size_t>(items[i].sourceIndex)] : Value{});
+            }
+        }
+        for (const auto& spec : sorts) {
+            if (spec.itemIndex >= 0) {
+                Datum d;
+                d.value = o.values[static_cast<size_t>(spec.itemIndex)];
+                d.type = result.columns[static_cast<size_t>(spec.itemIndex)].type;
+                d.scale = result.columns[static_cast<size_t>(spec.itemIndex)].scale;
+                o.sortKeys.push_back(d);
+            } else {
+                o.sortKeys.push_back(ev.eval(*spec.expr, row, group));
+            }
+        }
+        out.push_back(std::move(o));
+    };
+
+    if (grouped) {
+        std::vector<std::vector<const storage::Row*>> groups;
+        if (s.groupBy.empty()) {
+            groups.push_back(filtered);
+        } else {
+            std::vector<std::vector<Datum>> keys;
+            for (const auto* row : filtered) {
+                std::vector<Datum> key;
+                for (const auto& g : s.groupBy)
+                    key.push_back(ev.eval(*g, row));
+                size_t k = 0;
+                for (; k < keys.size(); ++k) {
+                    bool same = true;
+                    for (size_t i = 0; i < key.size() && same; ++i) {
+                        const auto c = compare(keys[k][i], key[i]);
+                        same = c ? *c == 0 : (keys[k][i].isNull() && key[i].isNull());
+                    }
+                    if (same)
+                        break;
+                }
+                if (k == keys.size()) {
+                    keys.push_back(key);
+                    groups.emplace_back();
+                }
+                groups[k].push_back(row);
+            }
+        }
+        for (const auto& g : groups)
+            project(g.empty() ? nullptr : g.front(), &g);
+    } else {
+        for (const auto* row : filtered)
+            project(row, nullptr);
+    }
+
+    if (!sorts.empty()) {
+        std::stable_sort(out.begin(), out.end(), [&](const OutputRow& a, const OutputRow& b) {
+            for (size_t i = 0; i < sorts.size(); ++i) {
+                const Datum& x = a.sortKeys[i];
+                const Datum& y = b.sortKeys[i];
+                int c = 0;
+                if (x.isNull() || y.isNull())
+                    c = x.isNull() == y.isNull() ? 0 : (x.isNull() ? -1 : 1);
+                else
+                    c = compare(x, y).value_or(0);
+                if (c != 0)
+                    return sorts[i].descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    if (s.distinct) {
+        std::vector<OutputRow> unique;
+        for (auto& o : out) {
+            bool dup = false;
+            for (const auto& u : unique) {
+                bool same = true;
+                for (size_t i = 0; i < o.values.size() && same; ++i) {
+                    Datum x, y;
+                    x.value = o.values[i];
+                    y.value = u.values[i];
+                    x.type = y.type = result.columns[i].type;
+                    x.scale = y.scale = result.columns[i].scale;
+                    const auto c = compare(x, y);
+                    same = c ? *c == 0 : (x.isNull() && y.isNull());
+                }
+                dup = dup || same;
+            }
+            if (!dup)
+                unique.push_back(std::move(o));
+        }
+        out = std::move(unique);
+    }
+    if (s.top) {
+        Evaluator topEval(env, Scope{});
+        const Datum n = topEval.eval(*s.top, nullptr);
+        Column bigint;
+        bigint.type = SqlType::BigInt;
+        const Value v = convert(n, bigint, Conversion::Implicit);
+        const int64_t limit = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
+        if (limit < 0)
+            throw SqlError(1060, 16, 1, "The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer.");
+        if (static_cast<size_t>(limit) < out.size())
+            out.resize(static_cast<size_t>(limit));
+    }
+    for (auto& o : out)
+        result.rows.push_back(std::move(o.values));
+    return result;
+}
+
+} // namespace sandbox::exec

@@ -1,0 +1,125 @@
+// CREATE DATABASE x ON (FILENAME = N'...') [, (FILENAME = N'...')] [LOG ON (...)] FOR ATTACH,
+// and sp_attach_db: registers existing data and log files of the sandbox's format.
+#include "engine/maintenance/maintenance.h"
+#include "engine/maintenance/messages.h"
+#include "engine/maintenance/os_errors.h"
+#include "engine/storage/serialization.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace sandbox::maintenance {
+
+namespace {
+
+struct OpenedFile
+{
+    fs::path path;
+    std::string bytes;
+};
+
+fs::path resolvedPath(const std::string& path, const storage::Instance& instance)
+{
+    const fs::path p(path);
+    return p.is_absolute() ? p.lexically_normal() : (instance.dataDir() / p).lexically_normal();
+}
+
+// Opens one listed file as SQL Server does: missing, unreadable or held by another database
+// is 5120 with the operating-system error.
+OpenedFile openListed(ExecContext& ctx, const std::string& written)
+{
+    OpenedFile opened{resolvedPath(written, ctx.instance()), {}};
+    if (ctx.instance().ownerOfPath(opened.path))
+        throw messages::cannotOpenPhysicalFile(written, SharingViolation);
+    if (const auto error = readWholeFile(opened.path, opened.bytes))
+        throw messages::cannotOpenPhysicalFile(written, *error);
+    return opened;
+}
+
+} // namespace
+
+void executeAttach(const sql::AttachDatabaseStatement& s, ExecContext& ctx)
+{
+    if (!ctx.session().sysadmin)
+        throw messages::createDatabasePermission();
+    if (ctx.instance().find(s.database))
+        throw errors::databaseExists(s.database);
+
+    std::vector<std::string> listed;
+    for (const auto& spec : s.dataFiles)
+        if (spec.fileName)
+            listed.push_back(*spec.fileName);
+    for (const auto& spec : s.logFiles)
+        if (spec.fileName)
+            listed.push_back(*spec.fileName);
+    if (listed.empty())
+        throw messages::primaryFileRequired();
+
+    // The primary file comes first; every listed file must open before anything is checked.
+    std::vector<OpenedFile> files;
+    for (const auto& written : listed)
+        files.push_back(openListed(ctx, written));
+
+    const OpenedFile& primary = files.front();
+    if (storage::looksLikeLogFile(primary.bytes))
+        throw messages::notPrimaryFile(listed.front());
+    if (!storage::looksLikeDataFile(primary.bytes))
+        throw messages::cannotOpenPhysicalFile(listed.front(), HandleEof);
+    storage::Database db;
+    try {
+        db = storage::deserializeDatabase(primary.bytes);
+    } catch (const storage::FormatError&) {
+        throw messages::cannotOpenPhysicalFile(listed.front(), HandleEof);
+    }
+    if (db.state == storage::DatabaseState::Restoring)
+        throw messages::attachOfRestoringDatabase();
+
+    // The other files must be this database's log (its family GUID).
+    std::optional<fs::path> logPath;
+    std::string logLogicalName;
+    for (size_t i = 1; i < files.size(); ++i) {
+        storage::LogFileHeader header;
+        try {
+            header = storage::deserializeLogFile(files[i].bytes);
+        } catch (const storage::FormatError&) {
+            ctx.sendError(messages::filesDoNotMatch());
+            throw messages::couldNotOpenNewDatabase(s.database);
+        }
+        if (header.familyGuid != db.familyGuid || logPath) {
+            ctx.sendError(messages::filesDoNotMatch());
+            throw messages::couldNotOpenNewDatabase(s.database);
+        }
+        logPath = files[i].path;
+        logLogicalName = header.logicalName;
+    }
+
+    // Without a listed log the recorded one is used when it is there; otherwise a new log is made
+    // beside the data file, as SQL Server rebuilds the log of a cleanly shut down database.
+    const storage::DatabaseFile* recordedLog = db.logFile();
+    if (!logPath) {
+        std::error_code ec;
+        if (recordedLog && fs::exists(recordedLog->physicalPath, ec) &&
+            !ctx.instance().ownerOfPath(recordedLog->physicalPath))
+            logPath = recordedLog->physicalPath;
+        else
+            logPath = primary.path.parent_path() / (primary.path.stem().string() + "_log.ldf");
+        logLogicalName = recordedLog ? recordedLog->logicalName : db.name + "_log";
+    }
+    const storage::DatabaseFile* recordedData = db.dataFile();
+    const std::string dataLogicalName = recordedData ? recordedData->logicalName : db.name;
+
+    db.databaseId = 0;
+    db.name = s.database;
+    db.state = storage::DatabaseState::Online;
+    db.files = {{1, false, dataLogicalName, primary.path}, {2, true, logLogicalName, *logPath}};
+    try {
+        ctx.instance().add(std::move(db));
+    } catch (const std::system_error& e) {
+        throw messages::cannotOpenPhysicalFile(logPath->string(), windowsErrorFor(e.code(), *logPath));
+    }
+}
+
+} // namespace sandbox::maintenance

@@ -1,0 +1,154 @@
+// BACKUP DATABASE x TO DISK = N'...' [WITH NOINIT | INIT, FORMAT, STATS = n, NAME = ..., ...]
+#include "engine/maintenance/backup_device.h"
+#include "engine/maintenance/backup_file.h"
+#include "engine/maintenance/maintenance.h"
+#include "engine/maintenance/messages.h"
+#include "engine/maintenance/os_errors.h"
+#include "engine/maintenance/progress.h"
+#include "engine/maintenance/server_identity.h"
+#include "engine/storage/serialization.h"
+
+#include <chrono>
+#include <random>
+#include <system_error>
+
+namespace sandbox::maintenance {
+
+namespace {
+
+std::array<uint8_t, 16> randomGuid()
+{
+    std::random_device random;
+    std::array<uint8_t, 16> guid{};
+    for (auto& b : guid)
+        b = static_cast<uint8_t>(random());
+    return guid;
+}
+
+// The media already on the device: kept and appended to unless INIT or FORMAT. A device that
+// holds something other than a backup can only be overwritten with FORMAT.
+BackupMedia existingMedia(ExecContext& ctx, const sql::BackupStatement& s, const std::string& path,
+                          const std::string& statementName)
+{
+    std::string bytes;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) || readWholeFile(path, bytes) || bytes.empty() || s.format)
+        return {};
+    if (!looksLikeBackupFile(bytes))
+        failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
+    BackupMedia media;
+    try {
+        media = parseBackupMedia(bytes);
+    } catch (const storage::FormatError&) {
+        failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
+    }
+    if (s.init)
+        media.sets.clear();
+    return media;
+}
+
+BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s, const ExecContext& ctx)
+{
+    BackupSet set;
+    set.backupType = 1;
+    set.name = s.name.value_or(std::string());
+    set.description = s.description.value_or(std::string());
+    set.userName = ctx.session().login;
+    set.serverName = serverName();
+    set.databaseName = db.name;
+    set.databaseCreationDate = db.createDate;
+    set.startDate = storage::currentDateTime();
+    set.collation = db.collation;
+    set.familyGuid = db.familyGuid;
+    set.backupSetGuid = randomGuid();
+    set.copyOnly = s.copyOnly;
+    set.checksums = s.checksum;
+    set.databaseBytes = storage::serializeDatabase(db);
+    const uint64_t dataPages = dataPagesFor(set.databaseBytes.size());
+    for (const auto& file : db.files) {
+        BackupFileEntry entry;
+        entry.fileId = file.fileId;
+        entry.isLog = file.isLog;
+        entry.logicalName = file.logicalName;
+        entry.physicalName = file.physicalPath.string();
+        entry.pages = file.isLog ? logPages : dataPages;
+        entry.sizeBytes = file.isLog ? logFileSizeBytes() : dataFileSizeBytes(dataPages);
+        set.files.push_back(std::move(entry));
+    }
+    return set;
+}
+
+void assignLsns(BackupSet& set)
+{
+    // Increasing with the position, in the shape SQL Server's numeric(25,0) LSNs have.
+    const uint64_t base = (34 + static_cast<uint64_t>(set.position)) * 1000000000000000ull;
+    set.firstLsn = base + 16000001;
+    set.lastLsn = base + 18400001;
+    set.checkpointLsn = set.firstLsn;
+    set.databaseBackupLsn = set.position > 1 ? base - 1000000000000000ull + 16000001 : 0;
+}
+
+} // namespace
+
+void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
+{
+    const std::string statementName = s.log ? "BACKUP LOG" : "BACKUP DATABASE";
+    const auto started = std::chrono::steady_clock::now();
+
+    const storage::Database* db = ctx.instance().find(s.database);
+    if (!db)
+        failStatement(ctx, errors::databaseMissing(s.database), statementName);
+    if (!ctx.session().sysadmin)
+        failStatement(ctx, errors::permissionDenied(statementName, db->name), statementName);
+    if (db->databaseId == 2)
+        failStatement(ctx, messages::tempdbNotAllowed(), statementName);
+    if (db->state == storage::DatabaseState::Restoring)
+        failStatement(ctx, messages::databaseRestoring(db->name), statementName);
+    if (db->state != storage::DatabaseState::Online)
+        failStatement(ctx, messages::databaseInaccessible(db->name), statementName);
+    if (s.log)
+        failStatement(ctx, messages::logBackupNotAllowed(statementName), statementName);
+
+    // Striped media sets are not modelled: the set goes to the first device.
+    const std::string path = s.disks.empty() ? std::string() : s.disks.front();
+    if (const auto error = probeWritableFile(path))
+        failStatement(ctx, messages::cannotOpenBackupDevice(path, *error), statementName);
+    BackupMedia media = existingMedia(ctx, s, path, statementName);
+
+    // The backup holds the database as it was when the statement started.
+    BackupSet set = describeSet(*db, s, ctx);
+    set.position = static_cast<int>(media.sets.size()) + 1;
+    const std::string databaseName = db->name;
+    db = nullptr; // may be dropped while the lock is released
+
+    SteppedProgress progress(ctx, s.stats, durationForPages(set.totalPages()));
+    if (!progress.advanceTo(90))
+        return;
+    // SQL Server reports the data files before "100 percent processed." and the log after it.
+    for (const auto& file : set.files)
+        if (!file.isLog)
+            ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName, set.position));
+    if (!progress.advanceTo(100))
+        return;
+    for (const auto& file : set.files)
+        if (file.isLog)
+            ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName, set.position));
+
+    // Another backup may have appended to the same device meanwhile: append after it.
+    BackupMedia current = existingMedia(ctx, s, path, statementName);
+    set.position = static_cast<int>(current.sets.size()) + 1;
+    assignLsns(set);
+    set.finishDate = storage::currentDateTime();
+    current.sets.push_back(std::move(set));
+    const uint64_t pages = current.sets.back().totalPages();
+    try {
+        storage::writeFileAtomically(path, serializeBackupMedia(current));
+    } catch (const std::system_error& e) {
+        failStatement(ctx, messages::writeFailed(path, windowsErrorFor(e.code(), path)), statementName);
+    }
+
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ctx.sendInfo(3014, messages::successfullyProcessed(statementName, pages, seconds));
+}
+
+} // namespace sandbox::maintenance

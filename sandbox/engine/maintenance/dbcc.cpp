@@ -1,0 +1,134 @@
+// DBCC SHRINKDATABASE (x [, percent [, NOTRUNCATE | TRUNCATEONLY]]) and DBCC CHECKCATALOG [(x)].
+#include "engine/maintenance/maintenance.h"
+#include "engine/maintenance/messages.h"
+#include "engine/maintenance/progress.h"
+#include "engine/storage/serialization.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace sandbox::maintenance {
+
+namespace {
+
+// The database a DBCC argument names (a name, an id, or 0 / nothing for the current one).
+storage::Database* resolveTarget(ExecContext& ctx, const sql::DatabaseTarget& target)
+{
+    if (target.isCurrent()) {
+        if (auto* db = ctx.currentDatabase())
+            return db;
+        throw messages::dbccDatabaseNotFound(ctx.session().database);
+    }
+    if (target.name) {
+        if (auto* db = ctx.instance().find(*target.name))
+            return db;
+        throw messages::dbccDatabaseNotFound(*target.name);
+    }
+    if (auto* db = ctx.instance().findById(static_cast<int>(*target.id)))
+        return db;
+    throw messages::dbccDatabaseNotFound(std::to_string(*target.id));
+}
+
+void requireOnline(const storage::Database& db)
+{
+    if (db.state == storage::DatabaseState::Restoring)
+        throw messages::databaseRestoring(db.name);
+    if (db.state != storage::DatabaseState::Online)
+        throw messages::databaseInaccessible(db.name);
+}
+
+struct ShrinkRow
+{
+    int fileId;
+    int64_t currentSize, minimumSize, usedPages, estimatedPages;
+};
+
+std::vector<ShrinkRow> shrinkResult(const storage::Database& db, int percent, bool keepSize)
+{
+    const int64_t used = static_cast<int64_t>(dataPagesFor(storage::serializeDatabase(db).size()));
+    const int64_t allocated = static_cast<int64_t>(dataFileSizeBytes(static_cast<uint64_t>(used)) / 8192);
+    const int64_t minimum = std::min<int64_t>(288, used);
+    int64_t target = percent >= 100 ? allocated : used * 100 / (100 - percent);
+    target = std::clamp(target, std::max(minimum, used), allocated);
+    if (keepSize)
+        target = allocated;
+    std::vector<ShrinkRow> rows;
+    for (const auto& file : db.files) {
+        if (file.isLog)
+            rows.push_back({file.fileId, 128, 128, 128, 128});
+        else
+            rows.push_back({file.fileId, target, minimum, used, target});
+    }
+    return rows;
+}
+
+} // namespace
+
+void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContext& ctx)
+{
+    storage::Database* db = resolveTarget(ctx, s.target);
+    if (!ctx.session().sysadmin)
+        throw messages::dbccPermission(ctx.session().login, "SHRINKDATABASE");
+    const int percent = s.targetPercent.value_or(0);
+    if (percent < 0 || percent > 100)
+        throw messages::dbccIncorrectStatement();
+    requireOnline(*db);
+
+    const int databaseId = db->databaseId;
+    const auto rows = shrinkResult(*db, percent, s.noTruncate);
+    db = nullptr;
+    SteppedProgress progress(ctx, std::nullopt, durationForPages(static_cast<uint64_t>(rows.front().usedPages)));
+    if (!progress.advanceTo(100))
+        return;
+    if (auto* again = ctx.instance().findById(databaseId))
+        ctx.instance().save(*again);
+
+    ctx.sink().beginResult({
+        {"DbId", SqlType::SmallInt, 0, 0, 0, true},
+        {"FileId", SqlType::Int, 0, 0, 0, true},
+        {"CurrentSize", SqlType::Int, 0, 0, 0, true},
+        {"MinimumSize", SqlType::Int, 0, 0, 0, true},
+        {"UsedPages", SqlType::Int, 0, 0, 0, true},
+        {"EstimatedPages", SqlType::Int, 0, 0, 0, true},
+    });
+    for (const auto& row : rows)
+        ctx.sink().row({Value{int64_t{databaseId}}, Value{int64_t{row.fileId}}, Value{row.currentSize},
+                        Value{row.minimumSize}, Value{row.usedPages}, Value{row.estimatedPages}});
+    ctx.setRowCount(rows.size());
+    if (!s.noInfoMsgs)
+        ctx.sendInfo(2528, messages::dbccCompleted);
+}
+
+void executeCheckCatalog(const sql::DbccCheckCatalogStatement& s, ExecContext& ctx)
+{
+    storage::Database* db = resolveTarget(ctx, s.target);
+    if (!ctx.session().sysadmin)
+        throw messages::dbccPermission(ctx.session().login, "CHECKCATALOG");
+    requireOnline(*db);
+    if (db->databaseId == 2) {
+        if (!s.noInfoMsgs) {
+            ctx.sendInfo(5230, messages::checkcatalogOnTempdb());
+            ctx.sendInfo(2528, messages::dbccCompleted);
+        }
+        return;
+    }
+
+    if (ctx.faults().isDamaged(db->name)) {
+        // A damaged catalog: columns whose table row is missing from sys.objects, one per table.
+        std::vector<int> objectIds;
+        for (const auto& table : db->tables)
+            if (objectIds.size() < 3)
+                objectIds.push_back(table.objectId);
+        if (objectIds.empty())
+            objectIds.push_back(2073058421);
+        for (const int id : objectIds) {
+            const std::string objectId = "object_id=" + std::to_string(id);
+            ctx.sendError(messages::catalogAttributeMismatch(objectId, objectId + ",column_id=1", "columns", objectId,
+                                                             "objects"));
+        }
+    }
+    if (!s.noInfoMsgs)
+        ctx.sendInfo(2528, messages::dbccCompleted);
+}
+
+} // namespace sandbox::maintenance

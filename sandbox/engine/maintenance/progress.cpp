@@ -1,0 +1,66 @@
+#include "engine/maintenance/progress.h"
+
+#include "engine/maintenance/messages.h"
+
+#include <algorithm>
+
+namespace sandbox::maintenance {
+
+SteppedProgress::SteppedProgress(ExecContext& ctx, std::optional<int> stats, std::chrono::milliseconds total)
+    : m_ctx(ctx), m_stats(stats.value_or(0)), m_stepDuration(0)
+{
+    if (m_stats > 0) {
+        m_step = std::clamp(m_stats, 1, 10);
+        m_nextReport = m_stats;
+    }
+    m_stepDuration = total * m_step / 100;
+}
+
+bool SteppedProgress::advanceTo(int percent)
+{
+    percent = std::min(percent, 100);
+    while (m_percent < percent) {
+        if (!m_ctx.sleepUnlocked(m_stepDuration))
+            return false;
+        m_percent = std::min(m_percent + m_step, percent);
+        m_ctx.request().setPercentComplete(static_cast<float>(m_percent));
+        bool reported = false;
+        if (m_stats > 0 && m_percent >= m_nextReport) {
+            m_ctx.sendProgress(3211, messages::percentProcessed(m_percent));
+            while (m_nextReport <= m_percent)
+                m_nextReport += m_stats;
+            reported = true;
+        }
+        // SANDBOX DROP NEXT breaks the connection once the statement has visibly started.
+        if (!m_dropChecked && (reported || m_stats <= 0)) {
+            m_dropChecked = true;
+            m_ctx.takeDrop();
+        }
+    }
+    return true;
+}
+
+std::chrono::milliseconds durationForPages(uint64_t pages)
+{
+    const uint64_t ms = 200 + pages / 10;
+    return std::chrono::milliseconds(std::min<uint64_t>(ms, 3000));
+}
+
+uint64_t dataPagesFor(uint64_t serializedBytes)
+{
+    return 288 + (serializedBytes + 8191) / 8192;
+}
+
+uint64_t dataFileSizeBytes(uint64_t dataPages)
+{
+    constexpr uint64_t mb = 1024 * 1024;
+    const uint64_t bytes = (dataPages * 8192 + mb - 1) / mb * mb;
+    return std::max<uint64_t>(bytes, 8 * mb);
+}
+
+uint64_t logFileSizeBytes()
+{
+    return 8ull * 1024 * 1024;
+}
+
+} // namespace sandbox::maintenance

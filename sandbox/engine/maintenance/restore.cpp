@@ -1,0 +1,230 @@
+// RESTORE DATABASE x FROM DISK = N'...' [WITH FILE = n, MOVE N'logical' TO N'physical' [, ...],
+// REPLACE, RECOVERY | NORECOVERY, STATS = n]
+#include "engine/maintenance/backup_device.h"
+#include "engine/maintenance/maintenance.h"
+#include "engine/maintenance/messages.h"
+#include "engine/maintenance/os_errors.h"
+#include "engine/maintenance/progress.h"
+#include "engine/storage/serialization.h"
+#include "engine/util/text.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace sandbox::maintenance {
+
+namespace {
+
+const std::string statementName = "RESTORE DATABASE";
+
+struct PlannedFile
+{
+    const BackupFileEntry* file = nullptr;
+    fs::path target;
+};
+
+fs::path resolvedPath(const std::string& path, const storage::Instance& instance)
+{
+    const fs::path p(path);
+    return p.is_absolute() ? p.lexically_normal() : (instance.dataDir() / p).lexically_normal();
+}
+
+fs::path normalisedForCompare(const fs::path& p)
+{
+    std::error_code ec;
+    const auto canonical = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : canonical;
+}
+
+// Where each file of the set goes: its MOVE target, or the path recorded in the backup.
+std::vector<PlannedFile> planFiles(ExecContext& ctx, const sql::RestoreStatement& s, const BackupSet& set)
+{
+    for (const auto& move : s.moves) {
+        bool known = false;
+        for (const auto& file : set.files)
+            known = known || text::equalsIgnoreCase(file.logicalName, move.logicalName);
+        if (!known)
+            failStatement(ctx, messages::logicalFileNotInDatabase(move.logicalName, s.database), statementName);
+    }
+    std::vector<PlannedFile> plan;
+    for (const auto& file : set.files) {
+        std::string target = file.physicalName;
+        for (const auto& move : s.moves)
+            if (text::equalsIgnoreCase(file.logicalName, move.logicalName))
+                target = move.physicalName;
+        plan.push_back({&file, resolvedPath(target, ctx.instance())});
+    }
+    return plan;
+}
+
+// The problems SQL Server finds while planning, one or two messages per file; empty when none.
+std::vector<SqlError> planningProblems(ExecContext& ctx, const std::vector<PlannedFile>& plan,
+                                       const storage::Database* target, bool replace)
+{
+    std::vector<SqlError> problems;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        const auto& planned = plan[i];
+        const std::string path = planned.target.string();
+        const std::string& logical = planned.file->logicalName;
+        std::error_code ec;
+        if (!fs::is_directory(planned.target.parent_path(), ec)) {
+            problems.push_back(messages::directoryLookupFailed(path, PathNotFound));
+            problems.push_back(messages::cannotRestoreFile(logical, path));
+            continue;
+        }
+        if (fs::is_directory(planned.target, ec)) {
+            problems.push_back(messages::createFileFailed(path, AccessDenied));
+            problems.push_back(messages::cannotRestoreFile(logical, path));
+            continue;
+        }
+        const auto* owner = ctx.instance().ownerOfPath(planned.target);
+        if (owner && (!target || owner->databaseId != target->databaseId)) {
+            problems.push_back(messages::fileInUse(path, owner->name));
+            problems.push_back(messages::cannotRestoreFile(logical, path));
+            continue;
+        }
+        if (!owner && !replace && fs::exists(planned.target, ec)) {
+            problems.push_back(messages::cannotRestoreOverExisting(logical, path));
+            continue;
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (normalisedForCompare(plan[j].target) == normalisedForCompare(planned.target)) {
+                problems.push_back(messages::fileClaimedTwice(path, plan[j].file->logicalName,
+                                                              plan[j].file->fileId, logical,
+                                                              planned.file->fileId));
+                break;
+            }
+        }
+    }
+    return problems;
+}
+
+bool sameDatabase(const BackupSet& set, const storage::Database& db)
+{
+    return text::equalsIgnoreCase(set.databaseName, db.name) && set.familyGuid == db.familyGuid;
+}
+
+// RESTORE DATABASE x WITH RECOVERY (no device): brings a database left RESTORING online.
+void recoverOnly(const sql::RestoreStatement& s, ExecContext& ctx)
+{
+    const auto started = std::chrono::steady_clock::now();
+    storage::Database* db = ctx.instance().find(s.database);
+    if (!ctx.session().sysadmin)
+        failStatement(ctx, db ? messages::restorePermission(db->name) : messages::createDatabasePermission(),
+                      statementName);
+    if (!db)
+        failStatement(ctx,
+                      SqlError(3118, 16, 1,
+                               "The database \"" + s.database +
+                                   "\" does not exist. RESTORE can only create a database when restoring "
+                                   "either a full backup or a file backup of the primary file."),
+                      statementName);
+    if (db->state == storage::DatabaseState::Restoring && s.recovery) {
+        db->state = storage::DatabaseState::Online;
+        ctx.instance().save(*db);
+    } else if (db->state != storage::DatabaseState::Restoring) {
+        failStatement(ctx,
+                      SqlError(3117, 16, 4,
+                               "The log or differential backup cannot be restored because no files are ready to "
+                               "rollforward."),
+                      statementName);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ctx.sendInfo(3014, messages::successfullyProcessed(statementName, 0, seconds));
+}
+
+} // namespace
+
+void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
+{
+    if (s.disks.empty())
+        return recoverOnly(s, ctx);
+    const auto started = std::chrono::steady_clock::now();
+
+    const storage::Database* target = ctx.instance().find(s.database);
+    if (!ctx.session().sysadmin)
+        failStatement(ctx, target ? messages::restorePermission(target->name) : messages::createDatabasePermission(),
+                      statementName);
+
+    const std::string& device = s.disks.front();
+    const BackupMedia media = readBackupDevice(ctx, device, statementName);
+    const BackupSet& set = selectBackupSet(ctx, media, s.file, device, statementName);
+
+    if (text::equalsIgnoreCase(s.database, "tempdb"))
+        failStatement(ctx, messages::tempdbNotAllowed(), statementName);
+    if (text::equalsIgnoreCase(s.database, "master"))
+        failStatement(ctx,
+                      SqlError(3108, 16, 1,
+                               "To restore the master database, the server must be running in single-user mode. "
+                               "For information about starting in single-user mode, see \"How to: Start an "
+                               "Instance of SQL Server (sqlservr.exe)\" in Books Online."),
+                      statementName);
+    if (target) {
+        if (text::equalsIgnoreCase(ctx.session().database, target->name))
+            failStatement(ctx, messages::inUseByThisSession("RESTORE", target->name), statementName);
+        if (ctx.inUseByOtherSessions(target->name))
+            failStatement(ctx, messages::exclusiveAccess(), statementName);
+        if (!s.replace && !sameDatabase(set, *target))
+            failStatement(ctx, messages::differentDatabase(target->name), statementName);
+    }
+
+    const auto plan = planFiles(ctx, s, set);
+    const auto problems = planningProblems(ctx, plan, target, s.replace);
+    if (!problems.empty()) {
+        for (const auto& problem : problems)
+            ctx.sendError(problem);
+        failStatement(ctx, messages::planningProblems(), statementName);
+    }
+
+    storage::Database restored;
+    try {
+        restored = storage::deserializeDatabase(set.databaseBytes);
+    } catch (const storage::FormatError&) {
+        failStatement(ctx, messages::mediaIncorrectlyFormed(device), statementName);
+    }
+    const bool existed = target != nullptr;
+    const int targetId = existed ? target->databaseId : 0;
+    restored.name = existed ? target->name : s.database;
+    restored.state = s.recovery ? storage::DatabaseState::Online : storage::DatabaseState::Restoring;
+    restored.files.clear();
+    for (const auto& planned : plan)
+        restored.files.push_back(
+            {planned.file->fileId, planned.file->isLog, planned.file->logicalName, planned.target});
+    target = nullptr; // may change while the lock is released
+
+    SteppedProgress progress(ctx, s.stats, durationForPages(set.totalPages()));
+    if (!progress.advanceTo(100))
+        return;
+
+    // Another session may have created, dropped or started using the database meanwhile.
+    const storage::Database* now = ctx.instance().find(s.database);
+    if ((now != nullptr) != existed || (now && now->databaseId != targetId) ||
+        (now && ctx.inUseByOtherSessions(now->name)))
+        failStatement(ctx, messages::exclusiveAccess(), statementName);
+    if (!planningProblems(ctx, plan, now, s.replace).empty())
+        failStatement(ctx, messages::planningProblems(), statementName);
+
+    try {
+        if (existed)
+            ctx.instance().replace(targetId, std::move(restored));
+        else
+            ctx.instance().add(std::move(restored));
+    } catch (const std::system_error& e) {
+        const fs::path& failed = plan.front().target;
+        ctx.sendError(messages::createFileFailed(failed.string(), windowsErrorFor(e.code(), failed)));
+        ctx.sendError(messages::cannotRestoreFile(plan.front().file->logicalName, failed.string()));
+        failStatement(ctx, messages::planningProblems(), statementName);
+    }
+
+    const std::string databaseName = existed ? ctx.instance().findById(targetId)->name : s.database;
+    for (const auto& file : set.files)
+        ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName, set.position));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ctx.sendInfo(3014, messages::successfullyProcessed(statementName, set.totalPages(), seconds));
+}
+
+} // namespace sandbox::maintenance

@@ -1,0 +1,22 @@
+#include "engine/maintenance/server_identity.h"
+
+#include <unistd.h>
+
+namespace sandbox::maintenance {
+
+std::string serverName()
+{
+    // The engine options' server name is not visible to a statement; the sandbox's default is
+    // what a default instance on this machine reports.
+    return "SANDBOX";
+}
+
+std::string machineName()
+{
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
+        return "SANDBOX";
+    return buffer;
+}
+
+} // namespace sandbox::maintenance

@@ -1,0 +1,30 @@
+#pragma once
+// Where a new account set's files go: the program directory's data folder,
+// named after the database, as the server is handed them.
+
+#include "core/server/server_records.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace corvane {
+
+inline const QString templateDataLogicalName = QStringLiteral("quvex_Data");
+inline const QString templateLogLogicalName = QStringLiteral("quvex_Log");
+
+// "data/quvex" in this platform's separators: the name the missing-template
+// message shows.
+QString templateRelativeName();
+// programDirectory() + "data/quvex", native separators.
+QString templateBackupPath();
+// programDirectory() + "data/", native separators, ending in the separator.
+QString newAccountSetDataFolder();
+
+// [quvex_Data] -> folder + name + ".mdf", [quvex_Log] -> folder + name +
+// "_log.ldf".
+std::vector<FileRelocation>
+templateRelocations(const QString &databaseName,
+                    const QString &dataFolder = newAccountSetDataFolder());
+
+} // namespace corvane

@@ -1,0 +1,56 @@
+// Faults: a connection dropped in the middle of a backup gives an error, not a hang; the next
+// connection check works again.
+#include "sandbox_fixture.h"
+
+#include "core/procedures/shared_procedures.h"
+#include "core/server/blocking_runner.h"
+#include "core/server/progress_sink.h"
+#include "core/session/server_session.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+class Faults : public SandboxTest
+{
+};
+} // namespace
+
+TEST_F(Faults, DroppedConnectionDuringBackupIsAnErrorAndTheNextCheckWorks)
+{
+    setup("CREATE DATABASE [ZT001]");
+    ServerSession session(settings());
+    ASSERT_TRUE(session.tryConnect(address(), QStringLiteral("sa"), saPassword));
+    session.storeLogon(address(), QStringLiteral("sa"), saPassword);
+    sandbox().runControl("SANDBOX DROP NEXT N'BACKUP%'");
+    ProgressSink sink;
+    try {
+        runBlocking([&] {
+            return session.server()->backupDatabase(QStringLiteral("ZT001"),
+                                                    dataPath(QStringLiteral("ZT001.bak")), &sink);
+        });
+        FAIL() << "expected the dropped connection to fail the backup";
+    } catch (const ServerError& e) {
+        EXPECT_FALSE(e.lastErrorText().isEmpty());
+        EXPECT_TRUE(e.sqlState().startsWith(QStringLiteral("08")) || e.number() != 0)
+            << e.lastErrorText().toStdString();
+    }
+    EXPECT_TRUE(session.checkConnection()) << session.lastError().toStdString();
+    QStringList names;
+    EXPECT_TRUE(tryListDatabases(session, names));
+}
+
+TEST_F(Faults, ServerErrorsReachLastErrorThroughTheTryProcedures)
+{
+    ServerSession session(settings());
+    ASSERT_TRUE(session.tryConnect(address(), QStringLiteral("sa"), saPassword));
+    sandbox().runControl("SANDBOX FAIL NEXT N'%sys.databases%' ERROR 50123 MESSAGE N'磁盘已满'");
+    QStringList names;
+    EXPECT_FALSE(tryListDatabases(session, names));
+    EXPECT_TRUE(session.lastError().contains(QStringLiteral("磁盘已满")));
+    EXPECT_TRUE(session.lastError().endsWith(QStringLiteral("\r\n50123")));
+    EXPECT_FALSE(tryRebuildIndexes(session, QStringLiteral("master"), QStringLiteral("dbo"),
+                                   QStringLiteral("NoSuchTable")));
+    EXPECT_TRUE(session.lastError().endsWith(QStringLiteral("\r\n1088")));
+    EXPECT_TRUE(tryListDatabases(session, names));
+}

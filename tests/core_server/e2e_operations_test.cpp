@@ -1,0 +1,301 @@
+// Every server operation through the public API, with its success and its server errors.
+#include "sandbox_fixture.h"
+
+#include "core/procedures/shared_procedures.h"
+#include "core/server/blocking_runner.h"
+#include "core/server/progress_sink.h"
+#include "core/server/sql_text.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+int errorNumber(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ServerError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+bool hasMessage(const ServerMessages& messages, int number)
+{
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const ServerMessage& m) { return m.number == number; });
+}
+
+class Operations : public SandboxTest
+{
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        setup("CREATE DATABASE [ZT001]");
+        setup("CREATE SCHEMA [acc]", "ZT001");
+        setup("CREATE TABLE [dbo].[Voucher] ([id] int NOT NULL PRIMARY KEY, [memo] nvarchar(50) "
+              "NULL);"
+              "CREATE TABLE [acc].[Voucher] ([id] int NOT NULL PRIMARY KEY);"
+              "CREATE INDEX [ix_memo] ON [dbo].[Voucher] ([memo]);"
+              "INSERT INTO [dbo].[Voucher] ([id],[memo]) VALUES (1, N'凭证一'), (2, N'two')",
+              "ZT001");
+        server = connectSa();
+    }
+    std::unique_ptr<ManagementServer> server;
+};
+
+} // namespace
+
+TEST_F(Operations, ConnectedServerReportsNameAndStatus)
+{
+    EXPECT_EQ(server->connectedServerName(), address());
+    EXPECT_EQ(server->serverStatus(), 1);
+    ManagementServer unconnected(settings());
+    EXPECT_TRUE(unconnected.connectedServerName().isEmpty());
+    EXPECT_NE(unconnected.serverStatus(), 1);
+    EXPECT_THROW(unconnected.listDatabases(), ServerError);
+}
+
+TEST_F(Operations, ListingsTakeOneBatchEach)
+{
+    const size_t before = toolStatementCount();
+    const QStringList databases = server->listDatabases();
+    ASSERT_GE(databases.size(), 5);
+    EXPECT_EQ(databases.front(), QStringLiteral("master"));
+    EXPECT_TRUE(databases.contains(QStringLiteral("ZT001")));
+    EXPECT_EQ(toolStatementCount(), before + 1);
+
+    const std::vector<TableInfo> tables = server->databaseTables(QStringLiteral("ZT001"));
+    EXPECT_EQ(toolStatementCount(), before + 2);
+    const TableInfo dbo{QStringLiteral("dbo"), QStringLiteral("Voucher"), false};
+    const TableInfo acc{QStringLiteral("acc"), QStringLiteral("Voucher"), false};
+    EXPECT_EQ(std::count(tables.begin(), tables.end(), dbo), 1);
+    EXPECT_EQ(std::count(tables.begin(), tables.end(), acc), 1);
+
+    EXPECT_EQ(errorNumber([&] { server->databaseTables(QStringLiteral("NoSuchDb")); }), 911);
+}
+
+TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
+{
+    server->executeInDatabase(QStringLiteral("ZT001"),
+                              QStringLiteral("CREATE TABLE [Made] ([x] int NULL)"));
+    const auto tables = server->databaseTables(QStringLiteral("ZT001"));
+    EXPECT_TRUE(std::any_of(tables.begin(), tables.end(),
+                            [](const TableInfo& t) { return t.name == QStringLiteral("Made"); }));
+    try {
+        server->executeInDatabase(QStringLiteral("ZT001"), QStringLiteral("SELEC nonsense"));
+        FAIL() << "expected a syntax error";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.number(), 102);
+        EXPECT_TRUE(e.lastErrorText().endsWith(QStringLiteral("\r\n102")));
+    }
+    EXPECT_EQ(errorNumber([&] {
+                  server->executeInDatabase(QStringLiteral("NoSuchDb"),
+                                            QStringLiteral("CHECKPOINT"));
+              }),
+              911);
+}
+
+TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
+{
+    const QString file = dataPath(QStringLiteral("ZT001_1224010203.bak"));
+    ProgressSink sink;
+    QSignalSpy percents(&sink, &ProgressSink::percentChanged);
+    const ServerMessages first =
+        runBlocking([&] { return server->backupDatabase(QStringLiteral("ZT001"), file, &sink); });
+    EXPECT_TRUE(hasMessage(first, 3014));
+    EXPECT_EQ(sink.lastPercent(), 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(percents.count(), 1);
+    server->backupDatabase(QStringLiteral("ZT001"), file);
+
+    const std::vector<BackupSetHeader> headers = server->restoreHeaderOnly(file);
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0].position, 1);
+    EXPECT_EQ(headers[1].position, 2);
+    EXPECT_EQ(headers[1].databaseName, QStringLiteral("ZT001"));
+    EXPECT_TRUE(headers[1].backupStartDate.isValid());
+    EXPECT_TRUE(headers[1].backupFinishDate.isValid());
+
+    const std::vector<BackupFileEntry> files = server->restoreFileListOnly(file, 2);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].type, QLatin1Char('D'));
+    EXPECT_EQ(files[1].type, QLatin1Char('L'));
+    EXPECT_FALSE(files[0].logicalName.isEmpty());
+    EXPECT_FALSE(files[0].physicalName.isEmpty());
+
+    EXPECT_TRUE(hasMessage(server->restoreVerifyOnly(file, 2), 3262));
+    // A set beyond the last one is the server's error, not an empty list.
+    EXPECT_NE(errorNumber([&] { server->restoreFileListOnly(file, 3); }), 0);
+}
+
+TEST_F(Operations, BackupToAPathThatCannotBeWrittenGivesTheCauseFirst)
+{
+    try {
+        server->backupDatabase(QStringLiteral("ZT001"),
+                               dataPath(QStringLiteral("no/such/dir/x.bak")));
+        FAIL() << "expected 3201";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.number(), 3201);
+        EXPECT_TRUE(hasMessage(e.messages(), 3013));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("\r\n")));
+    }
+    EXPECT_EQ(errorNumber([&] {
+                  server->backupDatabase(QStringLiteral("NoSuchDb"),
+                                         dataPath(QStringLiteral("y.bak")));
+              }),
+              911);
+}
+
+TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
+{
+    const QString file = dataPath(QStringLiteral("zt.bak"));
+    server->backupDatabase(QStringLiteral("ZT001"), file);
+    const auto files = server->restoreFileListOnly(file);
+    ASSERT_EQ(files.size(), 2u);
+
+    RestoreRequest request;
+    request.database = QStringLiteral("ZT002");
+    request.backupFile = file;
+    // Without MOVE the files would go where ZT001's are: 1834 + 3156 per file, 3013 last.
+    try {
+        server->restoreDatabase(request);
+        FAIL() << "expected the files to be in use";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.number(), 1834);
+        EXPECT_TRUE(hasMessage(e.messages(), 3156));
+        EXPECT_EQ(e.messages().back().number, 3013);
+    }
+    request.relocations = {{files[0].logicalName, dataPath(QStringLiteral("ZT002.mdf"))},
+                           {files[1].logicalName, dataPath(QStringLiteral("ZT002_log.ldf"))}};
+    ProgressSink sink;
+    runBlocking([&] { return server->restoreDatabase(request, &sink); });
+    EXPECT_EQ(sink.lastPercent(), 100);
+    const TestResult rows = setup("SELECT [memo] FROM [dbo].[Voucher] ORDER BY [id]", "ZT002");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0][0], std::optional<std::string>("凭证一"));
+
+    // Over an existing database of another name: 3154 without REPLACE, restored with it.
+    setup("CREATE DATABASE [Other]");
+    RestoreRequest over = request;
+    over.database = QStringLiteral("Other");
+    over.relocations.clear();
+    EXPECT_EQ(errorNumber([&] { server->restoreDatabase(over); }), 3154);
+
+    RestoreRequest badMove = request;
+    badMove.database = QStringLiteral("ZT003");
+    badMove.relocations = {{QStringLiteral("NoSuchLogical"), dataPath(QStringLiteral("a.mdf"))}};
+    EXPECT_EQ(errorNumber([&] { server->restoreDatabase(badMove); }), 3234);
+
+    RestoreRequest missing = request;
+    missing.database = QStringLiteral("ZT004");
+    missing.backupFile = dataPath(QStringLiteral("missing.bak"));
+    EXPECT_EQ(errorNumber([&] { server->restoreDatabase(missing); }), 3201);
+}
+
+TEST_F(Operations, RestoreReplaceOverwritesTheSameDatabase)
+{
+    const QString file = dataPath(QStringLiteral("zt.bak"));
+    server->backupDatabase(QStringLiteral("ZT001"), file);
+    setup("DELETE FROM [dbo].[Voucher]", "ZT001");
+    RestoreRequest request;
+    request.database = QStringLiteral("ZT001");
+    request.backupFile = file;
+    request.replace = true;
+    server->restoreDatabase(request);
+    EXPECT_EQ(setup("SELECT COUNT(*) FROM [dbo].[Voucher]", "ZT001").rows[0][0],
+              std::optional<std::string>("2"));
+}
+
+TEST_F(Operations, AttachReportsTheServersErrors)
+{
+    EXPECT_EQ(errorNumber([&] {
+                  server->attachDatabase(QStringLiteral("ZT009"),
+                                         dataPath(QStringLiteral("none.mdf")),
+                                         dataPath(QStringLiteral("none_log.ldf")));
+              }),
+              5120);
+    EXPECT_EQ(errorNumber([&] {
+                  server->attachDatabase(QStringLiteral("ZT001"),
+                                         dataPath(QStringLiteral("none.mdf")),
+                                         dataPath(QStringLiteral("none_log.ldf")));
+              }),
+              1801);
+}
+
+TEST_F(Operations, RebuildShrinkCheckAndCheckpoint)
+{
+    ProgressSink steps;
+    QSignalSpy stepSpy(&steps, &ProgressSink::stepReported);
+    runBlocking([&] {
+        return server->rebuildTableIndexes(QStringLiteral("ZT001"), QStringLiteral("dbo"),
+                                           QStringLiteral("Voucher"), &steps);
+    });
+    QCoreApplication::processEvents();
+    EXPECT_GE(stepSpy.count(), 1);
+    EXPECT_EQ(errorNumber([&] {
+                  server->rebuildTableIndexes(QStringLiteral("ZT001"), QStringLiteral("dbo"),
+                                              QStringLiteral("NoSuchTable"));
+              }),
+              1088);
+
+    const ServerMessages shrink = server->shrinkDatabase(QStringLiteral("ZT001"), 10);
+    EXPECT_TRUE(hasMessage(shrink, 2528));
+
+    const ServerMessages clean = server->checkCatalog(QStringLiteral("ZT001"));
+    EXPECT_TRUE(isCatalogCheckClean(clean)) << joinMessageTexts(clean).toStdString();
+    sandbox().runControl("SANDBOX DAMAGE DATABASE N'ZT001'");
+    ServerMessages damaged;
+    try {
+        damaged = server->checkCatalog(QStringLiteral("ZT001"));
+    } catch (const ServerError& e) {
+        damaged = e.messages();
+    }
+    EXPECT_FALSE(isCatalogCheckClean(damaged));
+    EXPECT_GT(damaged.size(), 1u);
+
+    server->checkpointDatabase(QStringLiteral("ZT001"));
+    EXPECT_EQ(errorNumber([&] { server->checkpointDatabase(QStringLiteral("NoSuchDb")); }), 911);
+    EXPECT_EQ(errorNumber([&] { server->checkCatalog(QStringLiteral("NoSuchDb")); }), 2520);
+}
+
+TEST_F(Operations, RestoreWorksAfterTheConnectionWasUsedInTheDatabase)
+{
+    const QString file = dataPath(QStringLiteral("zt.bak"));
+    server->backupDatabase(QStringLiteral("ZT001"), file);
+    server->checkpointDatabase(QStringLiteral("ZT001")); // leaves the session in ZT001
+    RestoreRequest request;
+    request.database = QStringLiteral("ZT001");
+    request.backupFile = file;
+    request.replace = true;
+    EXPECT_NO_THROW(server->restoreDatabase(request));
+}
+
+class LimitedLogin : public SandboxTest
+{
+protected:
+    SandboxOptions sandboxOptions() const override
+    {
+        SandboxOptions o = SandboxTest::sandboxOptions();
+        o.logins.push_back({"clerk", "Clerk#1", false});
+        return o;
+    }
+};
+
+TEST_F(LimitedLogin, MaintenanceWithoutPermissionGivesThePermissionError)
+{
+    setup("CREATE DATABASE [ZT001]");
+    ManagementServer server(settings());
+    server.connectServer(address(), QStringLiteral("clerk"), QStringLiteral("Clerk#1"));
+    try {
+        server.backupDatabase(QStringLiteral("ZT001"), dataPath(QStringLiteral("x.bak")));
+        FAIL() << "expected a permission error";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.number(), 262);
+    }
+}

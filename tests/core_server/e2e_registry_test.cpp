@@ -1,0 +1,114 @@
+// The account-set registry ZTDB in master, created from the shipped ztdb.sql when missing.
+#include "sandbox_fixture.h"
+
+#include "core/registry/account_set_registry.h"
+#include "core/session/server_session.h"
+#include "core/text/gb18030_text.h"
+
+#include <QFile>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+class Registry : public SandboxTest
+{
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        session = std::make_unique<ServerSession>(settings());
+        ASSERT_TRUE(session->tryConnect(address(), QStringLiteral("sa"), saPassword));
+        session->storeLogon(address(), QStringLiteral("sa"), saPassword);
+    }
+    std::unique_ptr<ServerSession> session;
+};
+
+} // namespace
+
+TEST_F(Registry, MissingTableIsCreatedFromTheScriptThenRowsListInZtidOrder)
+{
+    EXPECT_FALSE(hasRegistryTable(*session));
+    QStringList visible{QStringLiteral("stale")}, hidden{QStringLiteral("stale")};
+    listAccountSets(*session, visible, hidden);
+    EXPECT_TRUE(visible.isEmpty());
+    EXPECT_TRUE(hidden.isEmpty());
+
+    registerAccountSet(*session, QStringLiteral("ZT002"), QStringLiteral("O'Neil 公司"));
+    EXPECT_TRUE(hasRegistryTable(*session));
+    registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("北京分公司"));
+    registerAccountSet(*session, QStringLiteral("ZT'003"), QStringLiteral("北京分公司"));
+
+    listAccountSets(*session, visible, hidden);
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("O'Neil 公司"), QStringLiteral("北京分公司"),
+                                    QStringLiteral("北京分公司")}));
+    EXPECT_EQ(hidden, (QStringList{QStringLiteral("ZT002"), QStringLiteral("ZT001"),
+                                   QStringLiteral("ZT'003")}));
+    EXPECT_EQ(listAccountSets(*session).front(),
+              (AccountSet{QStringLiteral("ZT002"), QStringLiteral("O'Neil 公司")}));
+
+    // The server stored the Chinese text as Unicode.
+    const TestResult rows = setup("SELECT [ztname] FROM [ZTDB] WHERE [dbname] = N'ZT001'");
+    EXPECT_EQ(rows.rows.at(0).at(0), std::optional<std::string>("北京分公司"));
+    // The insert went out with N'' literals and doubled apostrophes.
+    bool sawInsert = false;
+    for (const auto& e : toolStatements())
+        sawInsert =
+            sawInsert || e.text.find("VALUES(N'ZT002',N'O''Neil 公司')") != std::string::npos;
+    EXPECT_TRUE(sawInsert);
+}
+
+TEST_F(Registry, TableNameDiffersOnlyInCaseCountsAsPresent)
+{
+    setup("CREATE TABLE [dbo].[ztdb] ([ztid] int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+          "[dbname] nvarchar(128) NULL, [ztname] nvarchar(128) NULL)");
+    EXPECT_TRUE(hasRegistryTable(*session));
+    registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
+    EXPECT_EQ(listAccountSets(*session).size(), 1u);
+}
+
+TEST_F(Registry, ANullNameStopsTheListingAfterTheEarlierRows)
+{
+    setup("CREATE TABLE [dbo].[ZTDB] ([ztid] int IDENTITY(1,1) NOT NULL PRIMARY KEY, "
+          "[dbname] nvarchar(128) NULL, [ztname] nvarchar(128) NULL);"
+          "INSERT INTO [ZTDB] ([dbname],[ztname]) VALUES (N'ZT001', N'一');"
+          "INSERT INTO [ZTDB] ([dbname],[ztname]) VALUES (N'ZT002', NULL);"
+          "INSERT INTO [ZTDB] ([dbname],[ztname]) VALUES (N'ZT003', N'三')");
+    QStringList visible, hidden;
+    EXPECT_THROW(listAccountSets(*session, visible, hidden), ServerError);
+    EXPECT_EQ(visible, QStringList{QStringLiteral("一")});
+    EXPECT_EQ(hidden, QStringList{QStringLiteral("ZT001")});
+}
+
+TEST_F(Registry, WithoutTheScriptRegistrationFails)
+{
+    QFile::remove(programDir() + QStringLiteral("/ztdb.sql"));
+    EXPECT_TRUE(readRegistryScript().isEmpty());
+    EXPECT_THROW(registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一")),
+                 ServerError);
+}
+
+TEST_F(Registry, ScriptLinesAreJoinedWithoutSeparators)
+{
+    const auto lines = readTextFileLines(programDir() + QStringLiteral("/ztdb.sql"));
+    ASSERT_TRUE(lines && lines->size() > 1);
+    EXPECT_EQ(readRegistryScript(), lines->join(QString()));
+    EXPECT_FALSE(readRegistryScript().contains(QLatin1Char('\n')));
+}
+
+TEST_F(Registry, ListingFollowsTheStoredCredentials)
+{
+    registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
+    session->storeLogon(address(), QStringLiteral("sa"), QStringLiteral("wrong"));
+    QStringList visible, hidden;
+    try {
+        listAccountSets(*session, visible, hidden);
+        FAIL() << "expected the login to fail";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.number(), 18456);
+    }
+    const QString text = masterConnectionString(*session);
+    EXPECT_TRUE(text.contains(QStringLiteral("DATABASE=master;")));
+    EXPECT_TRUE(text.endsWith(QLatin1Char(';')));
+}

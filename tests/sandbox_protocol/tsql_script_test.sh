@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# FreeTDS's tsql as an independent client of corvane-sandbox.
+# tsql takes the password on its command line, so this test uses a throwaway one.
+set -euo pipefail
+sandbox=$1
+tsql=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+password="Throwaway#$RANDOM$RANDOM"
+printf 'sa\t%s\tsysadmin\n' "$password" > "$work/logins"
+chmod 600 "$work/logins"
+"$sandbox" --data "$work/instance" --port 0 --logins "$work/logins" --server-name TSQLBOX > "$work/out" &
+pid=$!
+for _ in $(seq 1 100); do
+  grep -q '^listening ' "$work/out" 2>/dev/null && break
+  sleep 0.1
+done
+port=$(sed -n 's/^listening 127\.0\.0\.1://p' "$work/out")
+[ -n "$port" ] || { echo "sandbox did not start"; exit 1; }
+
+output=$(TDSVER=7.4 timeout 30 "$tsql" -H 127.0.0.1 -p "$port" -U sa -P "$password" 2>&1 <<'SQL'
+SELECT 40 + 2 AS answer, N'账套' AS name
+go
+PRINT 'printed by the server'
+go
+SELECT * FROM dbo.NoSuchTable
+go
+SELECT @@SERVERNAME
+go
+exit
+SQL
+) || true
+echo "$output"
+
+fail() { echo "FAILED: $1"; exit 1; }
+grep -q 'answer' <<<"$output" || fail "column name"
+grep -qE '^42[[:space:]]+账套$' <<<"$output" || fail "row values"
+grep -q 'printed by the server' <<<"$output" || fail "PRINT message"
+grep -q 'Msg 208' <<<"$output" || fail "error 208"
+grep -q "Invalid object name 'dbo.NoSuchTable'." <<<"$output" || fail "error text"
+grep -q 'TSQLBOX' <<<"$output" || fail "@@SERVERNAME"
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+echo "tsql script test passed"
