@@ -55,8 +55,8 @@ Run runProbe(const QString& probe, const QProcessEnvironment& env, bool logon,
         }
     }
     process.waitForFinished(30000);
-    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
-             run.shownMs >= 0;
+    run.ok =
+        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && run.shownMs >= 0;
     return run;
 }
 

@@ -20,9 +20,9 @@ class Prompter;
 // Everything a command's dialog needs from the shell. All references outlive the dialog.
 struct DialogContext
 {
-    QWidget* parent = nullptr;          // the main window: owner of the modal dialog
-    ServerSession& session;             // the one server session of the run
-    Prompter& prompter;                 // every message box, question and picker
+    QWidget* parent = nullptr; // the main window: owner of the modal dialog
+    ServerSession& session;    // the one server session of the run
+    Prompter& prompter;        // every message box, question and picker
     // The main window's SetStatusPanel: panel 1 server, 2 database, 3 operation; the caller
     // passes the whole text, label included (e.g. "当前操作:NULL").
     std::function<void(int panel, const QString& text)> setStatusPanel;

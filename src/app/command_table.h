@@ -6,7 +6,17 @@
 
 namespace corvane::ui {
 
-enum class Command { Connect, CreateZT, Backup, Restore, Dbcc, Upgrade, Attach, Exit };
+enum class Command
+{
+    Connect,
+    CreateZT,
+    Backup,
+    Restore,
+    Dbcc,
+    Upgrade,
+    Attach,
+    Exit
+};
 
 struct CommandRow
 {

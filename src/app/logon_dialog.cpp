@@ -31,8 +31,7 @@ QString failureText(const QString& lastError)
 
 } // namespace
 
-LogonDialog::LogonDialog(ServerSession& session, Prompter& prompter, Shell& shell,
-                         QWidget* parent)
+LogonDialog::LogonDialog(ServerSession& session, Prompter& prompter, Shell& shell, QWidget* parent)
     : QDialog(parent), m_session(session), m_prompter(prompter), m_shell(shell)
 {
     setObjectName(QStringLiteral("frmODBCLogon"));

@@ -48,9 +48,9 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
     auto* workspace = new QWidget(this);
     workspace->setObjectName(QStringLiteral("workspace"));
     workspace->setAttribute(Qt::WA_StyledBackground);
-    workspace->setStyleSheet(QStringLiteral(
-        "#workspace { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        " stop:0 #e9eef4, stop:1 #c9d3df); }"));
+    workspace->setStyleSheet(
+        QStringLiteral("#workspace { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       " stop:0 #e9eef4, stop:1 #c9d3df); }"));
     setCentralWidget(workspace);
 
     buildMenu();
@@ -91,8 +91,8 @@ void MainWindow::buildToolbar()
     setContextMenuPolicy(Qt::NoContextMenu);
     for (int button = 1; button <= 7; ++button) {
         const CommandRow& row = commandForButton(button);
-        QAction* action = m_toolbar->addAction(QIcon(assets::toolbarPicture(button)),
-                                               row.toolbarText);
+        QAction* action =
+            m_toolbar->addAction(QIcon(assets::toolbarPicture(button)), row.toolbarText);
         action->setObjectName(QStringLiteral("Toolbar1Button%1").arg(button));
         action->setToolTip(row.toolbarText);
         action->setEnabled(button == 1);
@@ -151,8 +151,8 @@ void MainWindow::enableServerCommands()
         action->setEnabled(true);
         action->setChecked(false);
     }
-    for (Command command : {Command::Connect, Command::CreateZT, Command::Backup,
-                            Command::Restore, Command::Upgrade, Command::Dbcc, Command::Attach})
+    for (Command command : {Command::Connect, Command::CreateZT, Command::Backup, Command::Restore,
+                            Command::Upgrade, Command::Dbcc, Command::Attach})
         m_menuActions[menuIndex(command)]->setEnabled(true);
 }
 

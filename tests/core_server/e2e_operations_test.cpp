@@ -77,7 +77,8 @@ TEST_F(Operations, ListingsTakeOneBatchEach)
     EXPECT_EQ(std::count(tables.begin(), tables.end(), dbo), 1);
     EXPECT_EQ(std::count(tables.begin(), tables.end(), acc), 1);
 
-    EXPECT_EQ(errorNumber([&] { server->databaseTables(QStringLiteral("NoSuchDb")); }), 911);
+    // Three-part names to a missing database: "Invalid object name".
+    EXPECT_EQ(errorNumber([&] { server->databaseTables(QStringLiteral("NoSuchDb")); }), 208);
 }
 
 TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)

@@ -59,3 +59,9 @@ std::string bracket(const std::string& name);
 std::string literal(const std::string& value);
 
 } // namespace corvane::testing
+
+// Readable QString values in test output and parameter lists.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -44,8 +44,9 @@ int main(int argc, char** argv)
     const QString suffix = QString::fromLocal8Bit(argv[2]);
 
     corvane::testing::SandboxProcess sandbox(
-        {.serverName = "DEMOSERVER", .ssrp = true, .ssrpExtra = {"BRANCHHOST\\ACCOUNTS",
-                                                                  "FINANCE-SRV"}});
+        {.serverName = "DEMOSERVER",
+         .ssrp = true,
+         .ssrpExtra = {"BRANCHHOST\\ACCOUNTS", "FINANCE-SRV"}});
     corvane::ServerSession session(corvane::testing::sandboxSettings(sandbox));
     corvane::testing::ScriptedPrompter prompter;
     prompter.setFailureHandler([](const QString&) {});
@@ -64,8 +65,7 @@ int main(int argc, char** argv)
         // Opened list: every server the dialog found.
         auto* servers = dialog.findChild<QComboBox*>(QStringLiteral("cboSERVRList"));
         servers->showPopup();
-        ok = saveScreen(out.filePath(QStringLiteral("logon-server-list-%1.png").arg(suffix))) &&
-             ok;
+        ok = saveScreen(out.filePath(QStringLiteral("logon-server-list-%1.png").arg(suffix))) && ok;
         servers->hidePopup();
         // Log on so that the main window shows a server and its enabled commands.
         QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton);

@@ -23,7 +23,8 @@ AppSettings sandboxSettings(const SandboxProcess& sandbox)
 }
 
 ShellWorld::ShellWorld(SandboxOptions options)
-    : sandbox(std::move(options)), session(std::make_unique<ServerSession>(sandboxSettings(sandbox)))
+    : sandbox(std::move(options)),
+      session(std::make_unique<ServerSession>(sandboxSettings(sandbox)))
 {
     auto recorder = [this](const char* command) {
         return [this, command](const ui::DialogContext& context) {
@@ -55,8 +56,7 @@ void ShellWorld::logOnThroughWindow(const QString& server, const QString& login,
         dialog->findChild<QComboBox*>(QStringLiteral("cboSERVRList"))->setEditText(server);
         dialog->findChild<QLineEdit*>(QStringLiteral("txtUID"))->setText(login);
         dialog->findChild<QLineEdit*>(QStringLiteral("txtPWD"))->setText(password);
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")),
-                          Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
         if (dialog->isVisible())
             dialog->close();
     });

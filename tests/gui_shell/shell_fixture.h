@@ -44,8 +44,7 @@ public:
 
     // Drives the connect command through frmODBCLogon: types the three texts and presses
     // Connect, then closes the dialog if it is still open. The caller queues the prompts.
-    void logOnThroughWindow(const QString& server, const QString& login,
-                            const QString& password);
+    void logOnThroughWindow(const QString& server, const QString& login, const QString& password);
     // A successful logon as sa on "(Local)", its success message included.
     void logOnAsSa();
 };

@@ -53,14 +53,14 @@ private slots:
     void opensWithLocalFirstAndNetworkNamesOnce()
     {
         // Discovery answers that repeat "(local)" in other letter cases.
-        ShellWorld world({.ssrp = true,
-                          .ssrpExtra = {"(local)", "BRANCHHOST\\ACCOUNTS", "(LOCAL)", "Zeta",
-                                        "(Local)"}});
+        ShellWorld world(
+            {.ssrp = true,
+             .ssrpExtra = {"(local)", "BRANCHHOST\\ACCOUNTS", "(LOCAL)", "Zeta", "(Local)"}});
         LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
         const LogonControls c = controlsOf(dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("连接服务器"));
-        QCOMPARE(entries(c.servers), QStringList({"(Local)", "SANDBOX", "BRANCHHOST\\ACCOUNTS",
-                                                  "Zeta"}));
+        QCOMPARE(entries(c.servers),
+                 QStringList({"(Local)", "SANDBOX", "BRANCHHOST\\ACCOUNTS", "Zeta"}));
         QCOMPARE(c.servers->currentIndex(), 0);
         QCOMPARE(c.servers->currentText(), QStringLiteral("(Local)"));
         QVERIFY(c.servers->isEditable());
@@ -95,11 +95,22 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
-        QTest::newRow("no server") << "" << "sa" << "请选择或输入服务器名" << "cboSERVRList";
-        QTest::newRow("server of spaces") << "   " << "" << "请选择或输入服务器名"
+        QTest::newRow("no server") << ""
+                                   << "sa"
+                                   << "请选择或输入服务器名"
+                                   << "cboSERVRList";
+        QTest::newRow("server of spaces") << "   "
+                                          << ""
+                                          << "请选择或输入服务器名"
                                           << "cboSERVRList";
-        QTest::newRow("no login") << "(Local)" << "" << "请输入登录名" << "txtUID";
-        QTest::newRow("login of spaces") << "(Local)" << "  " << "请输入登录名" << "txtUID";
+        QTest::newRow("no login") << "(Local)"
+                                  << ""
+                                  << "请输入登录名"
+                                  << "txtUID";
+        QTest::newRow("login of spaces") << "(Local)"
+                                         << "  "
+                                         << "请输入登录名"
+                                         << "txtUID";
     }
 
     void missingInputIsReportedInOrder()
@@ -124,8 +135,9 @@ private slots:
         QCOMPARE(dialog.result(), 0);
         QVERIFY(dialog.focusWidget());
         const QWidget* focus = dialog.focusWidget();
-        const bool inFocused = focus->objectName() == focused ||
-                               (focus->parentWidget() && focus->parentWidget()->objectName() == focused);
+        const bool inFocused =
+            focus->objectName() == focused ||
+            (focus->parentWidget() && focus->parentWidget()->objectName() == focused);
         QVERIFY2(inFocused, qPrintable(focus->objectName()));
         QVERIFY(c.connect->isEnabled());
         QVERIFY(world.session->serverName().isEmpty());
@@ -145,11 +157,17 @@ private slots:
             {.kind = corvane::testing::PromptKind::Message,
              .icon = corvane::ui::PromptIcon::Exclamation,
              .title = QStringLiteral("错误提示"),
-             .text = QStringLiteral("连接服务器失败!\r\n\r\n错误原因:\r\n"
-                                    "Login failed for user 'sa'.\r\n18456"),
              .whileShown = [&] { buttonDisabledDuringMessage = !c.connect->isEnabled(); }});
         QTest::mouseClick(c.connect, Qt::LeftButton);
 
+        // Four lines: the headline, an empty line, "错误原因:", then LastError, which is the
+        // server's description and, after CR LF, the error number.
+        const QString lastError = world.session->lastError();
+        QCOMPARE(world.prompter.calls().last().text,
+                 QStringLiteral("连接服务器失败!\r\n\r\n错误原因:\r\n") + lastError);
+        QVERIFY2(lastError.endsWith(QStringLiteral("\r\n18456")), qPrintable(lastError));
+        QVERIFY2(lastError.contains(QStringLiteral("Login failed for user 'sa'.")),
+                 qPrintable(lastError));
         QVERIFY(world.prompter.allAnswered());
         QVERIFY(buttonDisabledDuringMessage);
         QVERIFY(c.connect->isEnabled());
@@ -204,9 +222,12 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("operation");
-        QTest::newRow("close button") << "cmdCancel" << "当前操作:NULL";
-        QTest::newRow("Esc") << "Esc" << "当前操作:NULL";
-        QTest::newRow("close box") << "closeBox" << "当前操作:连接服务器";
+        QTest::newRow("close button") << "cmdCancel"
+                                      << "当前操作:NULL";
+        QTest::newRow("Esc") << "Esc"
+                             << "当前操作:NULL";
+        QTest::newRow("close box") << "closeBox"
+                                   << "当前操作:连接服务器";
     }
 
     void closingWays()

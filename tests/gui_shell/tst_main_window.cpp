@@ -25,8 +25,7 @@ using corvane::ui::Command;
 
 namespace {
 
-const QString kCheckFailed =
-    QStringLiteral("与服务器 %1 连接失败，请重新进行服务器连接.");
+const QString kCheckFailed = QStringLiteral("与服务器 %1 连接失败，请重新进行服务器连接.");
 
 QStringList panels(const corvane::ui::MainWindow& window)
 {
@@ -72,8 +71,8 @@ private slots:
             if (action->isEnabled())
                 enabled << action->objectName();
         }
-        QCOMPARE(names, QStringList({"connect", "CreateZT", "backup", "restore", "dbcc",
-                                     "upgrade", "attach", "exit"}));
+        QCOMPARE(names, QStringList({"connect", "CreateZT", "backup", "restore", "dbcc", "upgrade",
+                                     "attach", "exit"}));
         QCOMPARE(captions, QStringList({"连接数据库", "创建账套", "备份数据库", "恢复数据库",
                                         "数据库检查", "账套升级", "绑定数据库", "退出"}));
         QCOMPARE(enabled, QStringList({"connect", "exit"}));
@@ -81,7 +80,7 @@ private slots:
         // Toolbar1: seven picture buttons with tool tips, only button 1 enabled.
         auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("Toolbar1"));
         QVERIFY(toolbar);
-        const QStringList tips = {"连接服务器", "创建账套",   "备份数据库", "恢复数据库",
+        const QStringList tips = {"连接服务器", "创建账套", "备份数据库", "恢复数据库",
                                   "数据库检查", "账套升级", "绑定数据库"};
         QCOMPARE(toolbar->actions().size(), 7);
         for (int button = 1; button <= 7; ++button) {
@@ -118,9 +117,9 @@ private slots:
     {
         ShellWorld world;
         QString operationWhileOpen;
-        corvane::testing::whenModalNamed("frmODBCLogon", [&](QWidget*) {
-            operationWhileOpen = world.window->statusPanelText(3);
-        }, 10000);
+        corvane::testing::whenModalNamed(
+            "frmODBCLogon",
+            [&](QWidget*) { operationWhileOpen = world.window->statusPanelText(3); }, 10000);
         world.logOnAsSa();
         QCOMPARE(operationWhileOpen, QStringLiteral("当前操作:连接服务器"));
         QVERIFY(world.prompter.allAnswered());
@@ -131,7 +130,8 @@ private slots:
                  QStringList({QStringLiteral("服务器:(Local)"), QStringLiteral("数据库:NULL"),
                               QStringLiteral("当前操作:NULL")}));
         for (int button = 1; button <= 7; ++button)
-            QVERIFY2(window.toolbarAction(button)->isEnabled(), qPrintable(QString::number(button)));
+            QVERIFY2(window.toolbarAction(button)->isEnabled(),
+                     qPrintable(QString::number(button)));
         for (const auto& row : corvane::ui::commandTable())
             QVERIFY2(window.menuAction(row.command)->isEnabled(), row.menuObjectName);
         QCOMPARE(world.session->serverName(), QStringLiteral("(Local)"));
@@ -163,8 +163,8 @@ private slots:
         // The menu item and the toolbar button do the same: check, operation text, dialog.
         world.window->menuAction(commandNamed(command))->trigger();
         world.window->setStatusPanel(3, QStringLiteral("当前操作:NULL"));
-        QTest::mouseClick(world.window->findChild<QToolBar*>("Toolbar1")->widgetForAction(
-                              world.window->toolbarAction(button)),
+        QTest::mouseClick(world.window->findChild<QToolBar*>("Toolbar1")
+                              ->widgetForAction(world.window->toolbarAction(button)),
                           Qt::LeftButton);
 
         QCOMPARE(world.opened.size(), size_t(2));
@@ -254,8 +254,8 @@ private slots:
         const QStringList before = panels(*world.window);
         const auto logBefore = world.sandbox.statementLog().size();
 
-        QTest::mouseClick(world.window->findChild<QToolBar*>("Toolbar1")->widgetForAction(
-                              world.window->toolbarAction(6)),
+        QTest::mouseClick(world.window->findChild<QToolBar*>("Toolbar1")
+                              ->widgetForAction(world.window->toolbarAction(6)),
                           Qt::LeftButton);
         world.window->menuAction(Command::Upgrade)->trigger();
 

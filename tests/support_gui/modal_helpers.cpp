@@ -45,8 +45,7 @@ void whenModalOpens(std::function<void(QWidget*)> action, int timeoutMs)
     poll([](QWidget*) { return true; }, std::move(action), timeoutMs, QStringLiteral("dialog"));
 }
 
-void whenModalNamed(const QString& objectName, std::function<void(QWidget*)> action,
-                    int timeoutMs)
+void whenModalNamed(const QString& objectName, std::function<void(QWidget*)> action, int timeoutMs)
 {
     poll([objectName](QWidget* w) { return w->objectName() == objectName; }, std::move(action),
          timeoutMs, objectName);

@@ -81,26 +81,35 @@ ScriptedPrompter& ScriptedPrompter::expect(ExpectedPrompt prompt)
 
 ScriptedPrompter& ScriptedPrompter::expectInformation(const QString& text)
 {
-    return expect({.kind = PromptKind::Message, .icon = ui::PromptIcon::Information,
-                   .title = ui::kInfoTitle, .text = text});
+    return expect({.kind = PromptKind::Message,
+                   .icon = ui::PromptIcon::Information,
+                   .title = ui::kInfoTitle,
+                   .text = text});
 }
 
 ScriptedPrompter& ScriptedPrompter::expectError(const QString& text)
 {
-    return expect({.kind = PromptKind::Message, .icon = ui::PromptIcon::Exclamation,
-                   .title = ui::kErrorTitle, .text = text});
+    return expect({.kind = PromptKind::Message,
+                   .icon = ui::PromptIcon::Exclamation,
+                   .title = ui::kErrorTitle,
+                   .text = text});
 }
 
 ScriptedPrompter& ScriptedPrompter::expectPlain(const QString& text)
 {
-    return expect({.kind = PromptKind::Message, .icon = ui::PromptIcon::None,
-                   .title = ui::kProgramTitle, .text = text});
+    return expect({.kind = PromptKind::Message,
+                   .icon = ui::PromptIcon::None,
+                   .title = ui::kProgramTitle,
+                   .text = text});
 }
 
 ScriptedPrompter& ScriptedPrompter::expectQuestion(const QString& text, bool answerYes)
 {
-    return expect({.kind = PromptKind::YesNo, .icon = ui::PromptIcon::Question,
-                   .title = ui::kInfoTitle, .text = text, .answerYes = answerYes});
+    return expect({.kind = PromptKind::YesNo,
+                   .icon = ui::PromptIcon::Question,
+                   .title = ui::kInfoTitle,
+                   .text = text,
+                   .answerYes = answerYes});
 }
 
 ScriptedPrompter& ScriptedPrompter::expectOpenFile(std::optional<QString> chosenPath)
@@ -158,8 +167,10 @@ void ScriptedPrompter::message(QWidget*, ui::PromptIcon icon, const QString& tit
 
 bool ScriptedPrompter::askYesNo(QWidget*, const QString& title, const QString& text)
 {
-    const auto expected = take(
-        {.kind = PromptKind::YesNo, .icon = ui::PromptIcon::Question, .title = title, .text = text});
+    const auto expected = take({.kind = PromptKind::YesNo,
+                                .icon = ui::PromptIcon::Question,
+                                .title = title,
+                                .text = text});
     return expected && expected->answerYes;
 }
 
@@ -167,8 +178,8 @@ std::optional<QString> ScriptedPrompter::chooseOpenFile(QWidget*, const QString&
                                                         const QString& filter,
                                                         const QString& startDir)
 {
-    const auto expected = take({.kind = PromptKind::OpenFile, .title = title, .filter = filter,
-                                .startDir = startDir});
+    const auto expected = take(
+        {.kind = PromptKind::OpenFile, .title = title, .filter = filter, .startDir = startDir});
     return expected ? expected->chosenPath : std::nullopt;
 }
 
@@ -176,16 +187,15 @@ std::optional<QString> ScriptedPrompter::chooseSaveFile(QWidget*, const QString&
                                                         const QString& filter,
                                                         const QString& startDir)
 {
-    const auto expected = take({.kind = PromptKind::SaveFile, .title = title, .filter = filter,
-                                .startDir = startDir});
+    const auto expected = take(
+        {.kind = PromptKind::SaveFile, .title = title, .filter = filter, .startDir = startDir});
     return expected ? expected->chosenPath : std::nullopt;
 }
 
 std::optional<QString> ScriptedPrompter::chooseFolder(QWidget*, const QString& title,
                                                       const QString& startDir)
 {
-    const auto expected =
-        take({.kind = PromptKind::Folder, .title = title, .startDir = startDir});
+    const auto expected = take({.kind = PromptKind::Folder, .title = title, .startDir = startDir});
     return expected ? expected->chosenPath : std::nullopt;
 }
 

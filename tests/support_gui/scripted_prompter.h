@@ -22,7 +22,14 @@
 
 namespace corvane::testing {
 
-enum class PromptKind { Message, YesNo, OpenFile, SaveFile, Folder };
+enum class PromptKind
+{
+    Message,
+    YesNo,
+    OpenFile,
+    SaveFile,
+    Folder
+};
 
 // One call the code under test made.
 struct PromptCall
@@ -42,9 +49,9 @@ struct ExpectedPrompt
     std::optional<ui::PromptIcon> icon;
     std::optional<QString> title;
     std::optional<QString> text;
-    bool answerYes = false;              // YesNo
-    std::optional<QString> chosenPath;   // pickers: std::nullopt answers Cancel
-    std::function<void()> whileShown;    // runs while the prompt is "on screen"
+    bool answerYes = false;            // YesNo
+    std::optional<QString> chosenPath; // pickers: std::nullopt answers Cancel
+    std::function<void()> whileShown;  // runs while the prompt is "on screen"
 };
 
 class ScriptedPrompter final : public ui::Prompter
@@ -78,11 +85,9 @@ public:
                  const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& title,
-                                          const QString& filter,
-                                          const QString& startDir) override;
+                                          const QString& filter, const QString& startDir) override;
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
-                                          const QString& filter,
-                                          const QString& startDir) override;
+                                          const QString& filter, const QString& startDir) override;
     std::optional<QString> chooseFolder(QWidget* parent, const QString& title,
                                         const QString& startDir) override;
 

@@ -41,6 +41,7 @@ struct IndexDef
     bool unique = false;
     bool clustered = false;
     bool primaryKey = false;
+    bool uniqueConstraint = false; // UNIQUE constraint (2627) rather than a unique index (2601)
 };
 
 struct Table

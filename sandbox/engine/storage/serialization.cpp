@@ -224,7 +224,7 @@ std::string serializeDatabase(const Database& db)
         for (const auto& ix : t.indexes) {
             w.str(ix.name);
             w.u32(static_cast<uint32_t>(ix.indexId));
-            w.u8(static_cast<uint8_t>((ix.unique ? 1 : 0) | (ix.clustered ? 2 : 0) | (ix.primaryKey ? 4 : 0)));
+            w.u8(static_cast<uint8_t>((ix.unique ? 1 : 0) | (ix.clustered ? 2 : 0) | (ix.primaryKey ? 4 : 0) | (ix.uniqueConstraint ? 8 : 0)));
             w.u32(static_cast<uint32_t>(ix.columns.size()));
             for (const auto& c : ix.columns)
                 w.str(c);
@@ -284,6 +284,7 @@ Database deserializeDatabase(std::string_view bytes)
             ix.unique = flags & 1;
             ix.clustered = flags & 2;
             ix.primaryKey = flags & 4;
+            ix.uniqueConstraint = flags & 8;
             for (uint32_t k = r.u32(); k > 0; --k)
                 ix.columns.push_back(r.str());
             t.indexes.push_back(std::move(ix));

@@ -23,8 +23,7 @@ protected:
 };
 
 // runBlocking with window close requests refused meanwhile.
-template <class F>
-auto runBlockingGui(F&& f)
+template <class F> auto runBlockingGui(F&& f)
 {
     CloseBlocker blocker;
     return runBlocking(std::forward<F>(f));

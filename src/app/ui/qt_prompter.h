@@ -12,11 +12,9 @@ public:
                  const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> chooseOpenFile(QWidget* parent, const QString& title,
-                                          const QString& filter,
-                                          const QString& startDir) override;
+                                          const QString& filter, const QString& startDir) override;
     std::optional<QString> chooseSaveFile(QWidget* parent, const QString& title,
-                                          const QString& filter,
-                                          const QString& startDir) override;
+                                          const QString& filter, const QString& startDir) override;
     std::optional<QString> chooseFolder(QWidget* parent, const QString& title,
                                         const QString& startDir) override;
 };

@@ -264,8 +264,8 @@ int main(int argc, char** argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     const std::pair<const char*, void (*)(QPainter&)> icons[] = {
-        {"connect.png", iconConnect}, {"create.png", iconCreate},   {"backup.png", iconBackup},
-        {"restore.png", iconRestore}, {"check.png", iconCheck},     {"upgrade.png", iconUpgrade},
+        {"connect.png", iconConnect}, {"create.png", iconCreate}, {"backup.png", iconBackup},
+        {"restore.png", iconRestore}, {"check.png", iconCheck},   {"upgrade.png", iconUpgrade},
         {"attach.png", iconAttach},
     };
     bool ok = true;

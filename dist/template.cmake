@@ -1,0 +1,14 @@
+# data/quvex beside the executables: the account-set template, a backup (one backup set) of a
+# database [quvex] with the logical files quvex_Data and quvex_Log, made at build time by the
+# sandbox. With a real server the product's own template file takes its place.
+set(CORVANE_TEMPLATE_BACKUP ${CORVANE_BIN_DIR}/data/quvex)
+set(CORVANE_TEMPLATE_SCHEMA ${PROJECT_SOURCE_DIR}/sandbox/tools/quvex_schema.sql)
+add_custom_command(
+    OUTPUT ${CORVANE_TEMPLATE_BACKUP}
+    COMMAND $<TARGET_FILE:corvane-make-template>
+            --script ${CORVANE_TEMPLATE_SCHEMA} --output ${CORVANE_TEMPLATE_BACKUP}
+    DEPENDS corvane-make-template ${CORVANE_TEMPLATE_SCHEMA}
+    COMMENT "Building the account-set template backup data/quvex"
+    VERBATIM)
+add_custom_target(corvane_template ALL DEPENDS ${CORVANE_TEMPLATE_BACKUP})
+install(FILES ${CORVANE_TEMPLATE_BACKUP} DESTINATION bin/data)

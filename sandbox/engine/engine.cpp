@@ -1,0 +1,309 @@
+// Engine::open and the batch runner: parse the whole batch, then run statement by statement,
+// applying SANDBOX faults, holding the instance lock while a statement runs.
+#include "engine/engine_api.h"
+
+#include "engine/exec/exec_context.h"
+#include "engine/exec/runtime.h"
+#include "engine/exec/statements.h"
+#include "engine/faults.h"
+#include "engine/maintenance/maintenance.h"
+#include "engine/request_registry.h"
+#include "engine/sql/parser.h"
+#include "engine/storage/instance.h"
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace sandbox {
+
+namespace {
+template <class... Ts>
+struct Overloaded : Ts...
+{
+    using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+constexpr uint16_t cmdSelect = 0xC1;
+constexpr uint16_t cmdInsert = 0xC3;
+constexpr uint16_t cmdDelete = 0xC4;
+constexpr uint16_t cmdUpdate = 0xC5;
+
+bool isMaintenance(const sql::StatementNode& node)
+{
+    return std::holds_alternative<sql::BackupStatement>(node) || std::holds_alternative<sql::RestoreStatement>(node) ||
+           std::holds_alternative<sql::RestoreInfoStatement>(node) ||
+           std::holds_alternative<sql::AttachDatabaseStatement>(node) ||
+           std::holds_alternative<sql::AlterIndexStatement>(node) ||
+           std::holds_alternative<sql::DbccShrinkDatabaseStatement>(node) ||
+           std::holds_alternative<sql::DbccCheckCatalogStatement>(node) ||
+           std::holds_alternative<sql::DbccDbReindexStatement>(node) ||
+           std::holds_alternative<sql::CheckpointStatement>(node);
+}
+
+std::string commandName(const sql::StatementNode& node)
+{
+    return std::visit(
+        Overloaded{
+            [](const sql::SelectStatement&) -> std::string { return "SELECT"; },
+            [](const sql::InsertStatement&) -> std::string { return "INSERT"; },
+            [](const sql::UpdateStatement&) -> std::string { return "UPDATE"; },
+            [](const sql::DeleteStatement&) -> std::string { return "DELETE"; },
+            [](const sql::CreateDatabaseStatement&) -> std::string { return "CREATE DATABASE"; },
+            [](const sql::DropDatabaseStatement&) -> std::string { return "DROP DATABASE"; },
+            [](const sql::AlterDatabaseStatement&) -> std::string { return "ALTER DATABASE"; },
+            [](const sql::CreateSchemaStatement&) -> std::string { return "CREATE SCHEMA"; },
+            [](const sql::CreateTableStatement&) -> std::string { return "CREATE TABLE"; },
+            [](const sql::DropTableStatement&) -> std::string { return "DROP TABLE"; },
+            [](const sql::CreateIndexStatement&) -> std::string { return "CREATE INDEX"; },
+            [](const sql::WaitForStatement&) -> std::string { return "WAITFOR"; },
+            [](const sql::BackupStatement& s) -> std::string { return s.log ? "BACKUP LOG" : "BACKUP DATABASE"; },
+            [](const sql::RestoreStatement&) -> std::string { return "RESTORE DATABASE"; },
+            [](const sql::RestoreInfoStatement& s) -> std::string {
+                switch (s.kind) {
+                case sql::RestoreInfoStatement::Kind::FileListOnly: return "RESTORE FILELISTONLY";
+                case sql::RestoreInfoStatement::Kind::HeaderOnly: return "RESTORE HEADERONLY";
+                case sql::RestoreInfoStatement::Kind::VerifyOnly: return "RESTORE VERIFYONLY";
+                case sql::RestoreInfoStatement::Kind::LabelOnly: return "RESTORE LABELONLY";
+                }
+                return "RESTORE";
+            },
+            [](const sql::AttachDatabaseStatement&) -> std::string { return "CREATE DATABASE"; },
+            [](const sql::AlterIndexStatement&) -> std::string { return "ALTER INDEX"; },
+            [](const sql::DbccShrinkDatabaseStatement&) -> std::string { return "DBCC"; },
+            [](const sql::DbccCheckCatalogStatement&) -> std::string { return "DBCC"; },
+            [](const sql::DbccDbReindexStatement&) -> std::string { return "DBCC"; },
+            [](const sql::DbccOtherStatement&) -> std::string { return "DBCC"; },
+            [](const sql::CheckpointStatement&) -> std::string { return "CHECKPOINT"; },
+            [](const auto&) -> std::string { return "EXECUTE"; },
+        },
+        node);
+}
+
+uint16_t curCmdOf(const sql::StatementNode& node)
+{
+    if (std::holds_alternative<sql::SelectStatement>(node))
+        return cmdSelect;
+    if (std::holds_alternative<sql::InsertStatement>(node))
+        return cmdInsert;
+    if (std::holds_alternative<sql::UpdateStatement>(node))
+        return cmdUpdate;
+    if (std::holds_alternative<sql::DeleteStatement>(node))
+        return cmdDelete;
+    if (std::holds_alternative<sql::RestoreInfoStatement>(node) ||
+        std::holds_alternative<sql::DbccShrinkDatabaseStatement>(node))
+        return cmdSelect;
+    return 0;
+}
+
+void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
+{
+    ExecContext& ctx = rt.ctx;
+    std::visit(Overloaded{
+                   [&](const sql::SelectStatement& s) { exec::executeSelect(rt, s); },
+                   [&](const sql::InsertStatement& s) { exec::executeInsert(rt, s); },
+                   [&](const sql::UpdateStatement& s) { exec::executeUpdate(rt, s); },
+                   [&](const sql::DeleteStatement& s) { exec::executeDelete(rt, s); },
+                   [&](const sql::CreateDatabaseStatement& s) { exec::executeCreateDatabase(rt, s); },
+                   [&](const sql::DropDatabaseStatement& s) { exec::executeDropDatabase(rt, s); },
+                   [&](const sql::AlterDatabaseStatement& s) { exec::executeAlterDatabase(rt, s); },
+                   [&](const sql::CreateSchemaStatement& s) { exec::executeCreateSchema(rt, s); },
+                   [&](const sql::CreateTableStatement& s) { exec::executeCreateTable(rt, s); },
+                   [&](const sql::DropTableStatement& s) { exec::executeDropTable(rt, s); },
+                   [&](const sql::CreateIndexStatement& s) { exec::executeCreateIndex(rt, s); },
+                   [&](const sql::UseStatement& s) { exec::executeUse(rt, s); },
+                   [&](const sql::SetStatement& s) { exec::executeSet(rt, s); },
+                   [&](const sql::PrintStatement& s) { exec::executePrint(rt, s); },
+                   [&](const sql::WaitForStatement& s) {
+                       ctx.sleepUnlocked(std::chrono::milliseconds(s.milliseconds));
+                   },
+                   [&](const sql::TransactionStatement&) {},
+                   [&](const sql::ExecStatement& s) { exec::executeExec(rt, s); },
+                   [&](const sql::SandboxStatement& s) { exec::executeSandbox(rt, s); },
+                   [&](const sql::BackupStatement& s) { maintenance::executeBackup(s, ctx); },
+                   [&](const sql::RestoreStatement& s) { maintenance::executeRestore(s, ctx); },
+                   [&](const sql::RestoreInfoStatement& s) { maintenance::executeRestoreInfo(s, ctx); },
+                   [&](const sql::AttachDatabaseStatement& s) { maintenance::executeAttach(s, ctx); },
+                   [&](const sql::AlterIndexStatement& s) { maintenance::executeAlterIndex(s, ctx); },
+                   [&](const sql::DbccShrinkDatabaseStatement& s) { maintenance::executeShrinkDatabase(s, ctx); },
+                   [&](const sql::DbccCheckCatalogStatement& s) { maintenance::executeCheckCatalog(s, ctx); },
+                   [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
+                   [&](const sql::DbccOtherStatement&) {
+                       throw SqlError(2526, 16, 3,
+                                      "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax "
+                                      "and options.");
+                   },
+                   [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
+               },
+               node);
+}
+
+// Sleeps without any lock, polling the client's attention. False when cancelled.
+bool sleepPolling(ResultSink& sink, int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (sink.cancelled())
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            until - std::chrono::steady_clock::now(), std::chrono::milliseconds(10)));
+    }
+    return !sink.cancelled();
+}
+
+class EngineImpl final : public Engine
+{
+public:
+    EngineImpl(EngineOptions options, FaultRegistry& faults, std::unique_ptr<storage::Instance> instance)
+        : m_options(std::move(options)), m_faults(faults), m_instance(std::move(instance))
+    {
+    }
+
+    BatchOutcome executeBatch(SessionContext& session, const std::string& sqlUtf8, ResultSink& sink) override;
+    void sessionClosed(int spid) override
+    {
+        m_instance->forgetSession(spid);
+        std::lock_guard lock(m_stateMutex);
+        m_states.erase(spid);
+    }
+    void flushAll() override
+    {
+        std::lock_guard lock(m_instance->mutex());
+        m_instance->saveAll();
+    }
+
+private:
+    exec::SessionState& stateOf(int spid)
+    {
+        std::lock_guard lock(m_stateMutex);
+        return m_states[spid]; // std::map: references stay valid
+    }
+
+    EngineOptions m_options;
+    FaultRegistry& m_faults;
+    std::unique_ptr<storage::Instance> m_instance;
+    RequestRegistry m_requests;
+    std::mutex m_stateMutex;
+    std::map<int, exec::SessionState> m_states;
+};
+
+BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string& sqlUtf8, ResultSink& sink)
+{
+    m_instance->setSessionDatabase(session.spid, session.database);
+    exec::SessionState& state = stateOf(session.spid);
+    BatchOutcome outcome;
+    sql::ParseResult parsed = sql::parseBatch(sqlUtf8);
+    if (!parsed.errors.empty()) {
+        for (const auto& e : parsed.errors) {
+            Message m;
+            m.number = e.number();
+            m.severity = e.severity();
+            m.state = e.state();
+            m.text = e.text();
+            m.line = 1;
+            sink.message(m);
+        }
+        sink.done(DoneError, 0);
+        outcome.kind = BatchOutcome::Error;
+        outcome.firstError = parsed.errors.front().number();
+        return outcome;
+    }
+    if (parsed.statements.empty()) {
+        sink.done(DoneFinal, 0);
+        return outcome;
+    }
+    BatchState batch;
+    const size_t count = parsed.statements.size();
+    for (size_t i = 0; i < count; ++i) {
+        const sql::Statement& statement = parsed.statements[i];
+        const bool more = i + 1 < count;
+        if (sink.cancelled()) {
+            batch.cancelled = true;
+            break;
+        }
+        const uint16_t curCmd = curCmdOf(statement.node);
+        // SANDBOX statements are never themselves the target of a fault.
+        if (!std::holds_alternative<sql::SandboxStatement>(statement.node)) {
+            if (auto rule = m_faults.takeFailure(statement.text)) {
+                Message m;
+                m.number = rule->number;
+                m.severity = rule->severity;
+                m.state = 1;
+                m.text = rule->text;
+                m.line = statement.line;
+                sink.message(m);
+                if (rule->severity > 10 && !batch.firstError)
+                    batch.firstError = rule->number;
+                if (rule->severity >= 20) {
+                    // Fatal severities end the connection, as on a real server.
+                    sink.flush();
+                    throw DropConnection{};
+                }
+                sink.done(static_cast<uint16_t>((more ? DoneMore : 0) | (rule->severity > 10 ? DoneError : 0)), 0,
+                          curCmd);
+                continue;
+            }
+            if (const int delay = m_faults.delayFor(statement.text); delay > 0) {
+                if (!sleepPolling(sink, delay)) {
+                    batch.cancelled = true;
+                    break;
+                }
+            }
+            if (!isMaintenance(statement.node) && m_faults.takeDrop(statement.text))
+                throw DropConnection{};
+        }
+        std::unique_lock lock(m_instance->mutex());
+        const auto* db = m_instance->find(session.database);
+        RequestRegistry::Handle request =
+            m_requests.begin(session.spid, commandName(statement.node), db ? db->databaseId : 1);
+        ExecContext ctx(session, sink, *m_instance, m_faults, m_requests, request, lock, batch, statement.text,
+                        statement.line);
+        exec::Runtime rt{ctx, state, m_requests, m_options.serverName};
+        bool failed = false;
+        bool abortBatch = false;
+        try {
+            dispatch(rt, statement.node);
+        } catch (const SqlError& e) {
+            ctx.sendError(e);
+            failed = true;
+            abortBatch = e.abortsBatch();
+        } catch (const DropConnection&) {
+            throw;
+        } catch (const std::exception& e) {
+            ctx.sendError(SqlError(50000, 16, 1, std::string("Internal sandbox error: ") + e.what()));
+            failed = true;
+        }
+        if (batch.cancelled)
+            break;
+        state.lastRowCount = ctx.rowCount().value_or(0);
+        uint16_t status = (more && !abortBatch) ? DoneMore : DoneFinal;
+        uint64_t rows = 0;
+        if (failed) {
+            status |= DoneError;
+        } else if (ctx.rowCount() && !state.nocount) {
+            status |= DoneCount;
+            rows = *ctx.rowCount();
+        }
+        sink.done(status, rows, curCmd);
+        if (abortBatch)
+            break;
+    }
+    if (batch.cancelled)
+        outcome.kind = BatchOutcome::Cancelled;
+    else if (batch.firstError)
+        outcome.kind = BatchOutcome::Error;
+    outcome.firstError = batch.firstError;
+    return outcome;
+}
+} // namespace
+
+std::unique_ptr<Engine> Engine::open(const EngineOptions& options, FaultRegistry& faults)
+{
+    auto instance = storage::Instance::open(options.dataDir);
+    return std::make_unique<EngineImpl>(options, faults, std::move(instance));
+}
+
+} // namespace sandbox

@@ -1,0 +1,352 @@
+// CREATE / DROP / ALTER of databases, schemas, tables and indexes.
+#include "engine/exec/statements.h"
+#include "engine/util/text.h"
+
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace sandbox::exec {
+
+namespace {
+SqlError cannotCreateFiles()
+{
+    return SqlError(1802, 16, 4, "CREATE DATABASE failed. Some file names listed could not be created. Check related errors.");
+}
+
+// 5133 / 5170 as SQL Server reports a file it cannot create, then 1802.
+void checkNewFile(Runtime& rt, const fs::path& path)
+{
+    std::error_code ec;
+    const fs::path dir = path.parent_path();
+    if (!path.is_absolute() || dir.empty() || !fs::is_directory(dir, ec)) {
+        rt.ctx.sendError(5133, 16, 1,
+                         "Directory lookup for the file \"" + path.string() +
+                             "\" failed with the operating system error 2(The system cannot find the file specified.).");
+        throw cannotCreateFiles();
+    }
+    if (fs::exists(path, ec) || rt.ctx.instance().ownerOfPath(path)) {
+        rt.ctx.sendError(5170, 16, 1,
+                         "Cannot create file '" + path.string() +
+                             "' because it already exists. Change the file path or the file name, and retry the operation.");
+        throw cannotCreateFiles();
+    }
+}
+
+std::string hex16()
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < 16; ++i)
+        out.push_back(digits[random() % 16]);
+    return out;
+}
+
+bool constraintNameTaken(const storage::Database& db, int schemaId, const std::string& name)
+{
+    for (const auto& t : db.tables) {
+        if (t.schemaId == schemaId && text::equalsIgnoreCase(t.name, name))
+            return true;
+        for (const auto& ix : t.indexes)
+            if ((ix.primaryKey || ix.uniqueConstraint) && t.schemaId == schemaId && text::equalsIgnoreCase(ix.name, name))
+                return true;
+    }
+    return false;
+}
+
+storage::Database& requireDatabase(Runtime& rt, const std::string& name)
+{
+    auto* db = databaseFor(rt, name);
+    if (!db)
+        throw errors::databaseMissing(name);
+    requireOnline(*db);
+    return *db;
+}
+} // namespace
+
+void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
+{
+    requireSysadmin(rt.ctx, errors::permissionDenied("CREATE DATABASE", "master"));
+    auto& instance = rt.ctx.instance();
+    if (instance.find(s.name))
+        throw errors::databaseExists(s.name);
+    const int id = instance.nextDatabaseId();
+    storage::Database db = storage::makeEmptyDatabase(s.name);
+    db.databaseId = id;
+    if (s.collation)
+        db.collation = *s.collation;
+    const auto* dataSpec = s.dataFiles.empty() ? nullptr : &s.dataFiles.front();
+    const auto* logSpec = s.logFiles.empty() ? nullptr : &s.logFiles.front();
+    if ((dataSpec && !dataSpec->fileName) || (logSpec && !logSpec->fileName))
+        throw SqlError(1803, 16, 1, "The CREATE DATABASE statement failed. The primary file must be at least 1 MB to accommodate a copy of the model database.");
+    storage::DatabaseFile data{1, false, dataSpec && dataSpec->logicalName ? *dataSpec->logicalName : s.name,
+                               dataSpec ? fs::path(*dataSpec->fileName) : instance.defaultDataPath(s.name, id)};
+    storage::DatabaseFile log{2, true, logSpec && logSpec->logicalName ? *logSpec->logicalName : s.name + "_log",
+                              logSpec ? fs::path(*logSpec->fileName) : instance.defaultLogPath(s.name, id)};
+    if (text::equalsIgnoreCase(data.logicalName, log.logicalName))
+        throw SqlError(1828, 16, 3, "The logical file name \"" + log.logicalName + "\" is already in use. Choose a different name.");
+    if (fs::path(data.physicalPath).lexically_normal() == fs::path(log.physicalPath).lexically_normal()) {
+        rt.ctx.sendError(5170, 16, 1,
+                         "Cannot create file '" + log.physicalPath.string() +
+                             "' because it already exists. Change the file path or the file name, and retry the operation.");
+        throw cannotCreateFiles();
+    }
+    checkNewFile(rt, data.physicalPath);
+    checkNewFile(rt, log.physicalPath);
+    db.files = {data, log};
+    try {
+        instance.add(std::move(db));
+    } catch (const std::system_error& e) {
+        rt.ctx.sendError(5123, 16, 1,
+                         "CREATE FILE encountered operating system error " + std::to_string(e.code().value()) + "(" +
+                             e.code().message() + ") while attempting to open or create the physical file '" +
+                             data.physicalPath.string() + "'.");
+        throw cannotCreateFiles();
+    }
+}
+
+void executeDropDatabase(Runtime& rt, const sql::DropDatabaseStatement& s)
+{
+    auto& instance = rt.ctx.instance();
+    for (const auto& name : s.names) {
+        auto* db = instance.find(name);
+        if (!db) {
+            if (s.ifExists)
+                continue;
+            throw errors::cannotDropDatabase(name);
+        }
+        if (!rt.ctx.session().sysadmin)
+            throw errors::cannotDropDatabase(name);
+        if (db->isSystem())
+            throw SqlError(3708, 16, 1, "Cannot drop the database '" + db->name + "' because it is a system database.");
+        if (rt.ctx.inUseByOtherSessions(db->name) || text::equalsIgnoreCase(rt.ctx.session().database, db->name))
+            throw errors::databaseInUse(db->name);
+        rt.ctx.faults().clearDamaged(db->name);
+        instance.remove(db->databaseId, true);
+    }
+}
+
+void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s)
+{
+    auto* db = rt.ctx.instance().find(s.name);
+    if (!db || !rt.ctx.session().sysadmin)
+        throw SqlError(5011, 14, 5,
+                       "User does not have permission to alter database '" + s.name +
+                           "', the database does not exist, or the database is not in a state that allows access checks.");
+    if (!s.words.empty() && s.words.front() == "OFFLINE")
+        db->state = storage::DatabaseState::Offline;
+    else if (!s.words.empty() && s.words.front() == "ONLINE" && db->state == storage::DatabaseState::Offline)
+        db->state = storage::DatabaseState::Online;
+    rt.ctx.instance().save(*db);
+}
+
+void executeCreateSchema(Runtime& rt, const sql::CreateSchemaStatement& s)
+{
+    storage::Database& db = requireDatabase(rt, "");
+    if (db.findSchema(s.name))
+        throw errors::objectExists(s.name);
+    db.schemas.push_back({db.nextSchemaId++, s.name});
+    rt.ctx.instance().save(db);
+}
+
+void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
+{
+    storage::Database& db = requireDatabase(rt, s.table.database);
+    const std::string schemaName = s.table.schema.empty() ? "dbo" : s.table.schema;
+    const auto* schema = db.findSchema(schemaName);
+    if (!schema || schema->schemaId == 3 || schema->schemaId == 4)
+        throw errors::schemaMissing(schemaName);
+    if (db.findTable(schema->schemaId, s.table.name) || constraintNameTaken(db, schema->schemaId, s.table.name))
+        throw errors::objectExists(s.table.name);
+    if (s.table.name.rfind('#', 0) == 0 && text::codePointCount(s.table.name) > 116)
+        throw SqlError(193, 15, 1, "The object or column name starting with '" + s.table.name + "' is too long. The maximum length is 116 characters.");
+    storage::Table table;
+    table.name = s.table.name;
+    table.schemaId = schema->schemaId;
+    table.createDate = table.modifyDate = storage::currentDateTime();
+    const EvalEnv env = rt.env();
+    Scope empty;
+    Evaluator ev(env, empty);
+    int columnNumber = 0;
+    bool haveIdentity = false;
+    for (const auto& spec : s.columns) {
+        ++columnNumber;
+        for (const auto& existing : table.columns)
+            if (text::equalsIgnoreCase(existing.column.name, spec.name))
+                throw SqlError(2705, 16, 3,
+                               "Column names in each table must be unique. Column name '" + spec.name +
+                                   "' in table '" + s.table.name + "' is specified more than once.");
+        DeclaredType declared = declaredType(spec.type, columnNumber, spec.name, false);
+        storage::ColumnDef c;
+        c.column = declared.column;
+        c.column.name = spec.name;
+        c.typeName = declared.typeName;
+        c.fixedLength = declared.fixedLength;
+        c.column.nullable = spec.nullable.value_or(!(declared.notNullByDefault || spec.identity || spec.primaryKey));
+        if (spec.identity) {
+            const bool integral = c.column.type == SqlType::TinyInt || c.column.type == SqlType::SmallInt ||
+                                  c.column.type == SqlType::Int || c.column.type == SqlType::BigInt ||
+                                  (c.column.type == SqlType::Decimal && c.column.scale == 0);
+            if (!integral || spec.nullable.value_or(false))
+                throw SqlError(2749, 16, 2,
+                               "Identity column '" + spec.name +
+                                   "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with "
+                                   "a scale of 0, and constrained to be nonnullable.");
+            if (haveIdentity)
+                throw SqlError(2744, 16, 2, "Multiple identity columns specified for table '" + s.table.name + "'. Only one identity column per table is allowed.");
+            if (spec.identityIncrement == 0)
+                throw SqlError(2747, 16, 1, "Identity seed or increment of zero is not allowed.");
+            haveIdentity = true;
+            c.identity = storage::Identity{spec.identitySeed, spec.identityIncrement};
+            c.column.nullable = false;
+        }
+        if (spec.defaultValue) {
+            ev.typeOf(*spec.defaultValue);
+            const Datum d = ev.eval(*spec.defaultValue, nullptr);
+            c.defaultValue = d.isNull() ? Value{} : convert(d, c.column, Conversion::Store);
+        }
+        table.columns.push_back(std::move(c));
+    }
+    // Constraints from columns and the table level.
+    std::vector<sql::TableConstraint> constraints = s.constraints;
+    for (const auto& spec : s.columns) {
+        if (spec.primaryKey || spec.unique) {
+            sql::TableConstraint c;
+            c.name = spec.constraintName;
+            c.primaryKey = spec.primaryKey;
+            c.unique = !spec.primaryKey;
+            c.clustered = spec.clustered;
+            c.columns = {spec.name};
+            constraints.insert(constraints.begin(), c);
+        }
+    }
+    bool havePrimaryKey = false;
+    bool haveClustered = false;
+    int nextIndexId = 2;
+    for (const auto& c : constraints) {
+        storage::IndexDef ix;
+        ix.primaryKey = c.primaryKey;
+        ix.unique = true;
+        ix.uniqueConstraint = !c.primaryKey;
+        if (c.primaryKey) {
+            if (havePrimaryKey)
+                throw SqlError(8110, 16, 0, "Cannot add multiple PRIMARY KEY constraints to table '" + s.table.name + "'.");
+            havePrimaryKey = true;
+        }
+        ix.clustered = c.clustered.value_or(c.primaryKey && !haveClustered);
+        if (ix.clustered && haveClustered)
+            throw SqlError(8112, 16, 0, "Cannot add more than one clustered index for constraints on table '" + s.table.name + "'.");
+        haveClustered = haveClustered || ix.clustered;
+        for (const auto& colName : c.columns) {
+            const int i = table.columnIndex(colName);
+            if (i < 0)
+                throw SqlError(1911, 16, 1, "Column name '" + colName + "' does not exist in the target table or view.");
+            auto& col = table.columns[static_cast<size_t>(i)];
+            if (c.primaryKey) {
+                if (col.column.nullable && s.columns[static_cast<size_t>(i)].nullable.value_or(false))
+                    throw SqlError(8111, 16, 1, "Cannot define PRIMARY KEY constraint on nullable column in table '" + s.table.name + "'.");
+                col.column.nullable = false;
+            }
+            ix.columns.push_back(col.column.name);
+        }
+        ix.name = c.name;
+        if (ix.name.empty())
+            ix.name = (c.primaryKey ? "PK__" : "UQ__") + text::firstCodePoints(s.table.name, 8) + "__" + hex16();
+        if (constraintNameTaken(db, schema->schemaId, ix.name)) {
+            rt.ctx.sendError(2714, 16, 5, "There is already an object named '" + ix.name + "' in the database.");
+            throw SqlError(1750, 16, 0, "Could not create constraint or index. See previous errors.");
+        }
+        for (const auto& other : table.indexes)
+            if (text::equalsIgnoreCase(other.name, ix.name)) {
+                rt.ctx.sendError(2714, 16, 5, "There is already an object named '" + ix.name + "' in the database.");
+                throw SqlError(1750, 16, 0, "Could not create constraint or index. See previous errors.");
+            }
+        ix.indexId = ix.clustered ? 1 : nextIndexId++;
+        table.indexes.push_back(std::move(ix));
+    }
+    table.objectId = db.nextObjectId;
+    db.nextObjectId += 16 + static_cast<int>(table.indexes.size());
+    db.tables.push_back(std::move(table));
+    rt.ctx.instance().save(db);
+}
+
+void executeDropTable(Runtime& rt, const sql::DropTableStatement& s)
+{
+    for (const auto& name : s.tables) {
+        storage::Database* db = databaseFor(rt, name.database);
+        const storage::Schema* schema = db ? db->findSchema(name.schema.empty() ? "dbo" : name.schema) : nullptr;
+        storage::Table* table = schema ? db->findTable(schema->schemaId, name.name) : nullptr;
+        if (!table) {
+            if (s.ifExists)
+                continue;
+            throw errors::cannotDropTable(name.display());
+        }
+        const int objectId = table->objectId;
+        std::erase_if(db->tables, [&](const storage::Table& t) { return t.objectId == objectId; });
+        rt.ctx.instance().save(*db);
+    }
+}
+
+void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
+{
+    storage::Database* db = databaseFor(rt, s.table.database);
+    const storage::Schema* schema = db ? db->findSchema(s.table.schema.empty() ? "dbo" : s.table.schema) : nullptr;
+    storage::Table* table = schema ? db->findTable(schema->schemaId, s.table.name) : nullptr;
+    if (!table)
+        throw SqlError(1088, 16, 12,
+                       "Cannot find the object \"" + s.table.display() + "\" because it does not exist or you do not have permissions.");
+    for (const auto& ix : table->indexes)
+        if (text::equalsIgnoreCase(ix.name, s.name))
+            throw SqlError(1913, 16, 1,
+                           "The operation failed because an index or statistics with name '" + s.name +
+                               "' already exists on table '" + schema->name + "." + table->name + "'.");
+    storage::IndexDef ix;
+    ix.name = s.name;
+    ix.unique = s.unique;
+    ix.clustered = s.clustered;
+    for (const auto& colName : s.columns) {
+        const int i = table->columnIndex(colName);
+        if (i < 0)
+            throw SqlError(1911, 16, 1, "Column name '" + colName + "' does not exist in the target table or view.");
+        ix.columns.push_back(table->columns[static_cast<size_t>(i)].column.name);
+    }
+    int maxId = 1;
+    for (const auto& other : table->indexes) {
+        if (ix.clustered && other.clustered)
+            throw SqlError(1902, 16, 3,
+                           "Cannot create more than one clustered index on table '" + schema->name + "." + table->name +
+                               "'. Drop the existing clustered index '" + other.name + "' before creating another.");
+        maxId = std::max(maxId, other.indexId);
+    }
+    ix.indexId = ix.clustered ? 1 : maxId + 1;
+    if (ix.unique) {
+        storage::Table probe = *table;
+        probe.indexes = {ix};
+        try {
+            checkUniqueKeys(probe, probe.rows, schema->name);
+        } catch (const SqlError&) {
+            // Report it the way CREATE UNIQUE INDEX does.
+            std::string key;
+            std::vector<std::string> seen;
+            for (const auto& row : probe.rows) {
+                const std::string k = text::lowerAscii(keyText(probe, ix, row));
+                for (const auto& x : seen)
+                    if (x == k)
+                        key = keyText(probe, ix, row);
+                if (!key.empty())
+                    break;
+                seen.push_back(k);
+            }
+            throw SqlError(1505, 16, 1,
+                           "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
+                           "object name '" + schema->name + "." + table->name + "' and the index name '" + s.name +
+                               "'. The duplicate key value is " + key + ".");
+        }
+    }
+    table->indexes.push_back(std::move(ix));
+    rt.ctx.instance().save(*db);
+}
+
+} // namespace sandbox::exec

@@ -1,0 +1,389 @@
+// SELECT (sending), INSERT, UPDATE, DELETE.
+#include "engine/exec/select.h"
+#include "engine/exec/statements.h"
+#include "engine/util/text.h"
+
+#include <unordered_map>
+
+namespace sandbox::exec {
+
+using sql::Expr;
+
+namespace {
+Datum datumOf(const storage::ColumnDef& c, const Value& v)
+{
+    Datum d;
+    d.value = v;
+    d.type = c.column.type;
+    d.scale = c.column.scale;
+    return d;
+}
+
+std::string normalisedKey(const storage::Table& table, const storage::IndexDef& ix, const storage::Row& row)
+{
+    std::string key;
+    for (const auto& name : ix.columns) {
+        const int i = table.columnIndex(name);
+        const Value& v = row[static_cast<size_t>(i)];
+        if (std::holds_alternative<std::monostate>(v)) {
+            key += "\x01N";
+        } else {
+            std::string t = toText(datumOf(table.columns[static_cast<size_t>(i)], v));
+            if (table.columns[static_cast<size_t>(i)].column.type == SqlType::NVarChar) {
+                while (!t.empty() && t.back() == ' ')
+                    t.pop_back();
+                t = text::lowerAscii(t);
+            }
+            key += "\x01V" + t;
+        }
+        key += "\x02";
+    }
+    return key;
+}
+
+// Pads char/nchar/binary values to their declared length.
+Value padded(const storage::ColumnDef& c, Value v)
+{
+    if (!c.fixedLength || c.column.maxLength <= 0)
+        return v;
+    if (auto* s = std::get_if<std::string>(&v)) {
+        if (c.column.type == SqlType::NVarChar) {
+            const size_t n = text::codePointCount(*s);
+            if (n < static_cast<size_t>(c.column.maxLength))
+                s->append(static_cast<size_t>(c.column.maxLength) - n, ' ');
+        } else if (s->size() < static_cast<size_t>(c.column.maxLength)) {
+            s->append(static_cast<size_t>(c.column.maxLength) - s->size(), '\0');
+        }
+    }
+    return v;
+}
+
+Value storeValue(const storage::ColumnDef& c, const Datum& d, const ResolvedTable& t)
+{
+    if (d.isNull()) {
+        if (!c.column.nullable)
+            throw errors::nullNotAllowed(c.column.name, t.fullName());
+        return std::monostate{};
+    }
+    return padded(c, convert(d, c.column, Conversion::Store));
+}
+
+bool isDefaultMarker(const Expr& e)
+{
+    return e.kind == Expr::Kind::Function && e.op == "DEFAULT";
+}
+
+// Values in VALUES may not name columns (error 128).
+void checkNoColumns(const Expr& e)
+{
+    if (e.kind == Expr::Kind::Column)
+        throw SqlError(128, 15, 1,
+                       "The name \"" + e.names.back() +
+                           "\" is not permitted in this context. Valid expressions are constants, constant "
+                           "expressions, and (in some contexts) variables. Column names are not permitted.");
+    for (const auto& a : e.args)
+        if (a)
+            checkNoColumns(*a);
+}
+
+std::string lowerName(const ResolvedTable& t)
+{
+    return text::lowerAscii(t.fullName());
+}
+} // namespace
+
+std::string keyText(const storage::Table& table, const storage::IndexDef& ix, const storage::Row& row)
+{
+    std::string out = "(";
+    for (size_t k = 0; k < ix.columns.size(); ++k) {
+        const int i = table.columnIndex(ix.columns[k]);
+        const Value& v = row[static_cast<size_t>(i)];
+        out += k ? ", " : "";
+        out += std::holds_alternative<std::monostate>(v) ? std::string("<NULL>")
+                                                         : toText(datumOf(table.columns[static_cast<size_t>(i)], v));
+    }
+    return out + ")";
+}
+
+void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows, const std::string& schemaName)
+{
+    for (const auto& ix : table.indexes) {
+        if (!ix.unique)
+            continue;
+        std::unordered_map<std::string, size_t> seen;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const auto [it, inserted] = seen.emplace(normalisedKey(table, ix, rows[r]), r);
+            if (inserted)
+                continue;
+            const std::string object = schemaName + "." + table.name;
+            const std::string key = keyText(table, ix, rows[r]);
+            if (ix.primaryKey || ix.uniqueConstraint)
+                throw SqlError(2627, 14, 1,
+                               std::string("Violation of ") + (ix.primaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
+                                   " constraint '" + ix.name + "'. Cannot insert duplicate key in object '" + object +
+                                   "'. The duplicate key value is " + key + ".");
+            throw SqlError(2601, 14, 1,
+                           "Cannot insert duplicate key row in object '" + object + "' with unique index '" + ix.name +
+                               "'. The duplicate key value is " + key + ".");
+        }
+    }
+}
+
+void executeSelect(Runtime& rt, const sql::SelectStatement& s)
+{
+    QueryResult result = runSelect(rt, s);
+    auto& sink = rt.ctx.sink();
+    sink.beginResult(result.columns);
+    for (const auto& row : result.rows)
+        sink.row(row);
+    rt.ctx.setRowCount(result.rows.size());
+}
+
+void executeInsert(Runtime& rt, const sql::InsertStatement& s)
+{
+    ResolvedTable t;
+    try {
+        t = resolveUserTable(rt, s.table);
+    } catch (const SqlError& e) {
+        if (e.number() == 208 && (text::equalsIgnoreCase(s.table.schema, "sys") ||
+                                  text::equalsIgnoreCase(s.table.schema, "INFORMATION_SCHEMA")))
+            throw SqlError(259, 16, 1, "Ad hoc updates to system catalogs are not allowed.");
+        throw;
+    }
+    storage::Table& table = *t.table;
+    const bool identityInsert = !rt.state.identityInsertTable.empty() && rt.state.identityInsertTable == lowerName(t);
+
+    // Target columns
+    std::vector<int> targets;
+    if (s.columns.empty()) {
+        for (size_t i = 0; i < table.columns.size(); ++i)
+            if (!table.columns[i].identity || identityInsert)
+                targets.push_back(static_cast<int>(i));
+    } else {
+        for (const auto& name : s.columns) {
+            const int i = table.columnIndex(name);
+            if (i < 0)
+                throw errors::invalidColumn(name);
+            for (int existing : targets)
+                if (existing == i)
+                    throw SqlError(264, 16, 1,
+                                   "The column name '" + table.columns[static_cast<size_t>(i)].column.name +
+                                       "' is specified more than once in the SET clause or column list of an INSERT. "
+                                       "A column cannot be assigned more than one value in the same clause.",
+                                   true);
+            if (table.columns[static_cast<size_t>(i)].identity && !identityInsert)
+                throw SqlError(544, 16, 1,
+                               "Cannot insert explicit value for identity column in table '" + table.name +
+                                   "' when IDENTITY_INSERT is set to OFF.");
+            targets.push_back(i);
+        }
+    }
+
+    // Source rows as datums
+    const EvalEnv env = rt.env();
+    Scope empty;
+    Evaluator ev(env, empty);
+    std::vector<std::vector<std::optional<Datum>>> sourceRows; // nullopt = DEFAULT
+    if (s.defaultValues) {
+        sourceRows.emplace_back();
+        targets.clear();
+    } else if (s.select) {
+        QueryResult q = runSelect(rt, *s.select);
+        if (q.columns.size() != targets.size()) {
+            if (s.columns.empty())
+                throw errors::columnCountMismatch();
+            throw SqlError(120, 15, 1,
+                           "The select list for the INSERT statement contains " +
+                               std::string(q.columns.size() < targets.size() ? "fewer" : "more") +
+                               " items than the insert list. The number of SELECT values must match the number of "
+                               "INSERT columns.",
+                           true);
+        }
+        for (const auto& row : q.rows) {
+            std::vector<std::optional<Datum>> values;
+            for (size_t i = 0; i < row.size(); ++i) {
+                Datum d;
+                d.value = row[i];
+                d.type = q.columns[i].type;
+                d.scale = q.columns[i].scale;
+                values.push_back(d);
+            }
+            sourceRows.push_back(std::move(values));
+        }
+    } else {
+        const size_t firstWidth = s.rows.front().size();
+        for (const auto& row : s.rows) {
+            if (row.size() != firstWidth)
+                throw SqlError(10709, 16, 1,
+                               "The number of columns for each row in a table value constructor must be the same.",
+                               true);
+        }
+        if (firstWidth != targets.size()) {
+            if (s.columns.empty())
+                throw errors::columnCountMismatch();
+            if (firstWidth < targets.size())
+                throw SqlError(109, 15, 1,
+                               "There are more columns in the INSERT statement than values specified in the VALUES "
+                               "clause. The number of values in the VALUES clause must match the number of columns "
+                               "specified in the INSERT statement.",
+                               true);
+            throw SqlError(110, 15, 1,
+                           "There are fewer columns in the INSERT statement than values specified in the VALUES "
+                           "clause. The number of values in the VALUES clause must match the number of columns "
+                           "specified in the INSERT statement.",
+                           true);
+        }
+        for (const auto& row : s.rows)
+            for (const auto& e : row) {
+                checkNoColumns(*e);
+                if (!isDefaultMarker(*e))
+                    ev.typeOf(*e);
+            }
+        for (const auto& row : s.rows) {
+            std::vector<std::optional<Datum>> values;
+            for (const auto& e : row)
+                values.push_back(isDefaultMarker(*e) ? std::nullopt : std::optional<Datum>(ev.eval(*e, nullptr)));
+            sourceRows.push_back(std::move(values));
+        }
+    }
+
+    // Build complete rows
+    int64_t identityNext = table.identitySeeded ? table.identityNext : 0;
+    bool identitySeeded = table.identitySeeded;
+    std::optional<int64_t> lastIdentity;
+    std::vector<storage::Row> newRows;
+    for (const auto& source : sourceRows) {
+        storage::Row row(table.columns.size());
+        std::vector<bool> given(table.columns.size(), false);
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const size_t ci = static_cast<size_t>(targets[k]);
+            if (!source[k])
+                continue;
+            given[ci] = true;
+            row[ci] = storeValue(table.columns[ci], *source[k], t);
+        }
+        for (size_t ci = 0; ci < table.columns.size(); ++ci) {
+            const auto& c = table.columns[ci];
+            if (c.identity) {
+                if (!identitySeeded) {
+                    identityNext = c.identity->seed;
+                    identitySeeded = true;
+                }
+                if (given[ci]) {
+                    if (std::holds_alternative<std::monostate>(row[ci]))
+                        throw errors::nullNotAllowed(c.column.name, t.fullName());
+                    const int64_t v = std::get<int64_t>(row[ci]);
+                    const int64_t step = c.identity->increment;
+                    if ((step > 0 && v >= identityNext) || (step < 0 && v <= identityNext))
+                        identityNext = v + step;
+                } else {
+                    Datum d;
+                    d.value = identityNext;
+                    d.type = SqlType::BigInt;
+                    row[ci] = convert(d, c.column, Conversion::Store);
+                    lastIdentity = identityNext;
+                    identityNext += c.identity->increment;
+                }
+                continue;
+            }
+            if (given[ci])
+                continue;
+            if (c.defaultValue) {
+                row[ci] = *c.defaultValue;
+                continue;
+            }
+            if (!c.column.nullable)
+                throw errors::nullNotAllowed(c.column.name, t.fullName());
+        }
+        newRows.push_back(std::move(row));
+    }
+
+    std::vector<storage::Row> all = table.rows;
+    all.insert(all.end(), newRows.begin(), newRows.end());
+    checkUniqueKeys(table, all, t.schemaName);
+    table.rows = std::move(all);
+    table.identityNext = identityNext;
+    table.identitySeeded = identitySeeded;
+    if (lastIdentity)
+        rt.state.lastIdentity = lastIdentity;
+    rt.ctx.instance().save(*t.database);
+    rt.ctx.setRowCount(newRows.size());
+}
+
+void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
+{
+    ResolvedTable t = resolveUserTable(rt, s.table);
+    storage::Table& table = *t.table;
+    Scope scope;
+    for (const auto& c : table.columns)
+        scope.columns.push_back({table.name, c.column});
+    const EvalEnv env = rt.env();
+    Evaluator ev(env, scope);
+    std::vector<int> targets;
+    for (const auto& [name, expr] : s.assignments) {
+        const int i = table.columnIndex(name);
+        if (i < 0)
+            throw errors::invalidColumn(name);
+        if (table.columns[static_cast<size_t>(i)].identity)
+            throw SqlError(8102, 16, 1, "Cannot update identity column '" + table.columns[static_cast<size_t>(i)].column.name + "'.");
+        ev.typeOf(*expr);
+        targets.push_back(i);
+    }
+    if (s.where)
+        ev.typeOf(*s.where);
+    std::vector<storage::Row> rows = table.rows;
+    uint64_t count = 0;
+    for (auto& row : rows) {
+        if (s.where && !ev.truth(*s.where, &row).value_or(false))
+            continue;
+        storage::Row updated = row;
+        for (size_t k = 0; k < targets.size(); ++k) {
+            const size_t ci = static_cast<size_t>(targets[k]);
+            const Expr& e = *s.assignments[k].second;
+            if (isDefaultMarker(e)) {
+                updated[ci] = table.columns[ci].defaultValue.value_or(Value{});
+                continue;
+            }
+            const Datum d = ev.eval(e, &row);
+            if (d.isNull() && !table.columns[ci].column.nullable)
+                throw SqlError(515, 16, 2,
+                               "Cannot insert the value NULL into column '" + table.columns[ci].column.name +
+                                   "', table '" + t.fullName() + "'; column does not allow nulls. UPDATE fails.");
+            updated[ci] = storeValue(table.columns[ci], d, t);
+        }
+        row = std::move(updated);
+        ++count;
+    }
+    checkUniqueKeys(table, rows, t.schemaName);
+    table.rows = std::move(rows);
+    if (count)
+        rt.ctx.instance().save(*t.database);
+    rt.ctx.setRowCount(count);
+}
+
+void executeDelete(Runtime& rt, const sql::DeleteStatement& s)
+{
+    ResolvedTable t = resolveUserTable(rt, s.table);
+    storage::Table& table = *t.table;
+    Scope scope;
+    for (const auto& c : table.columns)
+        scope.columns.push_back({table.name, c.column});
+    const EvalEnv env = rt.env();
+    Evaluator ev(env, scope);
+    if (s.where)
+        ev.typeOf(*s.where);
+    std::vector<storage::Row> kept;
+    uint64_t count = 0;
+    for (const auto& row : table.rows) {
+        if (!s.where || ev.truth(*s.where, &row).value_or(false))
+            ++count;
+        else
+            kept.push_back(row);
+    }
+    table.rows = std::move(kept);
+    if (count)
+        rt.ctx.instance().save(*t.database);
+    rt.ctx.setRowCount(count);
+}
+
+} // namespace sandbox::exec

@@ -1,0 +1,35 @@
+#pragma once
+// Executors of the data, definition and session statements. Each throws SqlError on failure and
+// reports its row count through rt.ctx.setRowCount().
+
+#include "engine/exec/runtime.h"
+
+namespace sandbox::exec {
+
+void executeSelect(Runtime& rt, const sql::SelectStatement& s);
+void executeInsert(Runtime& rt, const sql::InsertStatement& s);
+void executeUpdate(Runtime& rt, const sql::UpdateStatement& s);
+void executeDelete(Runtime& rt, const sql::DeleteStatement& s);
+
+void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s);
+void executeDropDatabase(Runtime& rt, const sql::DropDatabaseStatement& s);
+void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s);
+void executeCreateSchema(Runtime& rt, const sql::CreateSchemaStatement& s);
+void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s);
+void executeDropTable(Runtime& rt, const sql::DropTableStatement& s);
+void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s);
+
+void executeUse(Runtime& rt, const sql::UseStatement& s);
+void executeSet(Runtime& rt, const sql::SetStatement& s);
+void executePrint(Runtime& rt, const sql::PrintStatement& s);
+void executeExec(Runtime& rt, const sql::ExecStatement& s);
+void executeSandbox(Runtime& rt, const sql::SandboxStatement& s);
+
+// Unique-key checks shared by INSERT, UPDATE and CREATE INDEX: the normalised key of `row` for
+// index `ix` ((1, abc) as SQL Server prints it in 2627), or nullopt when it has a NULL part in a
+// unique index that allows it.
+std::string keyText(const storage::Table& table, const storage::IndexDef& ix, const storage::Row& row);
+// Throws 2627 / 2601 if `rows` hold two equal keys for a unique index of `table`.
+void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows, const std::string& schemaName);
+
+} // namespace sandbox::exec

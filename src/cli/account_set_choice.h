@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/registry/account_set_registry.h"
+
+#include <QString>
+
+namespace corvane {
+class ServerSession;
+}
+
+namespace corvane::cli {
+
+// The account set a command names: a registered account-set name first (exact),
+// then a registered database name (letter case ignored); anything else is taken
+// as a database name shown under its own name. Throws UsageError when the name
+// stands for several account sets, ServerError when the registry cannot be
+// read.
+AccountSet chooseAccountSet(ServerSession &session, const QString &name);
+
+} // namespace corvane::cli

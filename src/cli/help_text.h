@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane::cli {
+
+QString helpText();
+
+} // namespace corvane::cli

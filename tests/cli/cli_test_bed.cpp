@@ -1,0 +1,206 @@
+#include "cli_test_bed.h"
+
+#include "core/settings/app_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace corvane::testing {
+
+namespace {
+
+const QString buildBinDir = QStringLiteral(CORVANE_BUILD_BIN_DIR);
+
+void copyIfBuilt(const QString& relative, const QString& home)
+{
+    const QString source = buildBinDir + QLatin1Char('/') + relative;
+    if (!QFileInfo::exists(source))
+        return;
+    const QString target = home + relative;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::copy(source, target);
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+QString readCommandLine(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    bytes.replace('\0', ' ');
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+ProgramHome::ProgramHome()
+{
+    const QString home = path();
+    copyIfBuilt(QStringLiteral("ztdb.sql"), home);
+    copyIfBuilt(QStringLiteral("Backup.mdb"), home);
+    copyIfBuilt(QStringLiteral("data/quvex"), home);
+    QDir().mkpath(dataFolder());
+    qputenv("CORVANE_HOME", QFile::encodeName(home));
+}
+
+bool ProgramHome::hasTemplate() const
+{
+    return QFileInfo::exists(path() + QStringLiteral("data/quvex"));
+}
+
+bool ProgramHome::hasBackupLog() const
+{
+    return QFileInfo::exists(path() + QStringLiteral("Backup.mdb"));
+}
+
+QJsonObject CliRun::json() const
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError)
+        << "not one JSON document: " << out.toStdString();
+    return document.object();
+}
+
+CliTestBed::CliTestBed(SandboxOptions options)
+{
+    options.ssrp = true;
+    m_sandbox = std::make_unique<SandboxProcess>(std::move(options));
+    qputenv("CORVANE_LOCAL_SERVER", QByteArray::fromStdString(m_sandbox->serverAddress()));
+    qputenv("CORVANE_DISCOVERY", QStringLiteral("127.0.0.1:%1").arg(m_sandbox->ssrpPort()).toUtf8());
+}
+
+QString CliTestBed::serverAddress() const
+{
+    return QString::fromStdString(m_sandbox->serverAddress());
+}
+
+std::unique_ptr<ServerSession> CliTestBed::connectSession()
+{
+    auto session = std::make_unique<ServerSession>(AppSettings::load());
+    const QString server = serverAddress();
+    EXPECT_TRUE(session->tryConnect(server, QStringLiteral("sa"), kSaPassword))
+        << session->lastError().toStdString();
+    session->storeLogon(server, QStringLiteral("sa"), kSaPassword);
+    return session;
+}
+
+TestResult CliTestBed::trySql(const std::string& text, const std::string& database)
+{
+    TestConnection connection(m_sandbox->connectionString("sa", utf8(kSaPassword), database));
+    return connection.execute(text);
+}
+
+TestResult CliTestBed::sql(const std::string& text, const std::string& database)
+{
+    TestResult result = trySql(text, database);
+    std::string messages;
+    for (const TestDiag& m : result.messages)
+        messages += std::to_string(m.native) + " " + m.text + "\n";
+    EXPECT_TRUE(result.ok) << text << "\n" << messages;
+    return result;
+}
+
+CliRun CliTestBed::run(const QStringList& arguments, std::optional<QString> password,
+                       const QProcessEnvironment& extra)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CORVANE_HOME"), m_home.path());
+    environment.insert(QStringLiteral("CORVANE_LOCAL_SERVER"), serverAddress());
+    environment.insert(QStringLiteral("CORVANE_DISCOVERY"),
+                       QStringLiteral("127.0.0.1:%1").arg(m_sandbox->ssrpPort()));
+    environment.remove(QStringLiteral("CORVANE_PASSWORD"));
+    if (password)
+        environment.insert(QStringLiteral("CORVANE_PASSWORD"), *password);
+    for (const QString& key : extra.keys())
+        environment.insert(key, extra.value(key));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral(CORVANE_CLI_EXECUTABLE), arguments);
+    CliRun run;
+    if (!process.waitForStarted(10000)) {
+        ADD_FAILURE() << "corvane-cli did not start";
+        return run;
+    }
+    run.commandLine = readCommandLine(process.processId());
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "corvane-cli did not finish";
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void CliTestBed::createSampleDatabase(const QString& name)
+{
+    const std::string db = utf8(name);
+    sql("CREATE DATABASE [" + db + "]");
+    sql("CREATE SCHEMA acc", db);
+    sql("CREATE TABLE dbo.Customer (id int NOT NULL PRIMARY KEY, name nvarchar(40))", db);
+    sql("CREATE TABLE acc.Voucher (id int NOT NULL PRIMARY KEY, amount int)", db);
+    sql("CREATE INDEX IX_Customer_name ON dbo.Customer (name)", db);
+    sql("INSERT INTO dbo.Customer VALUES (1, N'甲'), (2, N'乙')", db);
+}
+
+void CliTestBed::registerDirectly(const QString& dbName, const QString& ztName)
+{
+    const TestResult has = sql("SELECT name FROM sys.tables WHERE name = 'ZTDB'");
+    if (has.rows.empty()) {
+        QFile script(m_home.path() + QStringLiteral("ztdb.sql"));
+        ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(script.readAll());
+        text.replace(QStringLiteral("\r\n"), QString()).replace(QLatin1Char('\n'), QString());
+        sql(utf8(text));
+    }
+    QString db = dbName;
+    QString zt = ztName;
+    db.replace(QLatin1Char('\''), QStringLiteral("''"));
+    zt.replace(QLatin1Char('\''), QStringLiteral("''"));
+    sql(utf8(QStringLiteral("INSERT INTO ZTDB ([dbname],[ztname]) VALUES(N'%1',N'%2')").arg(db, zt)));
+}
+
+QStringList CliTestBed::registryRows()
+{
+    const TestResult has = sql("SELECT name FROM sys.tables WHERE name = 'ZTDB'");
+    if (has.rows.empty())
+        return {};
+    QStringList rows;
+    for (const auto& row : sql("SELECT dbname, ztname FROM ZTDB ORDER BY ztid").rows)
+        rows.append(QString::fromStdString(row[0].value_or("<null>")) + QLatin1Char('|') +
+                    QString::fromStdString(row[1].value_or("<null>")));
+    return rows;
+}
+
+QStringList CliTestBed::databaseFiles(const QString& database)
+{
+    QString literal = database;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QStringList rows;
+    for (const auto& row :
+         sql(utf8(QStringLiteral("SELECT type, name, physical_name FROM sys.master_files WHERE "
+                                 "database_id = DB_ID(N'%1') ORDER BY file_id")
+                      .arg(literal)))
+             .rows)
+        rows.append(QString::fromStdString(row[0].value_or("")) + QLatin1Char('|') +
+                    QString::fromStdString(row[1].value_or("")) + QLatin1Char('|') +
+                    QString::fromStdString(row[2].value_or("")));
+    return rows;
+}
+
+} // namespace corvane::testing

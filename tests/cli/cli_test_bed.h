@@ -1,0 +1,88 @@
+#pragma once
+// What the command-line and sequence tests share: a sandbox of their own, a program directory
+// holding copies of the files the build puts beside the executables, sessions on the sandbox,
+// and runs of the real corvane-cli binary.
+
+#include "sandbox_process.h"
+#include "test_connection.h"
+
+#include "core/session/server_session.h"
+
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+namespace corvane::testing {
+
+inline const QString kSaPassword = QStringLiteral("Sandbox#Pwd1");
+
+// A temporary program directory: ztdb.sql, Backup.mdb and data/quvex copied from the build's bin
+// directory (each when the build made it), and CORVANE_HOME pointing at it for this process.
+class ProgramHome
+{
+public:
+    ProgramHome();
+    // Ends with "/".
+    QString path() const { return m_dir.path() + QLatin1Char('/'); }
+    QString dataFolder() const { return path() + QStringLiteral("data/"); }
+    bool hasTemplate() const;
+    bool hasBackupLog() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QString commandLine; // /proc/<pid>/cmdline as read while it ran (NULs as blanks)
+
+    QJsonObject json() const;
+};
+
+// A sandbox, a program home and what it takes to talk to both.
+class CliTestBed
+{
+public:
+    explicit CliTestBed(SandboxOptions options = {});
+
+    SandboxProcess& sandbox() { return *m_sandbox; }
+    ProgramHome& home() { return m_home; }
+    QString serverAddress() const;
+
+    // A session connected as sa, its logon stored (as the logon dialog leaves it).
+    std::unique_ptr<ServerSession> connectSession();
+    // Setup and inspection SQL as sa; fails the test when the batch fails.
+    TestResult sql(const std::string& text, const std::string& database = "master");
+    // The same without failing the test.
+    TestResult trySql(const std::string& text, const std::string& database = "master");
+
+    // Runs corvane-cli with CORVANE_HOME, CORVANE_LOCAL_SERVER, CORVANE_PASSWORD (the sa password
+    // unless `password` says otherwise; std::nullopt leaves it unset) and CORVANE_DISCOVERY set.
+    CliRun run(const QStringList& arguments, std::optional<QString> password = kSaPassword,
+               const QProcessEnvironment& extra = {});
+
+    // A database with two tables in two schemas and an index each, made on the sandbox.
+    void createSampleDatabase(const QString& name);
+    // Registers an account set directly in ZTDB (creating the table from ztdb.sql when missing).
+    void registerDirectly(const QString& dbName, const QString& ztName);
+    // Rows of ZTDB as "dbname|ztname", in ztid order; empty without the table.
+    QStringList registryRows();
+    // sys.master_files rows of one database as "type|name|physical_name".
+    QStringList databaseFiles(const QString& database);
+
+private:
+    ProgramHome m_home;
+    std::unique_ptr<SandboxProcess> m_sandbox;
+};
+
+std::string utf8(const QString& text);
+
+} // namespace corvane::testing

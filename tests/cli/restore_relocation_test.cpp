@@ -1,0 +1,121 @@
+// Where a backup's files go when it is restored over an existing database.
+
+#include "core/sequences/restore_relocation.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+BackupFileEntry backupFile(const char* logical, const char* physical, char type, qint64 id)
+{
+    BackupFileEntry entry;
+    entry.logicalName = QString::fromUtf8(logical);
+    entry.physicalName = QString::fromUtf8(physical);
+    entry.type = QLatin1Char(type);
+    entry.fileId = id;
+    return entry;
+}
+
+DatabaseFile targetFile(int id, char type, const char* logical, const char* physical)
+{
+    return DatabaseFile{id, QLatin1Char(type), QString::fromUtf8(logical),
+                        QString::fromUtf8(physical)};
+}
+
+std::vector<FileRelocation> moves(std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    std::vector<FileRelocation> list;
+    for (const auto& [logical, physical] : pairs)
+        list.push_back({QString::fromUtf8(logical), QString::fromUtf8(physical)});
+    return list;
+}
+
+struct RelocationCase
+{
+    const char* name;
+    std::vector<BackupFileEntry> backup;
+    std::vector<DatabaseFile> target;
+    std::vector<FileRelocation> expected;
+};
+
+const std::vector<DatabaseFile> zt001Files = {
+    targetFile(1, 'D', "ZT001_Data", "/srv/data/ZT001.mdf"),
+    targetFile(2, 'L', "ZT001_Log", "/srv/data/ZT001_log.ldf"),
+};
+
+class RelocateOntoTarget : public ::testing::TestWithParam<RelocationCase>
+{
+};
+
+TEST_P(RelocateOntoTarget, PlacesEveryFileOfTheBackup)
+{
+    const RelocationCase& c = GetParam();
+    EXPECT_EQ(relocateOntoTarget(QStringLiteral("ZT001"), c.backup, c.target), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RelocateOntoTarget,
+    ::testing::Values(
+        // The backup of this very database at its own paths: the plain REPLACE statement.
+        RelocationCase{"SameDatabaseSamePaths",
+                       {backupFile("ZT001_Data", "/srv/data/ZT001.mdf", 'D', 1),
+                        backupFile("ZT001_Log", "/srv/data/ZT001_log.ldf", 'L', 2)},
+                       zt001Files,
+                       {}},
+        // A customer's copy of another database: its files go onto ZT001's own.
+        RelocationCase{"OtherDatabase",
+                       {backupFile("quvex_Data", "/srv/other/ZT009.mdf", 'D', 1),
+                        backupFile("quvex_Log", "/srv/other/ZT009_log.ldf", 'L', 2)},
+                       zt001Files,
+                       moves({{"quvex_Data", "/srv/data/ZT001.mdf"},
+                              {"quvex_Log", "/srv/data/ZT001_log.ldf"}})},
+        // The same account set whose files were moved since the backup.
+        RelocationCase{"SameDatabaseFilesMoved",
+                       {backupFile("ZT001_Data", "/old/ZT001.mdf", 'D', 1),
+                        backupFile("ZT001_Log", "/old/ZT001_log.ldf", 'L', 2)},
+                       zt001Files,
+                       moves({{"ZT001_Data", "/srv/data/ZT001.mdf"},
+                              {"ZT001_Log", "/srv/data/ZT001_log.ldf"}})},
+        // The log listed first in the backup still goes onto the log file.
+        RelocationCase{"MatchedByTypeNotOrder",
+                       {backupFile("L1", "/x/a_log.ldf", 'L', 2),
+                        backupFile("D1", "/x/a.mdf", 'D', 1)},
+                       zt001Files,
+                       moves({{"L1", "/srv/data/ZT001_log.ldf"}, {"D1", "/srv/data/ZT001.mdf"}})},
+        // Files the target has no partner for go beside its data file, named after it.
+        RelocationCase{"ExtraFilesBesideTheDataFile",
+                       {backupFile("big_Data", "/x/big.mdf", 'D', 1),
+                        backupFile("big_Data2", "/x/big2.ndf", 'D', 3),
+                        backupFile("big_Log", "/x/big_log.ldf", 'L', 2),
+                        backupFile("big Log:2", "/x/big_log2.ldf", 'L', 4)},
+                       zt001Files,
+                       moves({{"big_Data", "/srv/data/ZT001.mdf"},
+                              {"big_Data2", "/srv/data/ZT001_big_Data2.ndf"},
+                              {"big_Log", "/srv/data/ZT001_log.ldf"},
+                              {"big Log:2", "/srv/data/ZT001_big_Log_2_log.ldf"}})},
+        // A Windows server's paths are the same in any letter case.
+        RelocationCase{"WindowsPathsIgnoreCase",
+                       {backupFile("ZT001_Data", "C:\\DATA\\zt001.MDF", 'D', 1),
+                        backupFile("ZT001_Log", "C:\\Data\\ZT001_log.ldf", 'L', 2)},
+                       {targetFile(1, 'D', "ZT001_Data", "c:\\data\\ZT001.mdf"),
+                        targetFile(2, 'L', "ZT001_Log", "C:\\Data\\ZT001_log.ldf")},
+                       {}},
+        // An extra file never takes a path the target already uses.
+        RelocationCase{"ExtraNameAlreadyTaken",
+                       {backupFile("A", "/x/a.mdf", 'D', 1), backupFile("X", "/x/x.ndf", 'D', 3)},
+                       {targetFile(1, 'D', "Z", "/srv/data/ZT001.mdf"),
+                        targetFile(2, 'L', "ZL", "/srv/data/ZT001_X.ndf")},
+                       moves({{"A", "/srv/data/ZT001.mdf"}, {"X", "/srv/data/ZT001_X_2.ndf"}})}),
+    [](const ::testing::TestParamInfo<RelocationCase>& info) { return info.param.name; });
+
+TEST(FileTypeLetter, MapsMasterFilesTypes)
+{
+    EXPECT_EQ(fileTypeLetter(0), QLatin1Char('D'));
+    EXPECT_EQ(fileTypeLetter(1), QLatin1Char('L'));
+    EXPECT_EQ(fileTypeLetter(2), QLatin1Char('S'));
+    EXPECT_EQ(fileTypeLetter(4), QLatin1Char('F'));
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,62 @@
+// The script runner: GO splitting and error reports.
+#include "engine_harness.h"
+#include "sample_data.h"
+#include "tools/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace maintenance_test;
+using sandbox::tools::splitScript;
+
+namespace {
+
+TEST(SplitScript, SplitsAtLinesHoldingOnlyGo)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        std::vector<std::string> batches;
+        std::vector<int> firstLines;
+    };
+    const std::vector<Case> cases = {
+        {"no GO", "SELECT 1\nSELECT 2\n", {"SELECT 1\nSELECT 2\n"}, {1}},
+        {"two batches", "SELECT 1\nGO\nSELECT 2", {"SELECT 1\n", "SELECT 2\n"}, {1, 3}},
+        {"case and blanks", "A\n  go \t\r\nB\nGo\n", {"A\n", "B\n"}, {1, 3}},
+        {"GO inside text is kept", "SELECT 'GO'\nPRINT N'go on'\nGOTO x\n", {"SELECT 'GO'\nPRINT N'go on'\nGOTO x\n"}, {1}},
+        {"empty batches dropped", "GO\n\nGO\nX\nGO\nGO\n", {"X\n"}, {4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto batches = splitScript(c.script);
+        ASSERT_EQ(batches.size(), c.batches.size());
+        for (size_t i = 0; i < batches.size(); ++i) {
+            EXPECT_EQ(batches[i].text, c.batches[i]);
+            EXPECT_EQ(batches[i].firstLine, c.firstLines[i]);
+        }
+    }
+}
+
+TEST(ScriptRunner, RunsEveryBatchAndReportsTheFirstFailureWithItsLine)
+{
+    EngineHarness h;
+    const auto file = h.root() / "seed.sql";
+    {
+        std::ofstream(file) << "\xEF\xBB\xBF" << "CREATE DATABASE [Seed]\nGO\nCREATE TABLE [Seed].dbo.T (Id int)\n"
+                            << "INSERT INTO [Seed].dbo.T (Id) VALUES (1)\nGO\nSELECT * FROM [Seed].dbo.Missing\nGO\n"
+                            << "CREATE DATABASE [NeverRuns]\n";
+    }
+    std::string error;
+    EXPECT_FALSE(sandbox::runScriptFile(h.engine(), h.sa(), file, error));
+    EXPECT_EQ(error.rfind("line 6: Msg 208, Level 16", 0), 0u) << error;
+    EXPECT_NE(error.find("Invalid object name 'Seed.dbo.Missing'."), std::string::npos) << error;
+    EXPECT_EQ(countRows(h, "Seed", "dbo", "T"), 1);
+    EXPECT_EQ(h.runOk("SELECT name FROM sys.databases WHERE name = N'NeverRuns'").results[0].rows.size(), 0u);
+
+    EXPECT_FALSE(sandbox::runScriptFile(h.engine(), h.sa(), h.root() / "missing.sql", error));
+    EXPECT_NE(error.find("missing.sql"), std::string::npos);
+}
+
+} // namespace
