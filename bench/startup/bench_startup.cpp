@@ -30,7 +30,7 @@ Run runProbe(const QString& probe, const QProcessEnvironment& env, bool logon,
 {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardErrorFile(QProcess::nullDevice()); // the offscreen plugin's chatter
     QElapsedTimer clock;
     clock.start();
     process.start(probe, {logon ? QStringLiteral("logon") : QStringLiteral("start")});
@@ -74,8 +74,9 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     const QString probe = QCoreApplication::applicationDirPath() + "/corvane-startup-probe";
 
+    // sa without a password, so the dialog's opening probe gets in and discovery runs too.
     corvane::testing::SandboxProcess sandbox(
-        {.ssrp = true, .ssrpExtra = {"BRANCHHOST\\ACCOUNTS", "(local)"}});
+        {.saPassword = "", .ssrp = true, .ssrpExtra = {"BRANCHHOST\\ACCOUNTS", "(local)"}});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", env.value("QT_QPA_PLATFORM", "offscreen"));
     env.insert("CORVANE_LOCAL_SERVER", QString::fromStdString(sandbox.serverAddress()));
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
     std::vector<double> filled, logon, rss;
     for (int i = 0; i < std::max(3, runs / 3); ++i) {
         Run run = runProbe(probe, env, true, password);
-        if (!run.ok || run.values["logged-on"] != 1) {
+        // (Local), SANDBOX and BRANCHHOST\ACCOUNTS: the probe got in and discovery answered.
+        if (!run.ok || run.values["logged-on"] != 1 || run.values["servers"] != 3) {
             std::fprintf(stderr, "logon run %d failed\n", i);
             return 1;
         }

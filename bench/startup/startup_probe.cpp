@@ -3,7 +3,7 @@
 //                                 splash's timer set to 0 ms), then exits
 //   corvane-startup-probe logon   also opens the logon dialog (probe and discovery), logs on
 //                                 as sa with the password read from stdin, and prints
-//                                 "filled-ms N", "logon-ms N" and "peak-rss-kb N"
+//                                 "filled-ms N", "servers N", "logon-ms N", "peak-rss-kb N"
 // The local server and discovery target come from CORVANE_LOCAL_SERVER / CORVANE_DISCOVERY.
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
@@ -12,6 +12,7 @@
 #include "scripted_prompter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -64,6 +65,8 @@ void logOn(corvane::ServerSession& session, corvane::ui::Prompter& prompter,
     clock.start();
     corvane::ui::LogonDialog dialog(session, prompter, window, &window);
     std::printf("filled-ms %lld\n", static_cast<long long>(clock.elapsed()));
+    std::printf("servers %d\n",
+                dialog.findChild<QComboBox*>(QStringLiteral("cboSERVRList"))->count());
     dialog.show();
     dialog.findChild<QLineEdit*>(QStringLiteral("txtPWD"))->setText(password);
     clock.restart();

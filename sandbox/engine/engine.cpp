@@ -19,13 +19,11 @@
 namespace sandbox {
 
 namespace {
-template <class... Ts>
-struct Overloaded : Ts...
+template <class... Ts> struct Overloaded : Ts...
 {
     using Ts::operator()...;
 };
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
+template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 constexpr uint16_t cmdSelect = 0xC1;
 constexpr uint16_t cmdInsert = 0xC3;
@@ -34,7 +32,8 @@ constexpr uint16_t cmdUpdate = 0xC5;
 
 bool isMaintenance(const sql::StatementNode& node)
 {
-    return std::holds_alternative<sql::BackupStatement>(node) || std::holds_alternative<sql::RestoreStatement>(node) ||
+    return std::holds_alternative<sql::BackupStatement>(node) ||
+           std::holds_alternative<sql::RestoreStatement>(node) ||
            std::holds_alternative<sql::RestoreInfoStatement>(node) ||
            std::holds_alternative<sql::AttachDatabaseStatement>(node) ||
            std::holds_alternative<sql::AlterIndexStatement>(node) ||
@@ -60,14 +59,20 @@ std::string commandName(const sql::StatementNode& node)
             [](const sql::DropTableStatement&) -> std::string { return "DROP TABLE"; },
             [](const sql::CreateIndexStatement&) -> std::string { return "CREATE INDEX"; },
             [](const sql::WaitForStatement&) -> std::string { return "WAITFOR"; },
-            [](const sql::BackupStatement& s) -> std::string { return s.log ? "BACKUP LOG" : "BACKUP DATABASE"; },
+            [](const sql::BackupStatement& s) -> std::string {
+                return s.log ? "BACKUP LOG" : "BACKUP DATABASE";
+            },
             [](const sql::RestoreStatement&) -> std::string { return "RESTORE DATABASE"; },
             [](const sql::RestoreInfoStatement& s) -> std::string {
                 switch (s.kind) {
-                case sql::RestoreInfoStatement::Kind::FileListOnly: return "RESTORE FILELISTONLY";
-                case sql::RestoreInfoStatement::Kind::HeaderOnly: return "RESTORE HEADERONLY";
-                case sql::RestoreInfoStatement::Kind::VerifyOnly: return "RESTORE VERIFYONLY";
-                case sql::RestoreInfoStatement::Kind::LabelOnly: return "RESTORE LABELONLY";
+                case sql::RestoreInfoStatement::Kind::FileListOnly:
+                    return "RESTORE FILELISTONLY";
+                case sql::RestoreInfoStatement::Kind::HeaderOnly:
+                    return "RESTORE HEADERONLY";
+                case sql::RestoreInfoStatement::Kind::VerifyOnly:
+                    return "RESTORE VERIFYONLY";
+                case sql::RestoreInfoStatement::Kind::LabelOnly:
+                    return "RESTORE LABELONLY";
                 }
                 return "RESTORE";
             },
@@ -102,43 +107,49 @@ uint16_t curCmdOf(const sql::StatementNode& node)
 void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
 {
     ExecContext& ctx = rt.ctx;
-    std::visit(Overloaded{
-                   [&](const sql::SelectStatement& s) { exec::executeSelect(rt, s); },
-                   [&](const sql::InsertStatement& s) { exec::executeInsert(rt, s); },
-                   [&](const sql::UpdateStatement& s) { exec::executeUpdate(rt, s); },
-                   [&](const sql::DeleteStatement& s) { exec::executeDelete(rt, s); },
-                   [&](const sql::CreateDatabaseStatement& s) { exec::executeCreateDatabase(rt, s); },
-                   [&](const sql::DropDatabaseStatement& s) { exec::executeDropDatabase(rt, s); },
-                   [&](const sql::AlterDatabaseStatement& s) { exec::executeAlterDatabase(rt, s); },
-                   [&](const sql::CreateSchemaStatement& s) { exec::executeCreateSchema(rt, s); },
-                   [&](const sql::CreateTableStatement& s) { exec::executeCreateTable(rt, s); },
-                   [&](const sql::DropTableStatement& s) { exec::executeDropTable(rt, s); },
-                   [&](const sql::CreateIndexStatement& s) { exec::executeCreateIndex(rt, s); },
-                   [&](const sql::UseStatement& s) { exec::executeUse(rt, s); },
-                   [&](const sql::SetStatement& s) { exec::executeSet(rt, s); },
-                   [&](const sql::PrintStatement& s) { exec::executePrint(rt, s); },
-                   [&](const sql::WaitForStatement& s) {
-                       ctx.sleepUnlocked(std::chrono::milliseconds(s.milliseconds));
-                   },
-                   [&](const sql::TransactionStatement&) {},
-                   [&](const sql::ExecStatement& s) { exec::executeExec(rt, s); },
-                   [&](const sql::SandboxStatement& s) { exec::executeSandbox(rt, s); },
-                   [&](const sql::BackupStatement& s) { maintenance::executeBackup(s, ctx); },
-                   [&](const sql::RestoreStatement& s) { maintenance::executeRestore(s, ctx); },
-                   [&](const sql::RestoreInfoStatement& s) { maintenance::executeRestoreInfo(s, ctx); },
-                   [&](const sql::AttachDatabaseStatement& s) { maintenance::executeAttach(s, ctx); },
-                   [&](const sql::AlterIndexStatement& s) { maintenance::executeAlterIndex(s, ctx); },
-                   [&](const sql::DbccShrinkDatabaseStatement& s) { maintenance::executeShrinkDatabase(s, ctx); },
-                   [&](const sql::DbccCheckCatalogStatement& s) { maintenance::executeCheckCatalog(s, ctx); },
-                   [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
-                   [&](const sql::DbccOtherStatement&) {
-                       throw SqlError(2526, 16, 3,
-                                      "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax "
-                                      "and options.");
-                   },
-                   [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
-               },
-               node);
+    std::visit(
+        Overloaded{
+            [&](const sql::SelectStatement& s) { exec::executeSelect(rt, s); },
+            [&](const sql::InsertStatement& s) { exec::executeInsert(rt, s); },
+            [&](const sql::UpdateStatement& s) { exec::executeUpdate(rt, s); },
+            [&](const sql::DeleteStatement& s) { exec::executeDelete(rt, s); },
+            [&](const sql::CreateDatabaseStatement& s) { exec::executeCreateDatabase(rt, s); },
+            [&](const sql::DropDatabaseStatement& s) { exec::executeDropDatabase(rt, s); },
+            [&](const sql::AlterDatabaseStatement& s) { exec::executeAlterDatabase(rt, s); },
+            [&](const sql::CreateSchemaStatement& s) { exec::executeCreateSchema(rt, s); },
+            [&](const sql::CreateTableStatement& s) { exec::executeCreateTable(rt, s); },
+            [&](const sql::DropTableStatement& s) { exec::executeDropTable(rt, s); },
+            [&](const sql::CreateIndexStatement& s) { exec::executeCreateIndex(rt, s); },
+            [&](const sql::UseStatement& s) { exec::executeUse(rt, s); },
+            [&](const sql::SetStatement& s) { exec::executeSet(rt, s); },
+            [&](const sql::PrintStatement& s) { exec::executePrint(rt, s); },
+            [&](const sql::WaitForStatement& s) {
+                ctx.sleepUnlocked(std::chrono::milliseconds(s.milliseconds));
+            },
+            [&](const sql::TransactionStatement&) {},
+            [&](const sql::ExecStatement& s) { exec::executeExec(rt, s); },
+            [&](const sql::SandboxStatement& s) { exec::executeSandbox(rt, s); },
+            [&](const sql::BackupStatement& s) { maintenance::executeBackup(s, ctx); },
+            [&](const sql::RestoreStatement& s) { maintenance::executeRestore(s, ctx); },
+            [&](const sql::RestoreInfoStatement& s) { maintenance::executeRestoreInfo(s, ctx); },
+            [&](const sql::AttachDatabaseStatement& s) { maintenance::executeAttach(s, ctx); },
+            [&](const sql::AlterIndexStatement& s) { maintenance::executeAlterIndex(s, ctx); },
+            [&](const sql::DbccShrinkDatabaseStatement& s) {
+                maintenance::executeShrinkDatabase(s, ctx);
+            },
+            [&](const sql::DbccCheckCatalogStatement& s) {
+                maintenance::executeCheckCatalog(s, ctx);
+            },
+            [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
+            [&](const sql::DbccOtherStatement&) {
+                throw SqlError(
+                    2526, 16, 3,
+                    "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax "
+                    "and options.");
+            },
+            [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
+        },
+        node);
 }
 
 // Sleeps without any lock, polling the client's attention. False when cancelled.
@@ -157,12 +168,14 @@ bool sleepPolling(ResultSink& sink, int milliseconds)
 class EngineImpl final : public Engine
 {
 public:
-    EngineImpl(EngineOptions options, FaultRegistry& faults, std::unique_ptr<storage::Instance> instance)
+    EngineImpl(EngineOptions options, FaultRegistry& faults,
+               std::unique_ptr<storage::Instance> instance)
         : m_options(std::move(options)), m_faults(faults), m_instance(std::move(instance))
     {
     }
 
-    BatchOutcome executeBatch(SessionContext& session, const std::string& sqlUtf8, ResultSink& sink) override;
+    BatchOutcome executeBatch(SessionContext& session, const std::string& sqlUtf8,
+                              ResultSink& sink) override;
     void sessionClosed(int spid) override
     {
         m_instance->forgetSession(spid);
@@ -190,7 +203,8 @@ private:
     std::map<int, exec::SessionState> m_states;
 };
 
-BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string& sqlUtf8, ResultSink& sink)
+BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string& sqlUtf8,
+                                      ResultSink& sink)
 {
     m_instance->setSessionDatabase(session.spid, session.database);
     exec::SessionState& state = stateOf(session.spid);
@@ -242,8 +256,9 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
                     sink.flush();
                     throw DropConnection{};
                 }
-                sink.done(static_cast<uint16_t>((more ? DoneMore : 0) | (rule->severity > 10 ? DoneError : 0)), 0,
-                          curCmd);
+                sink.done(static_cast<uint16_t>((more ? DoneMore : 0) |
+                                                (rule->severity > 10 ? DoneError : 0)),
+                          0, curCmd);
                 continue;
             }
             if (const int delay = m_faults.delayFor(statement.text); delay > 0) {
@@ -259,8 +274,9 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
         const auto* db = m_instance->find(session.database);
         RequestRegistry::Handle request =
             m_requests.begin(session.spid, commandName(statement.node), db ? db->databaseId : 1);
-        ExecContext ctx(session, sink, *m_instance, m_faults, m_requests, request, lock, batch, statement.text,
-                        statement.line);
+        ExecContext ctx(session, sink, *m_instance, m_faults, m_requests, request, lock, batch,
+                        statement.text, statement.line);
+        ctx.setServerName(m_options.serverName);
         exec::Runtime rt{ctx, state, m_requests, m_options.serverName};
         bool failed = false;
         bool abortBatch = false;
@@ -273,7 +289,8 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
         } catch (const DropConnection&) {
             throw;
         } catch (const std::exception& e) {
-            ctx.sendError(SqlError(50000, 16, 1, std::string("Internal sandbox error: ") + e.what()));
+            ctx.sendError(
+                SqlError(50000, 16, 1, std::string("Internal sandbox error: ") + e.what()));
             failed = true;
         }
         if (batch.cancelled)

@@ -14,16 +14,17 @@
 
 namespace sandbox {
 
-enum class SqlType {
+enum class SqlType
+{
     TinyInt,
     SmallInt,
     Int,
     BigInt,
     Bit,
-    Real,             // 4-byte float
-    Float,            // 8-byte float
-    Decimal,          // precision/scale in Column; value held as unscaled int64
-    NVarChar,         // also used on the wire for char/varchar/nchar columns
+    Real,     // 4-byte float
+    Float,    // 8-byte float
+    Decimal,  // precision/scale in Column; value held as unscaled int64
+    NVarChar, // also used on the wire for char/varchar/nchar columns
     DateTime,
     UniqueIdentifier, // value: 16 raw bytes in wire order
     VarBinary,        // value: raw bytes
@@ -31,11 +32,11 @@ enum class SqlType {
 
 struct Column
 {
-    std::string name;      // UTF-8
+    std::string name; // UTF-8
     SqlType type = SqlType::Int;
-    int maxLength = 0;     // characters for NVarChar (-1 = max), bytes for VarBinary
-    int precision = 0;     // Decimal
-    int scale = 0;         // Decimal
+    int maxLength = 0; // characters for NVarChar (-1 = max), bytes for VarBinary
+    int precision = 0; // Decimal
+    int scale = 0;     // Decimal
     bool nullable = true;
 };
 
@@ -61,7 +62,8 @@ struct Message
 };
 
 // DONE token status bits (MS-TDS).
-enum DoneStatus : uint16_t {
+enum DoneStatus : uint16_t
+{
     DoneFinal = 0x0000,
     DoneMore = 0x0001,
     DoneError = 0x0002,
@@ -77,11 +79,14 @@ public:
     virtual void message(const Message& m) = 0;
     virtual void beginResult(const std::vector<Column>& columns) = 0;
     virtual void row(const std::vector<Value>& values) = 0;
-    // One DONE (or DONEINPROC when inProc) per statement. curCmd is the TDS command code (0xC1 SELECT, ...).
-    virtual void done(uint16_t status, uint64_t rowCount, uint16_t curCmd = 0, bool inProc = false) = 0;
+    // One DONE (or DONEINPROC when inProc) per statement. curCmd is the TDS command code (0xC1
+    // SELECT, ...).
+    virtual void done(uint16_t status, uint64_t rowCount, uint16_t curCmd = 0,
+                      bool inProc = false) = 0;
     // The current database changed (USE, or the login's default database): the protocol sends
     // ENVCHANGE type 1. The engine calls it before its 5701 message.
-    virtual void databaseChanged(const std::string& oldDatabase, const std::string& newDatabase) = 0;
+    virtual void databaseChanged(const std::string& oldDatabase,
+                                 const std::string& newDatabase) = 0;
     // Sends what is buffered now, so a client sees progress messages while a statement runs.
     virtual void flush() = 0;
     // True once the client sent an attention; long statements poll it and stop.
@@ -98,15 +103,20 @@ struct SessionContext
     int spid = 0;
     std::string login;
     bool sysadmin = false;
-    bool control = false;     // the test-only control login that may run SANDBOX statements
+    bool control = false; // the test-only control login that may run SANDBOX statements
     std::string database = "master";
-    std::string app;          // client application name from LOGIN7
+    std::string app; // client application name from LOGIN7
     std::string host;
 };
 
 struct BatchOutcome
 {
-    enum Kind { Ok, Error, Cancelled } kind = Ok;
+    enum Kind
+    {
+        Ok,
+        Error,
+        Cancelled
+    } kind = Ok;
     std::optional<int32_t> firstError; // first error number (severity > 10), if any
 };
 

@@ -33,7 +33,8 @@ void FaultRegistry::setLoginDelay(int milliseconds)
 void FaultRegistry::refuseConnectionsFor(int milliseconds)
 {
     std::lock_guard lock(m_mutex);
-    m_refuseUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+    m_refuseUntil =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
 }
 
 void FaultRegistry::markDamaged(const std::string& database)
@@ -48,7 +49,8 @@ void FaultRegistry::markDamaged(const std::string& database)
 void FaultRegistry::clearDamaged(const std::string& database)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_damaged, [&](const std::string& name) { return text::equalsIgnoreCase(name, database); });
+    std::erase_if(m_damaged,
+                  [&](const std::string& name) { return text::equalsIgnoreCase(name, database); });
 }
 
 void FaultRegistry::clear()

@@ -16,7 +16,8 @@ class FaultRegistry
 public:
     struct FailRule
     {
-        std::string pattern; // SQL LIKE pattern, case-insensitive, matched against the statement text
+        std::string
+            pattern; // SQL LIKE pattern, case-insensitive, matched against the statement text
         int32_t number = 50000;
         uint8_t severity = 16;
         std::string text;

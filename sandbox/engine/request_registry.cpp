@@ -72,7 +72,8 @@ void RequestRegistry::Handle::setDatabaseId(int databaseId)
     m_registry->m_requests[m_key].databaseId = databaseId;
 }
 
-RequestRegistry::Handle RequestRegistry::begin(int sessionId, const std::string& command, int databaseId)
+RequestRegistry::Handle RequestRegistry::begin(int sessionId, const std::string& command,
+                                               int databaseId)
 {
     std::lock_guard lock(m_mutex);
     const uint64_t key = m_nextKey++;

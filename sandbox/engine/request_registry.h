@@ -20,7 +20,8 @@ public:
     {
         int sessionId = 0;
         int requestId = 0;
-        std::string command; // "SELECT", "INSERT", "BACKUP DATABASE", "RESTORE DATABASE", "DBCC", ...
+        std::string
+            command; // "SELECT", "INSERT", "BACKUP DATABASE", "RESTORE DATABASE", "DBCC", ...
         int databaseId = 1;
         std::string status = "running"; // running, suspended, runnable, sleeping
         DateTimeValue startTime;

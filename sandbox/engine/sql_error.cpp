@@ -15,12 +15,14 @@ SqlError syntaxNearKeyword(const std::string& keyword)
 SqlError identifierTooLong(const std::string& identifier)
 {
     return SqlError(103, 15, 4,
-                    "The identifier that starts with '" + identifier + "' is too long. Maximum length is 128.");
+                    "The identifier that starts with '" + identifier +
+                        "' is too long. Maximum length is 128.");
 }
 
 SqlError unclosedQuote(const std::string& rest)
 {
-    return SqlError(105, 15, 1, "Unclosed quotation mark after the character string '" + rest + "'.");
+    return SqlError(105, 15, 1,
+                    "Unclosed quotation mark after the character string '" + rest + "'.");
 }
 
 SqlError invalidObject(const std::string& name)
@@ -40,23 +42,27 @@ SqlError ambiguousColumn(const std::string& name)
 
 SqlError unboundIdentifier(const std::string& name)
 {
-    return SqlError(4104, 16, 1, "The multi-part identifier \"" + name + "\" could not be bound.", true);
+    return SqlError(4104, 16, 1, "The multi-part identifier \"" + name + "\" could not be bound.",
+                    true);
 }
 
 SqlError databaseMissing(const std::string& name)
 {
     return SqlError(911, 16, 1,
-                    "Database '" + name + "' does not exist. Make sure that the name is entered correctly.");
+                    "Database '" + name +
+                        "' does not exist. Make sure that the name is entered correctly.");
 }
 
 SqlError databaseExists(const std::string& name)
 {
-    return SqlError(1801, 16, 3, "Database '" + name + "' already exists. Choose a different database name.");
+    return SqlError(1801, 16, 3,
+                    "Database '" + name + "' already exists. Choose a different database name.");
 }
 
 SqlError objectExists(const std::string& name)
 {
-    return SqlError(2714, 16, 6, "There is already an object named '" + name + "' in the database.");
+    return SqlError(2714, 16, 6,
+                    "There is already an object named '" + name + "' in the database.");
 }
 
 SqlError procedureMissing(const std::string& name)
@@ -74,12 +80,14 @@ SqlError cannotDropDatabase(const std::string& name)
 SqlError cannotDropTable(const std::string& name)
 {
     return SqlError(3701, 11, 5,
-                    "Cannot drop the table '" + name + "', because it does not exist or you do not have permission.");
+                    "Cannot drop the table '" + name +
+                        "', because it does not exist or you do not have permission.");
 }
 
 SqlError databaseInUse(const std::string& name)
 {
-    return SqlError(3702, 16, 4, "Cannot drop database \"" + name + "\" because it is currently in use.");
+    return SqlError(3702, 16, 4,
+                    "Cannot drop database \"" + name + "\" because it is currently in use.");
 }
 
 SqlError permissionDenied(const std::string& action, const std::string& database)
@@ -90,14 +98,16 @@ SqlError permissionDenied(const std::string& action, const std::string& database
 SqlError conversionFailed(const std::string& value, const std::string& typeName)
 {
     return SqlError(245, 16, 1,
-                    "Conversion failed when converting the varchar value '" + value + "' to data type " + typeName +
-                        ".",
+                    "Conversion failed when converting the varchar value '" + value +
+                        "' to data type " + typeName + ".",
                     true);
 }
 
 SqlError arithmeticOverflow(const std::string& typeName)
 {
-    return SqlError(8115, 16, 2, "Arithmetic overflow error converting expression to data type " + typeName + ".");
+    return SqlError(8115, 16, 2,
+                    "Arithmetic overflow error converting expression to data type " + typeName +
+                        ".");
 }
 
 SqlError nullNotAllowed(const std::string& column, const std::string& table)
@@ -114,7 +124,8 @@ SqlError truncation()
 
 SqlError columnCountMismatch()
 {
-    return SqlError(213, 16, 1, "Column name or number of supplied values does not match table definition.");
+    return SqlError(213, 16, 1,
+                    "Column name or number of supplied values does not match table definition.");
 }
 
 SqlError schemaMissing(const std::string& name)

@@ -35,21 +35,21 @@ private:
 
 // The commonly raised errors, with SQL Server's texts. Names are passed as UTF-8.
 namespace errors {
-SqlError syntaxNear(const std::string& token);             // 102
-SqlError syntaxNearKeyword(const std::string& keyword);    // 156
-SqlError identifierTooLong(const std::string& identifier); // 103
-SqlError unclosedQuote(const std::string& rest);           // 105
-SqlError invalidObject(const std::string& name);           // 208
-SqlError invalidColumn(const std::string& name);           // 207
-SqlError ambiguousColumn(const std::string& name);         // 209
-SqlError unboundIdentifier(const std::string& name);       // 4104
-SqlError databaseMissing(const std::string& name);         // 911
-SqlError databaseExists(const std::string& name);          // 1801
-SqlError objectExists(const std::string& name);            // 2714
-SqlError procedureMissing(const std::string& name);        // 2812
-SqlError cannotDropDatabase(const std::string& name);      // 3701
-SqlError cannotDropTable(const std::string& name);         // 3701
-SqlError databaseInUse(const std::string& name);           // 3702
+SqlError syntaxNear(const std::string& token);                                     // 102
+SqlError syntaxNearKeyword(const std::string& keyword);                            // 156
+SqlError identifierTooLong(const std::string& identifier);                         // 103
+SqlError unclosedQuote(const std::string& rest);                                   // 105
+SqlError invalidObject(const std::string& name);                                   // 208
+SqlError invalidColumn(const std::string& name);                                   // 207
+SqlError ambiguousColumn(const std::string& name);                                 // 209
+SqlError unboundIdentifier(const std::string& name);                               // 4104
+SqlError databaseMissing(const std::string& name);                                 // 911
+SqlError databaseExists(const std::string& name);                                  // 1801
+SqlError objectExists(const std::string& name);                                    // 2714
+SqlError procedureMissing(const std::string& name);                                // 2812
+SqlError cannotDropDatabase(const std::string& name);                              // 3701
+SqlError cannotDropTable(const std::string& name);                                 // 3701
+SqlError databaseInUse(const std::string& name);                                   // 3702
 SqlError permissionDenied(const std::string& action, const std::string& database); // 262, level 14
 SqlError conversionFailed(const std::string& value, const std::string& typeName);  // 245
 SqlError arithmeticOverflow(const std::string& typeName);                          // 8115

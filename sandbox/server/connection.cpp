@@ -144,15 +144,13 @@ void Connection::requestStop()
 void Connection::run()
 {
     try {
-        if (login()) {
-            m_loggedIn = true;
+        if (login())
             serveRequests();
-        }
     } catch (const tds::ProtocolError&) {
         // A client that breaks the framing rules is simply disconnected.
     } catch (const std::exception&) {
     }
-    if (m_loggedIn)
+    if (m_engineKnowsSession)
         m_context.engine.sessionClosed(m_session.spid);
     std::lock_guard lock(m_mutex);
     closeSocket();
@@ -209,6 +207,7 @@ bool Connection::login()
     if (!request.database.empty() && !equalsIgnoreCase(request.database, "master")) {
         CaptureSink capture(m_session);
         BatchOutcome outcome;
+        m_engineKnowsSession = true;
         try {
             outcome = m_context.engine.executeBatch(m_session, "USE " + quoteName(request.database),
                                                     capture);
@@ -216,7 +215,6 @@ bool Connection::login()
             return false;
         }
         if (outcome.kind != BatchOutcome::Ok || !capture.errors.empty()) {
-            m_context.engine.sessionClosed(m_session.spid);
             sendLoginFailure({errorMessage(4060, 11,
                                            "Cannot open database \"" + request.database +
                                                "\" requested by the login. The login failed."),
@@ -242,6 +240,7 @@ bool Connection::login()
     m_out.endMessage();
     m_out.setPacketSize(packetSize);
     setReceiveTimeout(m_fd, 0);
+    m_engineKnowsSession = true;
     return m_out.healthy();
 }
 
@@ -432,11 +431,7 @@ void Connection::handleBatch(const tds::ClientMessage& message)
         m_requestActive = false;
         m_cancel = m_stopRequested.load();
     }
-    if (dropped)
-        abort(); // at once: the client sees the link fail mid-statement
-    else
-        sink.finish(outcome, attention);
-
+    // Logged before the answer ends, so a client that has its result finds the line written.
     record.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
             .count();
@@ -447,6 +442,11 @@ void Connection::handleBatch(const tds::ClientMessage& message)
     record.error = outcome.firstError ? outcome.firstError : sink.firstError();
     if (m_context.statementLog.enabled())
         m_context.statementLog.write(record);
+
+    if (dropped)
+        abort(); // at once: the client sees the link fail mid-statement
+    else
+        sink.finish(outcome, attention);
     if (dropped)
         throw ConnectionDropped{};
 }

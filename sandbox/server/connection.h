@@ -54,7 +54,7 @@ private:
     SessionContext m_session;
     tds::PacketWriter m_out;
     uint32_t m_tdsVersion = 0x74000004;
-    bool m_loggedIn = false;
+    bool m_engineKnowsSession = false; // sessionClosed is due at the end
 
     std::mutex m_mutex;
     std::condition_variable m_arrived;

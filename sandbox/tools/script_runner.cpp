@@ -9,10 +9,10 @@ namespace {
 
 std::string trimmed(const std::string& s)
 {
-    const auto begin = s.find_first_not_of(" \t\r\f\v");
+    const auto begin = s.find_first_not_of(" \t\r\n\f\v");
     if (begin == std::string::npos)
         return {};
-    const auto end = s.find_last_not_of(" \t\r\f\v");
+    const auto end = s.find_last_not_of(" \t\r\n\f\v");
     return s.substr(begin, end - begin + 1);
 }
 

@@ -6,34 +6,35 @@ namespace corvane::cli {
 
 namespace {
 
-AccountSet onlyOne(const std::vector<AccountSet> &matches,
-                   const QString &name) {
-  if (matches.size() == 1)
-    return matches.front();
-  QStringList databases;
-  for (const AccountSet &set : matches)
-    databases.append(set.dbName);
-  throw UsageError{QStringLiteral("%1 对应多个账套 (数据库 %2), 请改用数据库名")
-                       .arg(name, databases.join(QStringLiteral(", ")))};
+AccountSet onlyOne(const std::vector<AccountSet>& matches, const QString& name)
+{
+    if (matches.size() == 1)
+        return matches.front();
+    QStringList databases;
+    for (const AccountSet& set : matches)
+        databases.append(set.dbName);
+    throw UsageError{QStringLiteral("%1 对应多个账套 (数据库 %2), 请改用数据库名")
+                         .arg(name, databases.join(QStringLiteral(", ")))};
 }
 
 } // namespace
 
-AccountSet chooseAccountSet(ServerSession &session, const QString &name) {
-  const std::vector<AccountSet> sets = listAccountSets(session);
-  std::vector<AccountSet> byName;
-  std::vector<AccountSet> byDatabase;
-  for (const AccountSet &set : sets) {
-    if (set.ztName == name)
-      byName.push_back(set);
-    if (set.dbName.compare(name, Qt::CaseInsensitive) == 0)
-      byDatabase.push_back(set);
-  }
-  if (!byName.empty())
-    return onlyOne(byName, name);
-  if (!byDatabase.empty())
-    return onlyOne(byDatabase, name);
-  return AccountSet{name, name};
+AccountSet chooseAccountSet(ServerSession& session, const QString& name)
+{
+    const std::vector<AccountSet> sets = listAccountSets(session);
+    std::vector<AccountSet> byName;
+    std::vector<AccountSet> byDatabase;
+    for (const AccountSet& set : sets) {
+        if (set.ztName == name)
+            byName.push_back(set);
+        if (set.dbName.compare(name, Qt::CaseInsensitive) == 0)
+            byDatabase.push_back(set);
+    }
+    if (!byName.empty())
+        return onlyOne(byName, name);
+    if (!byDatabase.empty())
+        return onlyOne(byDatabase, name);
+    return AccountSet{name, name};
 }
 
 } // namespace corvane::cli

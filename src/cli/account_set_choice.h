@@ -15,6 +15,6 @@ namespace corvane::cli {
 // as a database name shown under its own name. Throws UsageError when the name
 // stands for several account sets, ServerError when the registry cannot be
 // read.
-AccountSet chooseAccountSet(ServerSession &session, const QString &name);
+AccountSet chooseAccountSet(ServerSession& session, const QString& name);
 
 } // namespace corvane::cli

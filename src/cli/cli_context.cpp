@@ -14,75 +14,76 @@ namespace {
 
 const char passwordVariable[] = "CORVANE_PASSWORD";
 
-std::optional<QString>
-passwordFromEnvironmentOrTerminal(const QString &login, const QString &server) {
-  if (qEnvironmentVariableIsSet(passwordVariable))
-    return qEnvironmentVariable(passwordVariable);
-  return readHiddenLine(
-      QStringLiteral("%1 在 %2 上的密码: ").arg(login, server));
+std::optional<QString> passwordFromEnvironmentOrTerminal(const QString& login,
+                                                         const QString& server)
+{
+    if (qEnvironmentVariableIsSet(passwordVariable))
+        return qEnvironmentVariable(passwordVariable);
+    return readHiddenLine(QStringLiteral("%1 在 %2 上的密码: ").arg(login, server));
 }
 
-void writeProgressLine(const QString &text) {
-  const QByteArray bytes = text.toUtf8();
-  std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-  std::fflush(stderr);
+void writeProgressLine(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 } // namespace
 
 CliContext::CliContext(Invocation invocation)
     : m_invocation(std::move(invocation)), m_output(m_invocation.json),
-      m_arguments(m_invocation.arguments) {}
+      m_arguments(m_invocation.arguments)
+{
+}
 
 CliContext::~CliContext() = default;
 
-bool CliContext::connect() {
-  std::optional<QString> password = passwordFromEnvironmentOrTerminal(
-      m_invocation.login, m_invocation.server);
-  if (!password) {
-    m_output.message(QStringLiteral(
-        "没有密码: 请设置环境变量 CORVANE_PASSWORD, 或在终端上运行。"));
-    m_output.document(
-        {{QStringLiteral("error"), errorObject(QStringLiteral("没有密码"), 0)}},
-        false);
-    m_failureStatus = exitUsage;
-    return false;
-  }
-  m_session = std::make_unique<ServerSession>();
-  const bool connected =
-      m_session->tryConnect(m_invocation.server, m_invocation.login, *password);
-  if (connected)
-    m_session->storeLogon(m_invocation.server, m_invocation.login, *password);
-  password->fill(QChar(0));
-  if (connected)
-    return true;
+bool CliContext::connect()
+{
+    std::optional<QString> password =
+        passwordFromEnvironmentOrTerminal(m_invocation.login, m_invocation.server);
+    if (!password) {
+        m_output.message(
+            QStringLiteral("没有密码: 请设置环境变量 CORVANE_PASSWORD, 或在终端上运行。"));
+        m_output.document({{QStringLiteral("error"), errorObject(QStringLiteral("没有密码"), 0)}},
+                          false);
+        m_failureStatus = exitUsage;
+        return false;
+    }
+    m_session = std::make_unique<ServerSession>();
+    const bool connected =
+        m_session->tryConnect(m_invocation.server, m_invocation.login, *password);
+    if (connected)
+        m_session->storeLogon(m_invocation.server, m_invocation.login, *password);
+    password->fill(QChar(0));
+    if (connected)
+        return true;
 
-  // LastError is description CR LF number.
-  const QString lastError = m_session->lastError();
-  const qsizetype cut = lastError.lastIndexOf(QStringLiteral("\r\n"));
-  const QString description = cut < 0 ? lastError : lastError.left(cut);
-  const int number = cut < 0 ? 0 : lastError.mid(cut + 2).toInt();
-  m_output.serverError(connectionCheckFailedText(m_invocation.server),
-                       description, number);
-  m_output.document(
-      {{QStringLiteral("error"), errorObject(description, number)}}, false);
-  m_failureStatus = exitFailure;
-  return false;
+    // LastError is description CR LF number.
+    const QString lastError = m_session->lastError();
+    const qsizetype cut = lastError.lastIndexOf(QStringLiteral("\r\n"));
+    const QString description = cut < 0 ? lastError : lastError.left(cut);
+    const int number = cut < 0 ? 0 : lastError.mid(cut + 2).toInt();
+    m_output.serverError(connectionCheckFailedText(m_invocation.server), description, number);
+    m_output.document({{QStringLiteral("error"), errorObject(description, number)}}, false);
+    m_failureStatus = exitFailure;
+    return false;
 }
 
-ProgressSink *CliContext::progress() {
-  if (!standardErrorIsTerminal())
-    return nullptr;
-  if (!m_progress) {
-    m_progress = std::make_unique<ProgressSink>();
-    QObject::connect(m_progress.get(), &ProgressSink::percentChanged,
-                     m_progress.get(), [](int percent) {
-                       writeProgressLine(
-                           QStringLiteral("\r%1%").arg(percent, 3) +
-                           (percent >= 100 ? QStringLiteral("\n") : QString()));
-                     });
-  }
-  return m_progress.get();
+ProgressSink* CliContext::progress()
+{
+    if (!standardErrorIsTerminal())
+        return nullptr;
+    if (!m_progress) {
+        m_progress = std::make_unique<ProgressSink>();
+        QObject::connect(m_progress.get(), &ProgressSink::percentChanged, m_progress.get(),
+                         [](int percent) {
+                             writeProgressLine(QStringLiteral("\r%1%").arg(percent, 3) +
+                                               (percent >= 100 ? QStringLiteral("\n") : QString()));
+                         });
+    }
+    return m_progress.get();
 }
 
 } // namespace corvane::cli

@@ -14,34 +14,35 @@ namespace corvane::cli {
 
 // What every command works with: the parsed invocation, the output and, once
 // connected, the server session.
-class CliContext {
+class CliContext
+{
 public:
-  explicit CliContext(Invocation invocation);
-  ~CliContext();
+    explicit CliContext(Invocation invocation);
+    ~CliContext();
 
-  const Invocation &invocation() const { return m_invocation; }
-  const CliOutput &out() const { return m_output; }
-  CommandArguments &arguments() { return m_arguments; }
+    const Invocation& invocation() const { return m_invocation; }
+    const CliOutput& out() const { return m_output; }
+    CommandArguments& arguments() { return m_arguments; }
 
-  // Asks for the password (CORVANE_PASSWORD, or the terminal without echo),
-  // connects and stores the logon in the session. False after telling the
-  // failure on standard error; then `failureStatus()` is the exit status to
-  // return.
-  bool connect();
-  int failureStatus() const { return m_failureStatus; }
-  ServerSession &session() { return *m_session; }
+    // Asks for the password (CORVANE_PASSWORD, or the terminal without echo),
+    // connects and stores the logon in the session. False after telling the
+    // failure on standard error; then `failureStatus()` is the exit status to
+    // return.
+    bool connect();
+    int failureStatus() const { return m_failureStatus; }
+    ServerSession& session() { return *m_session; }
 
-  // A progress sink printing to standard error when it is a terminal; null
-  // otherwise.
-  ProgressSink *progress();
+    // A progress sink printing to standard error when it is a terminal; null
+    // otherwise.
+    ProgressSink* progress();
 
 private:
-  Invocation m_invocation;
-  CliOutput m_output;
-  CommandArguments m_arguments;
-  std::unique_ptr<ServerSession> m_session;
-  std::unique_ptr<ProgressSink> m_progress;
-  int m_failureStatus = 1;
+    Invocation m_invocation;
+    CliOutput m_output;
+    CommandArguments m_arguments;
+    std::unique_ptr<ServerSession> m_session;
+    std::unique_ptr<ProgressSink> m_progress;
+    int m_failureStatus = 1;
 };
 
 } // namespace corvane::cli

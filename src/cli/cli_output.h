@@ -12,32 +12,32 @@ namespace corvane::cli {
 // Standard output and standard error of the command line, in UTF-8. In JSON
 // mode standard output carries exactly one JSON document; messages still go to
 // standard error.
-class CliOutput {
+class CliOutput
+{
 public:
-  explicit CliOutput(bool json) : m_json(json) {}
+    explicit CliOutput(bool json) : m_json(json) {}
 
-  bool json() const { return m_json; }
+    bool json() const { return m_json; }
 
-  // A line of the plain-text result (ignored in JSON mode). CR LF inside
-  // becomes LF.
-  void line(const QString &text) const;
-  // A message on standard error, whatever the mode.
-  void message(const QString &text) const;
-  // The server's error: description and number on standard error.
-  void serverError(const QString &context, const QString &description,
-                   int number) const;
-  void serverError(const QString &context, const ServerError &error) const;
-  // The JSON document of the run (ignored in plain-text mode). "ok" is added.
-  void document(QJsonObject object, bool ok) const;
+    // A line of the plain-text result (ignored in JSON mode). CR LF inside
+    // becomes LF.
+    void line(const QString& text) const;
+    // A message on standard error, whatever the mode.
+    void message(const QString& text) const;
+    // The server's error: description and number on standard error.
+    void serverError(const QString& context, const QString& description, int number) const;
+    void serverError(const QString& context, const ServerError& error) const;
+    // The JSON document of the run (ignored in plain-text mode). "ok" is added.
+    void document(QJsonObject object, bool ok) const;
 
-  // The text as one line: CR LF and LF replaced by blanks.
-  static QString oneLine(const QString &text);
+    // The text as one line: CR LF and LF replaced by blanks.
+    static QString oneLine(const QString& text);
 
 private:
-  static void write(int fd, const QString &text);
-  bool m_json;
+    static void write(int fd, const QString& text);
+    bool m_json;
 };
 
-QJsonObject errorObject(const QString &description, int number);
+QJsonObject errorObject(const QString& description, int number);
 
 } // namespace corvane::cli

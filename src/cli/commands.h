@@ -6,17 +6,17 @@ namespace corvane::cli {
 
 class CliContext;
 
-int runServers(CliContext &context);
-int runDatabases(CliContext &context);
-int runTables(CliContext &context);
-int runAccountSets(CliContext &context);
-int runBackup(CliContext &context);
-int runBackupAll(CliContext &context);
-int runBackupLog(CliContext &context);
-int runBackupContents(CliContext &context);
-int runRestore(CliContext &context);
-int runCreate(CliContext &context);
-int runAttach(CliContext &context);
-int runCheck(CliContext &context);
+int runServers(CliContext& context);
+int runDatabases(CliContext& context);
+int runTables(CliContext& context);
+int runAccountSets(CliContext& context);
+int runBackup(CliContext& context);
+int runBackupAll(CliContext& context);
+int runBackupLog(CliContext& context);
+int runBackupContents(CliContext& context);
+int runRestore(CliContext& context);
+int runCreate(CliContext& context);
+int runAttach(CliContext& context);
+int runCheck(CliContext& context);
 
 } // namespace corvane::cli

@@ -16,143 +16,140 @@ namespace corvane::cli {
 
 namespace {
 
-QJsonArray relocationArray(const std::vector<FileRelocation> &relocations) {
-  QJsonArray array;
-  for (const FileRelocation &r : relocations)
-    array.append(QJsonObject{{QStringLiteral("logicalName"), r.logicalName},
-                             {QStringLiteral("physicalName"), r.physicalName}});
-  return array;
+QJsonArray relocationArray(const std::vector<FileRelocation>& relocations)
+{
+    QJsonArray array;
+    for (const FileRelocation& r : relocations)
+        array.append(QJsonObject{{QStringLiteral("logicalName"), r.logicalName},
+                                 {QStringLiteral("physicalName"), r.physicalName}});
+    return array;
 }
 
 // A destructive restore goes ahead with --yes, or with "y" typed on a terminal.
-bool confirmRestoreOver(bool yes, const AccountSet &set, const QString &file) {
-  if (yes)
-    return true;
-  if (!standardInputIsTerminal())
-    throw UsageError{
-        QStringLiteral(
-            "在原账套上恢复会覆盖数据库 %1; 不在终端上运行时请加 --yes")
-            .arg(set.dbName)};
-  const QString answer = askOnTerminal(
-      QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
-          .arg(file, set.ztName, set.dbName));
-  return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
-         answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+bool confirmRestoreOver(bool yes, const AccountSet& set, const QString& file)
+{
+    if (yes)
+        return true;
+    if (!standardInputIsTerminal())
+        throw UsageError{QStringLiteral("在原账套上恢复会覆盖数据库 %1; 不在终端上运行时请加 --yes")
+                             .arg(set.dbName)};
+    const QString answer =
+        askOnTerminal(QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
+                          .arg(file, set.ztName, set.dbName));
+    return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
+           answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-int restoreOver(CliContext &context, const QString &name, const QString &file,
-                int set, bool yes) {
-  if (!context.connect())
-    return context.failureStatus();
-  AccountSet chosen;
-  try {
-    chosen = chooseAccountSet(context.session(), name);
-  } catch (const ServerError &error) {
-    return reportServerError(context, QStringLiteral("读取账套列表失败"),
-                             error);
-  }
-  if (!confirmRestoreOver(yes, chosen, file)) {
-    context.out().message(QStringLiteral("没有恢复"));
-    context.out().document({{QStringLiteral("cancelled"), true}}, false);
-    return exitFailure;
-  }
-  RestoreOverRequest request;
-  request.databaseName = chosen.dbName;
-  request.accountSetName = chosen.ztName;
-  request.backupFile = file;
-  request.fileNumber = set;
-  const RestoreOverOutcome result =
-      restoreOverAccountSet(context.session(), request, context.progress());
-  return reportOutcome(
-      context, result.outcome,
-      {{QStringLiteral("accountSet"), chosen.ztName},
-       {QStringLiteral("database"), chosen.dbName},
-       {QStringLiteral("file"), file},
-       {QStringLiteral("set"), set},
-       {QStringLiteral("relocations"), relocationArray(result.relocations)}});
+int restoreOver(CliContext& context, const QString& name, const QString& file, int set, bool yes)
+{
+    if (!context.connect())
+        return context.failureStatus();
+    AccountSet chosen;
+    try {
+        chosen = chooseAccountSet(context.session(), name);
+    } catch (const ServerError& error) {
+        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
+    }
+    if (!confirmRestoreOver(yes, chosen, file)) {
+        context.out().message(QStringLiteral("没有恢复"));
+        context.out().document({{QStringLiteral("cancelled"), true}}, false);
+        return exitFailure;
+    }
+    RestoreOverRequest request;
+    request.databaseName = chosen.dbName;
+    request.accountSetName = chosen.ztName;
+    request.backupFile = file;
+    request.fileNumber = set;
+    const RestoreOverOutcome result =
+        restoreOverAccountSet(context.session(), request, context.progress());
+    return reportOutcome(context, result.outcome,
+                         {{QStringLiteral("accountSet"), chosen.ztName},
+                          {QStringLiteral("database"), chosen.dbName},
+                          {QStringLiteral("file"), file},
+                          {QStringLiteral("set"), set},
+                          {QStringLiteral("relocations"), relocationArray(result.relocations)}});
 }
 
-int restoreAsNew(CliContext &context, const QString &database,
-                 const QString &name, const QString &file, int set) {
-  if (!context.connect())
-    return context.failureStatus();
-  RestoreAsNewRequest request;
-  request.databaseName = database;
-  request.accountSetName = name;
-  request.backupFile = file;
-  request.fileNumber = set;
-  const SequenceOutcome outcome =
-      restoreAsNewAccountSet(context.session(), request, context.progress());
-  return reportOutcome(context, outcome,
-                       {{QStringLiteral("accountSet"), name.trimmed()},
-                        {QStringLiteral("database"), database.trimmed()},
-                        {QStringLiteral("file"), file},
-                        {QStringLiteral("set"), set}});
+int restoreAsNew(CliContext& context, const QString& database, const QString& name,
+                 const QString& file, int set)
+{
+    if (!context.connect())
+        return context.failureStatus();
+    RestoreAsNewRequest request;
+    request.databaseName = database;
+    request.accountSetName = name;
+    request.backupFile = file;
+    request.fileNumber = set;
+    const SequenceOutcome outcome =
+        restoreAsNewAccountSet(context.session(), request, context.progress());
+    return reportOutcome(context, outcome,
+                         {{QStringLiteral("accountSet"), name.trimmed()},
+                          {QStringLiteral("database"), database.trimmed()},
+                          {QStringLiteral("file"), file},
+                          {QStringLiteral("set"), set}});
 }
 
 } // namespace
 
-int runRestore(CliContext &context) {
-  const QString synopsis = QStringLiteral(
-      "restore --over ACCOUNT_SET FILE [--set N] [--yes]\n"
-      "       corvane-cli restore --new-db DB --new-name NAME FILE [--set N]");
-  CommandArguments &args = context.arguments();
-  const std::optional<QString> over = args.takeValue(QStringLiteral("--over"));
-  const std::optional<QString> newDb =
-      args.takeValue(QStringLiteral("--new-db"));
-  const std::optional<QString> newName =
-      args.takeValue(QStringLiteral("--new-name"));
-  const int set = args.takeInt(QStringLiteral("--set"), 1, 32767).value_or(1);
-  const bool yes = args.takeFlag(QStringLiteral("--yes"));
-  const QString file = args.positional(1, synopsis).front();
-  if (over && !newDb && !newName)
-    return restoreOver(context, *over, file, set, yes);
-  if (!over && newDb && newName)
-    return restoreAsNew(context, *newDb, *newName, file, set);
-  throw UsageError{QStringLiteral("请给出 --over, 或同时给出 --new-db 和 "
-                                  "--new-name\n用法: corvane-cli ") +
-                   synopsis};
+int runRestore(CliContext& context)
+{
+    const QString synopsis =
+        QStringLiteral("restore --over ACCOUNT_SET FILE [--set N] [--yes]\n"
+                       "       corvane-cli restore --new-db DB --new-name NAME FILE [--set N]");
+    CommandArguments& args = context.arguments();
+    const std::optional<QString> over = args.takeValue(QStringLiteral("--over"));
+    const std::optional<QString> newDb = args.takeValue(QStringLiteral("--new-db"));
+    const std::optional<QString> newName = args.takeValue(QStringLiteral("--new-name"));
+    const int set = args.takeInt(QStringLiteral("--set"), 1, 32767).value_or(1);
+    const bool yes = args.takeFlag(QStringLiteral("--yes"));
+    const QString file = args.positional(1, synopsis).front();
+    if (over && !newDb && !newName)
+        return restoreOver(context, *over, file, set, yes);
+    if (!over && newDb && newName)
+        return restoreAsNew(context, *newDb, *newName, file, set);
+    throw UsageError{QStringLiteral("请给出 --over, 或同时给出 --new-db 和 "
+                                    "--new-name\n用法: corvane-cli ") +
+                     synopsis};
 }
 
-int runCreate(CliContext &context) {
-  const QStringList words =
-      context.arguments().positional(2, QStringLiteral("create DB NAME"));
-  if (!context.connect())
-    return context.failureStatus();
-  CreateAccountSetRequest request;
-  request.databaseName = words.at(0);
-  request.accountSetName = words.at(1);
-  const SequenceOutcome outcome =
-      createAccountSet(context.session(), request, context.progress());
-  return reportOutcome(
-      context, outcome,
-      {{QStringLiteral("database"), request.databaseName.trimmed()},
-       {QStringLiteral("accountSet"), request.accountSetName.trimmed()}});
+int runCreate(CliContext& context)
+{
+    const QStringList words = context.arguments().positional(2, QStringLiteral("create DB NAME"));
+    if (!context.connect())
+        return context.failureStatus();
+    CreateAccountSetRequest request;
+    request.databaseName = words.at(0);
+    request.accountSetName = words.at(1);
+    const SequenceOutcome outcome =
+        createAccountSet(context.session(), request, context.progress());
+    return reportOutcome(context, outcome,
+                         {{QStringLiteral("database"), request.databaseName.trimmed()},
+                          {QStringLiteral("accountSet"), request.accountSetName.trimmed()}});
 }
 
-int runAttach(CliContext &context) {
-  const QStringList words = context.arguments().positional(
-      4, QStringLiteral("attach MDF LDF DB NAME"));
-  if (!context.connect())
-    return context.failureStatus();
-  AttachAccountSetRequest request;
-  request.dataFile = words.at(0);
-  request.logFile = words.at(1);
-  request.databaseName = words.at(2);
-  request.accountSetName = words.at(3);
-  const AttachOutcome result = attachAccountSet(context.session(), request);
-  QJsonObject details{
-      {QStringLiteral("database"), request.databaseName.trimmed()},
-      {QStringLiteral("accountSet"), request.accountSetName.trimmed()}};
-  if (result.logReplaced)
-    details.insert(QStringLiteral("executionLog"), result.executionLog);
-  const int status = reportOutcome(context, result.outcome, details);
-  // The execution log follows the outcome, as the dialog fills its log box
-  // after the message (On failure the error has been told already; the log adds
-  // only the header.)
-  if (result.outcome.succeeded())
-    context.out().line(result.executionLog);
-  return status;
+int runAttach(CliContext& context)
+{
+    const QStringList words =
+        context.arguments().positional(4, QStringLiteral("attach MDF LDF DB NAME"));
+    if (!context.connect())
+        return context.failureStatus();
+    AttachAccountSetRequest request;
+    request.dataFile = words.at(0);
+    request.logFile = words.at(1);
+    request.databaseName = words.at(2);
+    request.accountSetName = words.at(3);
+    const AttachOutcome result = attachAccountSet(context.session(), request);
+    QJsonObject details{{QStringLiteral("database"), request.databaseName.trimmed()},
+                        {QStringLiteral("accountSet"), request.accountSetName.trimmed()}};
+    if (result.logReplaced)
+        details.insert(QStringLiteral("executionLog"), result.executionLog);
+    const int status = reportOutcome(context, result.outcome, details);
+    // The execution log follows the outcome, as the dialog fills its log box
+    // after the message (On failure the error has been told already; the log adds
+    // only the header.)
+    if (result.outcome.succeeded())
+        context.out().line(result.executionLog);
+    return status;
 }
 
 } // namespace corvane::cli

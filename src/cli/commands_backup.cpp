@@ -19,140 +19,131 @@ namespace {
 
 // The folder as the server is handed it, ending in a separator (the dialog's
 // folder picker adds one too), so the file lands inside it.
-QString folderWithSeparator(const QString &folder) {
-  if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-    return folder;
-  return folder + QDir::separator();
+QString folderWithSeparator(const QString& folder)
+{
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QDir::separator();
 }
 
-QString successText(const QString &accountSetName) {
-  return QStringLiteral("备份账套 ") + accountSetName +
-         QStringLiteral(" 成功!");
+QString successText(const QString& accountSetName)
+{
+    return QStringLiteral("备份账套 ") + accountSetName + QStringLiteral(" 成功!");
 }
 
-QJsonObject outcomeObject(const BackupOutcome &outcome) {
-  QJsonObject object{{QStringLiteral("accountSet"), outcome.entry.ztName},
-                     {QStringLiteral("database"), outcome.entry.dbName},
-                     {QStringLiteral("file"), outcome.entry.filePath},
-                     {QStringLiteral("ok"), outcome.succeeded()}};
-  if (outcome.succeeded()) {
-    object.insert(QStringLiteral("set"), outcome.entry.position);
-    object.insert(QStringLiteral("logId"), outcome.entry.id);
-  } else {
-    object.insert(QStringLiteral("error"), outcome.errorText);
-    object.insert(QStringLiteral("backupMade"),
-                  outcome.result == BackupResult::LogEntryFailed);
-  }
-  return object;
+QJsonObject outcomeObject(const BackupOutcome& outcome)
+{
+    QJsonObject object{{QStringLiteral("accountSet"), outcome.entry.ztName},
+                       {QStringLiteral("database"), outcome.entry.dbName},
+                       {QStringLiteral("file"), outcome.entry.filePath},
+                       {QStringLiteral("ok"), outcome.succeeded()}};
+    if (outcome.succeeded()) {
+        object.insert(QStringLiteral("set"), outcome.entry.position);
+        object.insert(QStringLiteral("logId"), outcome.entry.id);
+    } else {
+        object.insert(QStringLiteral("error"), outcome.errorText);
+        object.insert(QStringLiteral("backupMade"), outcome.result == BackupResult::LogEntryFailed);
+    }
+    return object;
 }
 
-QString failureLine(const BackupOutcome &outcome) {
-  const QString what = outcome.result == BackupResult::LogEntryFailed
-                           ? QStringLiteral("备份已完成但未写入备份日志")
-                           : QStringLiteral("失败");
-  return QStringLiteral("备份账套 ") + outcome.entry.ztName +
-         QStringLiteral(" (数据库 ") + outcome.entry.dbName +
-         QStringLiteral(") ") + what + QStringLiteral(": ") +
-         CliOutput::oneLine(outcome.errorText);
+QString failureLine(const BackupOutcome& outcome)
+{
+    const QString what = outcome.result == BackupResult::LogEntryFailed
+                             ? QStringLiteral("备份已完成但未写入备份日志")
+                             : QStringLiteral("失败");
+    return QStringLiteral("备份账套 ") + outcome.entry.ztName + QStringLiteral(" (数据库 ") +
+           outcome.entry.dbName + QStringLiteral(") ") + what + QStringLiteral(": ") +
+           CliOutput::oneLine(outcome.errorText);
 }
 
 } // namespace
 
-int runBackup(CliContext &context) {
-  const std::optional<QString> folder =
-      context.arguments().takeValue(QStringLiteral("--folder"));
-  const std::optional<QString> fileName =
-      context.arguments().takeValue(QStringLiteral("--file"));
-  const QString synopsis =
-      QStringLiteral("backup ACCOUNT_SET_OR_DB --folder DIR [--file NAME]");
-  const QString name = context.arguments().positional(1, synopsis).front();
-  if (!folder || folder->trimmed().isEmpty())
-    throw UsageError{
-        QStringLiteral("请用 --folder 给出存放路径\n用法: corvane-cli ") +
-        synopsis};
-  if (fileName && fileName->trimmed().isEmpty())
-    throw UsageError{QStringLiteral("请输入文件名")};
-  if (!context.connect())
-    return context.failureStatus();
+int runBackup(CliContext& context)
+{
+    const std::optional<QString> folder = context.arguments().takeValue(QStringLiteral("--folder"));
+    const std::optional<QString> fileName = context.arguments().takeValue(QStringLiteral("--file"));
+    const QString synopsis = QStringLiteral("backup ACCOUNT_SET_OR_DB --folder DIR [--file NAME]");
+    const QString name = context.arguments().positional(1, synopsis).front();
+    if (!folder || folder->trimmed().isEmpty())
+        throw UsageError{QStringLiteral("请用 --folder 给出存放路径\n用法: corvane-cli ") +
+                         synopsis};
+    if (fileName && fileName->trimmed().isEmpty())
+        throw UsageError{QStringLiteral("请输入文件名")};
+    if (!context.connect())
+        return context.failureStatus();
 
-  AccountSet set;
-  try {
-    set = chooseAccountSet(context.session(), name);
-  } catch (const ServerError &error) {
-    return reportServerError(context, QStringLiteral("读取账套列表失败"),
-                             error);
-  }
-  BackupRequest request;
-  request.databaseName = set.dbName;
-  request.accountSetName = set.ztName;
-  request.backupFile =
-      folderWithSeparator(folder->trimmed()) +
-      (fileName ? fileName->trimmed()
-                : makeBackupFileName(set.dbName, QDateTime::currentDateTime()));
-  const BackupOutcome outcome = backupAccountSet(
-      context.session(), request, BackupLogStore::inProgramDirectory(),
-      context.progress());
-  if (outcome.succeeded()) {
-    context.out().line(successText(set.ztName));
-    context.out().line(request.backupFile);
-  } else {
-    context.out().message(failureLine(outcome));
-  }
-  context.out().document(outcomeObject(outcome), outcome.succeeded());
-  return outcome.succeeded() ? exitSuccess : exitFailure;
-}
-
-int runBackupAll(CliContext &context) {
-  const std::optional<QString> folder =
-      context.arguments().takeValue(QStringLiteral("--folder"));
-  const QString synopsis = QStringLiteral("backup-all --folder DIR");
-  context.arguments().positional(0, synopsis);
-  if (!folder || folder->trimmed().isEmpty())
-    throw UsageError{
-        QStringLiteral("请用 --folder 给出存放路径\n用法: corvane-cli ") +
-        synopsis};
-  if (!context.connect())
-    return context.failureStatus();
-
-  std::vector<AccountSet> sets;
-  try {
-    sets = listAccountSets(context.session());
-  } catch (const ServerError &error) {
-    return reportServerError(context, QStringLiteral("读取账套列表失败"),
-                             error);
-  }
-  const BackupLogStore log = BackupLogStore::inProgramDirectory();
-  const QString folderText = folderWithSeparator(folder->trimmed());
-  QJsonArray results;
-  int failures = 0;
-  // One after the other; a failure does not stop the others.
-  for (const AccountSet &set : sets) {
+    AccountSet set;
+    try {
+        set = chooseAccountSet(context.session(), name);
+    } catch (const ServerError& error) {
+        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
+    }
     BackupRequest request;
     request.databaseName = set.dbName;
     request.accountSetName = set.ztName;
-    request.backupFile =
-        folderText +
-        makeBackupFileName(set.dbName, QDateTime::currentDateTime());
-    const BackupOutcome outcome =
-        backupAccountSet(context.session(), request, log, context.progress());
+    request.backupFile = folderWithSeparator(folder->trimmed()) +
+                         (fileName ? fileName->trimmed()
+                                   : makeBackupFileName(set.dbName, QDateTime::currentDateTime()));
+    const BackupOutcome outcome = backupAccountSet(
+        context.session(), request, BackupLogStore::inProgramDirectory(), context.progress());
     if (outcome.succeeded()) {
-      context.out().line(successText(set.ztName) + QLatin1Char('\t') +
-                         request.backupFile);
+        context.out().line(successText(set.ztName));
+        context.out().line(request.backupFile);
     } else {
-      ++failures;
-      context.out().message(failureLine(outcome));
-      // A fatal server error can close the connection: the next set starts on a
-      // fresh one.
-      context.session().checkConnection();
+        context.out().message(failureLine(outcome));
     }
-    results.append(outcomeObject(outcome));
-  }
-  if (sets.empty())
-    context.out().message(QStringLiteral("服务器上没有登记的账套"));
-  context.out().document({{QStringLiteral("results"), results},
-                          {QStringLiteral("failed"), failures}},
-                         failures == 0);
-  return failures == 0 ? exitSuccess : exitFailure;
+    context.out().document(outcomeObject(outcome), outcome.succeeded());
+    return outcome.succeeded() ? exitSuccess : exitFailure;
+}
+
+int runBackupAll(CliContext& context)
+{
+    const std::optional<QString> folder = context.arguments().takeValue(QStringLiteral("--folder"));
+    const QString synopsis = QStringLiteral("backup-all --folder DIR");
+    context.arguments().positional(0, synopsis);
+    if (!folder || folder->trimmed().isEmpty())
+        throw UsageError{QStringLiteral("请用 --folder 给出存放路径\n用法: corvane-cli ") +
+                         synopsis};
+    if (!context.connect())
+        return context.failureStatus();
+
+    std::vector<AccountSet> sets;
+    try {
+        sets = listAccountSets(context.session());
+    } catch (const ServerError& error) {
+        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
+    }
+    const BackupLogStore log = BackupLogStore::inProgramDirectory();
+    const QString folderText = folderWithSeparator(folder->trimmed());
+    QJsonArray results;
+    int failures = 0;
+    // One after the other; a failure does not stop the others.
+    for (const AccountSet& set : sets) {
+        BackupRequest request;
+        request.databaseName = set.dbName;
+        request.accountSetName = set.ztName;
+        request.backupFile =
+            folderText + makeBackupFileName(set.dbName, QDateTime::currentDateTime());
+        const BackupOutcome outcome =
+            backupAccountSet(context.session(), request, log, context.progress());
+        if (outcome.succeeded()) {
+            context.out().line(successText(set.ztName) + QLatin1Char('\t') + request.backupFile);
+        } else {
+            ++failures;
+            context.out().message(failureLine(outcome));
+            // A fatal server error can close the connection: the next set starts on a
+            // fresh one.
+            context.session().checkConnection();
+        }
+        results.append(outcomeObject(outcome));
+    }
+    if (sets.empty())
+        context.out().message(QStringLiteral("服务器上没有登记的账套"));
+    context.out().document(
+        {{QStringLiteral("results"), results}, {QStringLiteral("failed"), failures}},
+        failures == 0);
+    return failures == 0 ? exitSuccess : exitFailure;
 }
 
 } // namespace corvane::cli

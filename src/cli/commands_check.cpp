@@ -18,90 +18,85 @@ namespace {
 
 // Every table name of the database once (two schemas may hold one name; the run
 // rebuilds both).
-QStringList allTableNames(ServerSession &session, const QString &database) {
-  QStringList names;
-  for (const TableInfo &table : session.server()->databaseTables(database)) {
-    if (!table.isSystem && !names.contains(table.name))
-      names.append(table.name);
-  }
-  return names;
+QStringList allTableNames(ServerSession& session, const QString& database)
+{
+    QStringList names;
+    for (const TableInfo& table : session.server()->databaseTables(database)) {
+        if (!table.isSystem && !names.contains(table.name))
+            names.append(table.name);
+    }
+    return names;
 }
 
 } // namespace
 
-int runCheck(CliContext &context) {
-  const QString synopsis =
-      QStringLiteral("check DB [--reindex TABLE...|--reindex-all] [--shrink "
-                     "PERCENT] [--catalog] [--report FILE]");
-  CommandArguments &args = context.arguments();
-  const std::optional<QStringList> tables =
-      args.takeList(QStringLiteral("--reindex"));
-  const bool reindexAll = args.takeFlag(QStringLiteral("--reindex-all"));
-  const std::optional<int> shrink =
-      args.takeInt(QStringLiteral("--shrink"), 0, 99);
-  const bool catalog = args.takeFlag(QStringLiteral("--catalog"));
-  const std::optional<QString> reportFile =
-      args.takeValue(QStringLiteral("--report"));
-  const QString database = args.positional(1, synopsis).front();
-  if (tables && reindexAll)
-    throw UsageError{QStringLiteral("--reindex 和 --reindex-all 只能选一个")};
-  if (reportFile && reportFile->trimmed().isEmpty())
-    throw UsageError{QStringLiteral("--report 需要文件名")};
-  if (!context.connect())
-    return context.failureStatus();
+int runCheck(CliContext& context)
+{
+    const QString synopsis = QStringLiteral("check DB [--reindex TABLE...|--reindex-all] [--shrink "
+                                            "PERCENT] [--catalog] [--report FILE]");
+    CommandArguments& args = context.arguments();
+    const std::optional<QStringList> tables = args.takeList(QStringLiteral("--reindex"));
+    const bool reindexAll = args.takeFlag(QStringLiteral("--reindex-all"));
+    const std::optional<int> shrink = args.takeInt(QStringLiteral("--shrink"), 0, 99);
+    const bool catalog = args.takeFlag(QStringLiteral("--catalog"));
+    const std::optional<QString> reportFile = args.takeValue(QStringLiteral("--report"));
+    const QString database = args.positional(1, synopsis).front();
+    if (tables && reindexAll)
+        throw UsageError{QStringLiteral("--reindex 和 --reindex-all 只能选一个")};
+    if (reportFile && reportFile->trimmed().isEmpty())
+        throw UsageError{QStringLiteral("--report 需要文件名")};
+    if (!context.connect())
+        return context.failureStatus();
 
-  CheckRunRequest request;
-  request.databaseName = database;
-  request.rebuildIndexes = tables || reindexAll;
-  request.shrinkDatabase = shrink.has_value();
-  request.targetFreePercent = shrink.value_or(0);
-  request.checkIntegrity = catalog;
-  if (tables) {
-    request.tableNames = *tables;
-  } else if (reindexAll) {
-    try {
-      request.tableNames = allTableNames(context.session(), database);
-    } catch (const ServerError &error) {
-      return reportServerError(
-          context, QStringLiteral("读取数据库 %1 的表失败").arg(database),
-          error);
+    CheckRunRequest request;
+    request.databaseName = database;
+    request.rebuildIndexes = tables || reindexAll;
+    request.shrinkDatabase = shrink.has_value();
+    request.targetFreePercent = shrink.value_or(0);
+    request.checkIntegrity = catalog;
+    if (tables) {
+        request.tableNames = *tables;
+    } else if (reindexAll) {
+        try {
+            request.tableNames = allTableNames(context.session(), database);
+        } catch (const ServerError& error) {
+            return reportServerError(context,
+                                     QStringLiteral("读取数据库 %1 的表失败").arg(database), error);
+        }
     }
-  }
 
-  CheckReportListener listener;
-  if (standardErrorIsTerminal() && !context.out().json()) {
-    listener = [&context](const QString &piece, const QString &) {
-      context.out().message(piece.trimmed());
-    };
-  }
-  const CheckRunResult result =
-      runChecks(context.session(), request, &QDateTime::currentDateTime,
-                listener, context.progress());
-  context.out().line(result.report);
+    CheckReportListener listener;
+    if (standardErrorIsTerminal() && !context.out().json()) {
+        listener = [&context](const QString& piece, const QString&) {
+            context.out().message(piece.trimmed());
+        };
+    }
+    const CheckRunResult result = runChecks(context.session(), request, &QDateTime::currentDateTime,
+                                            listener, context.progress());
+    context.out().line(result.report);
 
-  bool saved = true;
-  if (reportFile) {
-    QString writeError;
-    saved = writeTextFileLines(*reportFile, splitTextLines(result.report),
-                               &writeError);
-    if (!saved)
-      context.out().message(
-          QStringLiteral("保存报告 %1 失败: ").arg(*reportFile) + writeError);
-  }
-  QJsonObject document{{QStringLiteral("database"), database},
-                       {QStringLiteral("report"), result.report},
-                       {QStringLiteral("databaseFound"), result.databaseFound},
-                       {QStringLiteral("tablesRebuilt"), result.tablesRebuilt},
-                       {QStringLiteral("tablesFailed"), result.tablesFailed},
-                       {QStringLiteral("stepErrors"),
-                        QJsonArray::fromStringList(result.stepErrors)}};
-  if (result.integrityClean)
-    document.insert(QStringLiteral("integrityClean"), *result.integrityClean);
-  if (reportFile)
-    document.insert(QStringLiteral("reportSaved"), saved);
-  const bool ok = result.allSucceeded() && saved;
-  context.out().document(document, ok);
-  return ok ? exitSuccess : exitFailure;
+    bool saved = true;
+    if (reportFile) {
+        QString writeError;
+        saved = writeTextFileLines(*reportFile, splitTextLines(result.report), &writeError);
+        if (!saved)
+            context.out().message(QStringLiteral("保存报告 %1 失败: ").arg(*reportFile) +
+                                  writeError);
+    }
+    QJsonObject document{
+        {QStringLiteral("database"), database},
+        {QStringLiteral("report"), result.report},
+        {QStringLiteral("databaseFound"), result.databaseFound},
+        {QStringLiteral("tablesRebuilt"), result.tablesRebuilt},
+        {QStringLiteral("tablesFailed"), result.tablesFailed},
+        {QStringLiteral("stepErrors"), QJsonArray::fromStringList(result.stepErrors)}};
+    if (result.integrityClean)
+        document.insert(QStringLiteral("integrityClean"), *result.integrityClean);
+    if (reportFile)
+        document.insert(QStringLiteral("reportSaved"), saved);
+    const bool ok = result.allSucceeded() && saved;
+    context.out().document(document, ok);
+    return ok ? exitSuccess : exitFailure;
 }
 
 } // namespace corvane::cli

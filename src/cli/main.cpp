@@ -19,63 +19,65 @@
 namespace {
 
 using corvane::cli::CliContext;
-using Command = int (*)(CliContext &);
+using Command = int (*)(CliContext&);
 
-const std::map<QString, Command> &commands() {
-  using namespace corvane::cli;
-  static const std::map<QString, Command> table{
-      {QStringLiteral("servers"), &runServers},
-      {QStringLiteral("databases"), &runDatabases},
-      {QStringLiteral("tables"), &runTables},
-      {QStringLiteral("account-sets"), &runAccountSets},
-      {QStringLiteral("backup"), &runBackup},
-      {QStringLiteral("backup-all"), &runBackupAll},
-      {QStringLiteral("backup-log"), &runBackupLog},
-      {QStringLiteral("backup-contents"), &runBackupContents},
-      {QStringLiteral("restore"), &runRestore},
-      {QStringLiteral("create"), &runCreate},
-      {QStringLiteral("attach"), &runAttach},
-      {QStringLiteral("check"), &runCheck},
-  };
-  return table;
+const std::map<QString, Command>& commands()
+{
+    using namespace corvane::cli;
+    static const std::map<QString, Command> table{
+        {QStringLiteral("servers"), &runServers},
+        {QStringLiteral("databases"), &runDatabases},
+        {QStringLiteral("tables"), &runTables},
+        {QStringLiteral("account-sets"), &runAccountSets},
+        {QStringLiteral("backup"), &runBackup},
+        {QStringLiteral("backup-all"), &runBackupAll},
+        {QStringLiteral("backup-log"), &runBackupLog},
+        {QStringLiteral("backup-contents"), &runBackupContents},
+        {QStringLiteral("restore"), &runRestore},
+        {QStringLiteral("create"), &runCreate},
+        {QStringLiteral("attach"), &runAttach},
+        {QStringLiteral("check"), &runCheck},
+    };
+    return table;
 }
 
-int usageError(const corvane::cli::CliOutput &out, const QString &message) {
-  out.message(QStringLiteral("corvane-cli: ") + message +
-              QStringLiteral("\n(corvane-cli --help 给出用法)"));
-  out.document({{QStringLiteral("usageError"), message}}, false);
-  return corvane::cli::exitUsage;
+int usageError(const corvane::cli::CliOutput& out, const QString& message)
+{
+    out.message(QStringLiteral("corvane-cli: ") + message +
+                QStringLiteral("\n(corvane-cli --help 给出用法)"));
+    out.document({{QStringLiteral("usageError"), message}}, false);
+    return corvane::cli::exitUsage;
 }
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
 #ifdef _WIN32
-  SetConsoleOutputCP(CP_UTF8);
+    SetConsoleOutputCP(CP_UTF8);
 #endif
-  QCoreApplication app(argc, argv);
-  using namespace corvane::cli;
-  const QStringList arguments = QCoreApplication::arguments();
-  const bool jsonWanted = arguments.contains(QStringLiteral("--json"));
-  try {
-    const Invocation invocation = parseInvocation(arguments);
-    CliOutput out(invocation.json);
-    if (invocation.help) {
-      out.line(helpText());
-      out.document({{QStringLiteral("help"), helpText()}}, true);
-      return exitSuccess;
-    }
-    const auto command = commands().find(invocation.command);
-    if (command == commands().end())
-      return usageError(
-          out, QStringLiteral("未知的命令 %1").arg(invocation.command));
-    CliContext context(invocation);
+    QCoreApplication app(argc, argv);
+    using namespace corvane::cli;
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool jsonWanted = arguments.contains(QStringLiteral("--json"));
     try {
-      return command->second(context);
-    } catch (const UsageError &error) {
-      return usageError(out, error.message);
+        const Invocation invocation = parseInvocation(arguments);
+        CliOutput out(invocation.json);
+        if (invocation.help) {
+            out.line(helpText());
+            out.document({{QStringLiteral("help"), helpText()}}, true);
+            return exitSuccess;
+        }
+        const auto command = commands().find(invocation.command);
+        if (command == commands().end())
+            return usageError(out, QStringLiteral("未知的命令 %1").arg(invocation.command));
+        CliContext context(invocation);
+        try {
+            return command->second(context);
+        } catch (const UsageError& error) {
+            return usageError(out, error.message);
+        }
+    } catch (const UsageError& error) {
+        return usageError(CliOutput(jsonWanted), error.message);
     }
-  } catch (const UsageError &error) {
-    return usageError(CliOutput(jsonWanted), error.message);
-  }
 }

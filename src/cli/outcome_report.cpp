@@ -8,83 +8,82 @@ namespace corvane::cli {
 
 namespace {
 
-QString refusalName(Refusal refusal) {
-  switch (refusal) {
-  case Refusal::None:
-    return QStringLiteral("none");
-  case Refusal::AccountSetNameEmpty:
-    return QStringLiteral("accountSetNameEmpty");
-  case Refusal::DatabaseNameEmpty:
-    return QStringLiteral("databaseNameEmpty");
-  case Refusal::DataFileEmpty:
-    return QStringLiteral("dataFileEmpty");
-  case Refusal::LogFileEmpty:
-    return QStringLiteral("logFileEmpty");
-  case Refusal::AccountSetNotChosen:
-    return QStringLiteral("accountSetNotChosen");
-  case Refusal::BackupFileEmpty:
-    return QStringLiteral("backupFileEmpty");
-  case Refusal::TemplateMissing:
-    return QStringLiteral("templateMissing");
-  case Refusal::DatabaseExists:
-    return QStringLiteral("databaseExists");
-  case Refusal::TargetMissing:
-    return QStringLiteral("targetMissing");
-  }
-  return {};
+QString refusalName(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::None:
+        return QStringLiteral("none");
+    case Refusal::AccountSetNameEmpty:
+        return QStringLiteral("accountSetNameEmpty");
+    case Refusal::DatabaseNameEmpty:
+        return QStringLiteral("databaseNameEmpty");
+    case Refusal::DataFileEmpty:
+        return QStringLiteral("dataFileEmpty");
+    case Refusal::LogFileEmpty:
+        return QStringLiteral("logFileEmpty");
+    case Refusal::AccountSetNotChosen:
+        return QStringLiteral("accountSetNotChosen");
+    case Refusal::BackupFileEmpty:
+        return QStringLiteral("backupFileEmpty");
+    case Refusal::TemplateMissing:
+        return QStringLiteral("templateMissing");
+    case Refusal::DatabaseExists:
+        return QStringLiteral("databaseExists");
+    case Refusal::TargetMissing:
+        return QStringLiteral("targetMissing");
+    }
+    return {};
 }
 
-bool isInputRefusal(Refusal refusal) {
-  switch (refusal) {
-  case Refusal::AccountSetNameEmpty:
-  case Refusal::DatabaseNameEmpty:
-  case Refusal::DataFileEmpty:
-  case Refusal::LogFileEmpty:
-  case Refusal::AccountSetNotChosen:
-  case Refusal::BackupFileEmpty:
-    return true;
-  default:
-    return false;
-  }
+bool isInputRefusal(Refusal refusal)
+{
+    switch (refusal) {
+    case Refusal::AccountSetNameEmpty:
+    case Refusal::DatabaseNameEmpty:
+    case Refusal::DataFileEmpty:
+    case Refusal::LogFileEmpty:
+    case Refusal::AccountSetNotChosen:
+    case Refusal::BackupFileEmpty:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-int reportOutcome(CliContext &context, const SequenceOutcome &outcome,
-                  QJsonObject details) {
-  const CliOutput &out = context.out();
-  details.insert(QStringLiteral("message"), outcome.message);
-  if (outcome.succeeded()) {
-    if (!outcome.message.isEmpty())
-      out.line(outcome.message);
-    out.document(details, true);
-    return exitSuccess;
-  }
-  if (outcome.refused()) {
-    out.message(outcome.message);
-    details.insert(QStringLiteral("refusal"), refusalName(outcome.refusal));
+int reportOutcome(CliContext& context, const SequenceOutcome& outcome, QJsonObject details)
+{
+    const CliOutput& out = context.out();
+    details.insert(QStringLiteral("message"), outcome.message);
+    if (outcome.succeeded()) {
+        if (!outcome.message.isEmpty())
+            out.line(outcome.message);
+        out.document(details, true);
+        return exitSuccess;
+    }
+    if (outcome.refused()) {
+        out.message(outcome.message);
+        details.insert(QStringLiteral("refusal"), refusalName(outcome.refusal));
+        out.document(details, false);
+        return isInputRefusal(outcome.refusal) ? exitUsage : exitFailure;
+    }
+    const ServerError& error = *outcome.error;
+    out.serverError(outcome.message, error);
+    if (outcome.serverChanged)
+        out.message(QStringLiteral("注意: 服务器上的数据库已经建立, 但没有登记为账套。"));
+    details.insert(QStringLiteral("error"), errorObject(error.description(), error.number()));
+    details.insert(QStringLiteral("serverChanged"), outcome.serverChanged);
     out.document(details, false);
-    return isInputRefusal(outcome.refusal) ? exitUsage : exitFailure;
-  }
-  const ServerError &error = *outcome.error;
-  out.serverError(outcome.message, error);
-  if (outcome.serverChanged)
-    out.message(
-        QStringLiteral("注意: 服务器上的数据库已经建立, 但没有登记为账套。"));
-  details.insert(QStringLiteral("error"),
-                 errorObject(error.description(), error.number()));
-  details.insert(QStringLiteral("serverChanged"), outcome.serverChanged);
-  out.document(details, false);
-  return exitFailure;
+    return exitFailure;
 }
 
-int reportServerError(CliContext &context, const QString &what,
-                      const ServerError &error) {
-  context.out().serverError(what, error);
-  context.out().document({{QStringLiteral("error"),
-                           errorObject(error.description(), error.number())}},
-                         false);
-  return exitFailure;
+int reportServerError(CliContext& context, const QString& what, const ServerError& error)
+{
+    context.out().serverError(what, error);
+    context.out().document(
+        {{QStringLiteral("error"), errorObject(error.description(), error.number())}}, false);
+    return exitFailure;
 }
 
 } // namespace corvane::cli

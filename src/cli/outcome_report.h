@@ -16,12 +16,10 @@ class CliContext;
 // standard output, a refusal or the server's error on standard error, the JSON
 // document with `details` added. Exit status 0, 2 for a refusal of the input, 1
 // otherwise.
-int reportOutcome(CliContext &context, const SequenceOutcome &outcome,
-                  QJsonObject details = {});
+int reportOutcome(CliContext& context, const SequenceOutcome& outcome, QJsonObject details = {});
 
 // A server error outside a sequence: message on standard error, JSON document;
 // exit status 1.
-int reportServerError(CliContext &context, const QString &what,
-                      const ServerError &error);
+int reportServerError(CliContext& context, const QString& what, const ServerError& error);
 
 } // namespace corvane::cli

@@ -13,9 +13,9 @@ bool standardErrorIsTerminal();
 // after writing `prompt` there. std::nullopt when there is no terminal (the
 // caller tells how else to give it). The echo comes back on every way out, an
 // interrupt included.
-std::optional<QString> readHiddenLine(const QString &prompt);
+std::optional<QString> readHiddenLine(const QString& prompt);
 
 // Writes `question` to standard error and reads one line from standard input.
-QString askOnTerminal(const QString &question);
+QString askOnTerminal(const QString& question);
 
 } // namespace corvane::cli

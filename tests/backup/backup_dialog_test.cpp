@@ -39,7 +39,8 @@ struct OpenDialog
     {
         dialog->show();
         dialog->activateWindow();
-        QTest::qWaitForWindowActive(dialog.get());
+        if (!QTest::qWaitForWindowActive(dialog.get()))
+            qWarning("the backup dialog did not become active");
     }
     template <class W> W* control(const char* name) const
     {

@@ -78,7 +78,8 @@ CliTestBed::CliTestBed(SandboxOptions options)
     options.ssrp = true;
     m_sandbox = std::make_unique<SandboxProcess>(std::move(options));
     qputenv("CORVANE_LOCAL_SERVER", QByteArray::fromStdString(m_sandbox->serverAddress()));
-    qputenv("CORVANE_DISCOVERY", QStringLiteral("127.0.0.1:%1").arg(m_sandbox->ssrpPort()).toUtf8());
+    qputenv("CORVANE_DISCOVERY",
+            QStringLiteral("127.0.0.1:%1").arg(m_sandbox->ssrpPort()).toUtf8());
 }
 
 QString CliTestBed::serverAddress() const
@@ -172,7 +173,8 @@ void CliTestBed::registerDirectly(const QString& dbName, const QString& ztName)
     QString zt = ztName;
     db.replace(QLatin1Char('\''), QStringLiteral("''"));
     zt.replace(QLatin1Char('\''), QStringLiteral("''"));
-    sql(utf8(QStringLiteral("INSERT INTO ZTDB ([dbname],[ztname]) VALUES(N'%1',N'%2')").arg(db, zt)));
+    sql(utf8(
+        QStringLiteral("INSERT INTO ZTDB ([dbname],[ztname]) VALUES(N'%1',N'%2')").arg(db, zt)));
 }
 
 QStringList CliTestBed::registryRows()

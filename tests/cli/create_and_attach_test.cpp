@@ -27,8 +27,9 @@ QDateTime fixedClock()
 bool anyStatementStartsWith(testing::SandboxProcess& sandbox, const std::string& prefix)
 {
     for (const auto& entry : sandbox.statementLog()) {
-        if (QString::fromStdString(entry.text).trimmed().startsWith(QString::fromStdString(prefix),
-                                                                    Qt::CaseInsensitive))
+        if (QString::fromStdString(entry.text)
+                .trimmed()
+                .startsWith(QString::fromStdString(prefix), Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -63,7 +64,8 @@ TEST_P(CreateRefusal, StopsBeforeTheRestore)
     CreateAccountSetRequest request;
     request.accountSetName = QString::fromUtf8(c.accountSet);
     request.databaseName = QString::fromUtf8(c.database);
-    request.templateFile = c.templatePresent ? fakeTemplate : fakeTemplate + QStringLiteral("_gone");
+    request.templateFile =
+        c.templatePresent ? fakeTemplate : fakeTemplate + QStringLiteral("_gone");
     const SequenceOutcome outcome = createAccountSet(*session, request);
 
     ASSERT_TRUE(outcome.refused()) << outcome.errorText().toStdString();
@@ -75,19 +77,20 @@ TEST_P(CreateRefusal, StopsBeforeTheRestore)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreateRefusal,
-    ::testing::Values(
-        CreateRefusalCase{"AccountSetNameEmpty", "", "ZT1", true, Refusal::AccountSetNameEmpty,
-                          "请输入账套名称"},
-        CreateRefusalCase{"BothBlankNamesAccountSetFirst", "  ", " ", true,
-                          Refusal::AccountSetNameEmpty, "请输入账套名称"},
-        CreateRefusalCase{"DatabaseNameBlank", "甲", "   ", true, Refusal::DatabaseNameEmpty,
-                          "请输入数据库名称"},
-        CreateRefusalCase{"TemplateMissingBeforeNameCheck", "甲", "master", false,
-                          Refusal::TemplateMissing, "错误：没有发现 data/quvex文件"},
-        CreateRefusalCase{"SystemDatabaseAnyCase", "甲", "MASTER", true, Refusal::DatabaseExists,
-                          "数据库 MASTER 已经存在,请更换一个数据库名称"},
-        CreateRefusalCase{"UserDatabaseOtherCaseTrimmed", "甲", "  ztcase ", true,
-                          Refusal::DatabaseExists, "数据库 ztcase 已经存在,请更换一个数据库名称"}),
+    ::testing::Values(CreateRefusalCase{"AccountSetNameEmpty", "", "ZT1", true,
+                                        Refusal::AccountSetNameEmpty, "请输入账套名称"},
+                      CreateRefusalCase{"BothBlankNamesAccountSetFirst", "  ", " ", true,
+                                        Refusal::AccountSetNameEmpty, "请输入账套名称"},
+                      CreateRefusalCase{"DatabaseNameBlank", "甲", "   ", true,
+                                        Refusal::DatabaseNameEmpty, "请输入数据库名称"},
+                      CreateRefusalCase{"TemplateMissingBeforeNameCheck", "甲", "master", false,
+                                        Refusal::TemplateMissing, "错误：没有发现 data/quvex文件"},
+                      CreateRefusalCase{"SystemDatabaseAnyCase", "甲", "MASTER", true,
+                                        Refusal::DatabaseExists,
+                                        "数据库 MASTER 已经存在,请更换一个数据库名称"},
+                      CreateRefusalCase{"UserDatabaseOtherCaseTrimmed", "甲", "  ztcase ", true,
+                                        Refusal::DatabaseExists,
+                                        "数据库 ztcase 已经存在,请更换一个数据库名称"}),
     [](const ::testing::TestParamInfo<CreateRefusalCase>& info) { return info.param.name; });
 
 class CreateFromTemplate : public ::testing::Test
@@ -113,9 +116,10 @@ TEST_F(CreateFromTemplate, RestoresIntoTheDataFolderAndRegistersTrimmedNames)
     ASSERT_TRUE(outcome.succeeded()) << outcome.errorText().toStdString();
     EXPECT_EQ(outcome.message, QStringLiteral("新建账套成功"));
     const QString data = bed.home().dataFolder();
-    EXPECT_EQ(bed.databaseFiles(QStringLiteral("ZT101")),
-              (QStringList{QStringLiteral("0|quvex_Data|") + data + QStringLiteral("ZT101.mdf"),
-                           QStringLiteral("1|quvex_Log|") + data + QStringLiteral("ZT101_log.ldf")}));
+    EXPECT_EQ(
+        bed.databaseFiles(QStringLiteral("ZT101")),
+        (QStringList{QStringLiteral("0|quvex_Data|") + data + QStringLiteral("ZT101.mdf"),
+                     QStringLiteral("1|quvex_Log|") + data + QStringLiteral("ZT101_log.ldf")}));
     EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("ZT101|O'Neil 账套")});
     EXPECT_FALSE(bed.sql("SELECT name FROM sys.tables", "ZT101").rows.empty());
 
@@ -174,10 +178,11 @@ TEST_P(AttachRefusal, KeepsTheLogAndAttachesNothing)
     CliTestBed bed;
     bed.sql("CREATE DATABASE [ZtCase]");
     auto session = bed.connectSession();
-    const AttachOutcome result = attachAccountSet(
-        *session, {QString::fromUtf8(c.dataFile), QString::fromUtf8(c.logFile),
-                   QString::fromUtf8(c.accountSet), QString::fromUtf8(c.database)},
-        &fixedClock);
+    const AttachOutcome result =
+        attachAccountSet(*session,
+                         {QString::fromUtf8(c.dataFile), QString::fromUtf8(c.logFile),
+                          QString::fromUtf8(c.accountSet), QString::fromUtf8(c.database)},
+                         &fixedClock);
 
     ASSERT_TRUE(result.outcome.refused());
     EXPECT_EQ(result.outcome.refusal, c.refusal);
@@ -188,17 +193,17 @@ TEST_P(AttachRefusal, KeepsTheLogAndAttachesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AttachRefusal,
-    ::testing::Values(
-        AttachRefusalCase{"AllEmptyDataFileFirst", "", "", "", "", Refusal::DataFileEmpty,
-                          "请选择或输入数据MDF文件"},
-        AttachRefusalCase{"DataFileAlone", "/x/a.mdf", "  ", "", "", Refusal::LogFileEmpty,
-                          "请选择或输入数据LDF文件"},
-        AttachRefusalCase{"AccountSetName", "/x/a.mdf", "/x/a.ldf", " ", "ZT1",
-                          Refusal::AccountSetNameEmpty, "请输入账套名称"},
-        AttachRefusalCase{"DatabaseName", "/x/a.mdf", "/x/a.ldf", "甲", "", Refusal::DatabaseNameEmpty,
-                          "请输入数据库名称"},
-        AttachRefusalCase{"ExistingInOtherCase", "/x/a.mdf", "/x/a.ldf", "甲", " ZTCASE ",
-                          Refusal::DatabaseExists, "数据库 ZTCASE 已经存在,请更换一个数据库名称"}),
+    ::testing::Values(AttachRefusalCase{"AllEmptyDataFileFirst", "", "", "", "",
+                                        Refusal::DataFileEmpty, "请选择或输入数据MDF文件"},
+                      AttachRefusalCase{"DataFileAlone", "/x/a.mdf", "  ", "", "",
+                                        Refusal::LogFileEmpty, "请选择或输入数据LDF文件"},
+                      AttachRefusalCase{"AccountSetName", "/x/a.mdf", "/x/a.ldf", " ", "ZT1",
+                                        Refusal::AccountSetNameEmpty, "请输入账套名称"},
+                      AttachRefusalCase{"DatabaseName", "/x/a.mdf", "/x/a.ldf", "甲", "",
+                                        Refusal::DatabaseNameEmpty, "请输入数据库名称"},
+                      AttachRefusalCase{"ExistingInOtherCase", "/x/a.mdf", "/x/a.ldf", "甲",
+                                        " ZTCASE ", Refusal::DatabaseExists,
+                                        "数据库 ZTCASE 已经存在,请更换一个数据库名称"}),
     [](const ::testing::TestParamInfo<AttachRefusalCase>& info) { return info.param.name; });
 
 // Data files of a database made by another sandbox in `folder`, which is then stopped: free to
@@ -224,10 +229,11 @@ TEST(AttachAccountSet, AttachesRegistersAndWritesTheLogNewestLineFirst)
     ASSERT_EQ(files.size(), 2);
     CliTestBed bed;
     auto session = bed.connectSession();
-    const AttachOutcome result = attachAccountSet(
-        *session, {QStringLiteral(" ") + files[0], files[1] + QStringLiteral(" "),
-                   QStringLiteral("乙账套"), QStringLiteral("  ZT201 ")},
-        &fixedClock);
+    const AttachOutcome result =
+        attachAccountSet(*session,
+                         {QStringLiteral(" ") + files[0], files[1] + QStringLiteral(" "),
+                          QStringLiteral("乙账套"), QStringLiteral("  ZT201 ")},
+                         &fixedClock);
 
     ASSERT_TRUE(result.outcome.succeeded()) << result.outcome.errorText().toStdString();
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库 ZT201 绑定成功!"));
@@ -247,10 +253,11 @@ TEST(AttachAccountSet, FailureLogStartsWithTheErrorAndNamesTheDatabaseAsTyped)
     CliTestBed bed;
     auto session = bed.connectSession();
     const QString missing = bed.home().path() + QStringLiteral("missing");
-    const AttachOutcome result = attachAccountSet(
-        *session, {missing + QStringLiteral(".mdf"), missing + QStringLiteral(".ldf"),
-                   QStringLiteral("甲"), QStringLiteral(" zt202 ")},
-        &fixedClock);
+    const AttachOutcome result =
+        attachAccountSet(*session,
+                         {missing + QStringLiteral(".mdf"), missing + QStringLiteral(".ldf"),
+                          QStringLiteral("甲"), QStringLiteral(" zt202 ")},
+                         &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库  zt202  绑定失败!"));

@@ -78,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
                        moves({{"ZT001_Data", "/srv/data/ZT001.mdf"},
                               {"ZT001_Log", "/srv/data/ZT001_log.ldf"}})},
         // The log listed first in the backup still goes onto the log file.
-        RelocationCase{"MatchedByTypeNotOrder",
-                       {backupFile("L1", "/x/a_log.ldf", 'L', 2),
-                        backupFile("D1", "/x/a.mdf", 'D', 1)},
-                       zt001Files,
-                       moves({{"L1", "/srv/data/ZT001_log.ldf"}, {"D1", "/srv/data/ZT001.mdf"}})},
+        RelocationCase{
+            "MatchedByTypeNotOrder",
+            {backupFile("L1", "/x/a_log.ldf", 'L', 2), backupFile("D1", "/x/a.mdf", 'D', 1)},
+            zt001Files,
+            moves({{"L1", "/srv/data/ZT001_log.ldf"}, {"D1", "/srv/data/ZT001.mdf"}})},
         // Files the target has no partner for go beside its data file, named after it.
         RelocationCase{"ExtraFilesBesideTheDataFile",
                        {backupFile("big_Data", "/x/big.mdf", 'D', 1),

@@ -32,8 +32,10 @@ TEST_F(Faults, DroppedConnectionDuringBackupIsAnErrorAndTheNextCheckWorks)
         FAIL() << "expected the dropped connection to fail the backup";
     } catch (const ServerError& e) {
         EXPECT_FALSE(e.lastErrorText().isEmpty());
-        EXPECT_TRUE(e.sqlState().startsWith(QStringLiteral("08")) || e.number() != 0)
-            << e.lastErrorText().toStdString();
+        std::string all;
+        for (const ServerMessage& m : e.messages())
+            all += m.sqlState.toStdString() + " " + std::to_string(m.number) + " " + m.text.toStdString() + "\n";
+        EXPECT_TRUE(e.sqlState().startsWith(QStringLiteral("08")) || e.number() != 0) << all;
     }
     EXPECT_TRUE(session.checkConnection()) << session.lastError().toStdString();
     QStringList names;

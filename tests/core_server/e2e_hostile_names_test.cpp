@@ -30,43 +30,47 @@ class HostileNames : public SandboxTest, public ::testing::WithParamInterface<QS
 TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
 {
     const QString name = GetParam();
-    const std::string db = utf8(name);
+    // A database name is at most 123 characters when the server makes the log's logical name.
+    const QString dbName = name.left(123);
+    const std::string db = utf8(dbName);
+    const std::string object = utf8(name);
     setup("CREATE DATABASE " + bracket(db));
-    setup("CREATE SCHEMA " + bracket(db), db);
-    setup("CREATE TABLE " + bracket(db) + "." + bracket(db) + " ([id] int NOT NULL PRIMARY KEY)",
+    setup("CREATE SCHEMA " + bracket(object), db);
+    setup("CREATE TABLE " + bracket(object) + "." + bracket(object) +
+              " ([id] int NOT NULL PRIMARY KEY)",
           db);
     auto server = connectSa();
     const size_t before = toolStatementCount();
     int sent = 0;
 
-    EXPECT_TRUE(server->listDatabases().contains(name));
+    EXPECT_TRUE(server->listDatabases().contains(dbName));
     ++sent;
-    const auto tables = server->databaseTables(name);
+    const auto tables = server->databaseTables(dbName);
     ++sent;
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].schema, name);
     EXPECT_EQ(tables[0].name, name);
 
-    server->rebuildTableIndexes(name, name, name);
+    server->rebuildTableIndexes(dbName, name, name);
     ++sent;
-    server->executeInDatabase(name, QStringLiteral("CHECKPOINT"));
+    server->executeInDatabase(dbName, QStringLiteral("CHECKPOINT"));
     ++sent;
-    server->checkpointDatabase(name);
+    server->checkpointDatabase(dbName);
     ++sent;
-    EXPECT_TRUE(isCatalogCheckClean(server->checkCatalog(name)));
+    EXPECT_TRUE(isCatalogCheckClean(server->checkCatalog(dbName)));
     ++sent;
-    server->shrinkDatabase(name, 10);
+    server->shrinkDatabase(dbName, 10);
     ++sent;
 
     // The backup file and the new database's files carry the name in their paths as well.
-    const QString folder = dataPath(QString());
+    const QString folder = dataPath(QString()) + QLatin1Char('/');
     const QString file = folder + name.trimmed() + QStringLiteral(".bak");
-    server->backupDatabase(name, file);
+    server->backupDatabase(dbName, file);
     ++sent;
     const auto files = server->restoreFileListOnly(file);
     ++sent;
     ASSERT_EQ(files.size(), 2u);
-    const QString copy = name.left(120) + QStringLiteral("_copy");
+    const QString copy = dbName.left(118) + QStringLiteral("_copy");
     RestoreRequest request;
     request.database = copy;
     request.backupFile = file;
@@ -85,7 +89,10 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(before));
     // The restore may switch the session back to master first.
     std::erase_if(log, [](const SandboxProcess::LogEntry& e) { return e.text == "USE [master]"; });
-    EXPECT_EQ(log.size(), static_cast<size_t>(sent));
+    std::string sentTexts;
+    for (const auto& e : log)
+        sentTexts += e.text + "\n";
+    EXPECT_EQ(log.size(), static_cast<size_t>(sent)) << sentTexts;
     for (const auto& e : log)
         EXPECT_EQ(e.outcome, "ok") << e.text;
     // master and the name's database are still there.

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace corvane::testing {
 
@@ -89,8 +91,11 @@ std::unique_ptr<ManagementServer> SandboxTest::connectSa()
 
 TestResult SandboxTest::setup(const std::string& sql, const std::string& database)
 {
+    // Connect to master and switch with USE, so that any database name works here.
     auto connection = std::make_unique<TestConnection>(
-        m_sandbox->connectionString("sa", utf8(saPassword), database));
+        m_sandbox->connectionString("sa", utf8(saPassword), "master"));
+    if (database != "master")
+        connection->execute("USE " + bracket(database));
     TestResult result = connection->execute(sql);
     std::string errors;
     for (const TestDiag& d : result.messages)
@@ -101,10 +106,19 @@ TestResult SandboxTest::setup(const std::string& sql, const std::string& databas
 
 std::vector<SandboxProcess::LogEntry> SandboxTest::toolStatements() const
 {
+    // The sandbox writes a batch's line after answering it: read until the log stops growing.
+    size_t previous = static_cast<size_t>(-1);
     std::vector<SandboxProcess::LogEntry> entries;
-    for (auto& e : m_sandbox->statementLog()) {
-        if (e.app == "corvane")
-            entries.push_back(e);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        entries.clear();
+        for (auto& e : m_sandbox->statementLog()) {
+            if (e.app == "corvane")
+                entries.push_back(e);
+        }
+        if (entries.size() == previous)
+            break;
+        previous = entries.size();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     return entries;
 }

@@ -20,11 +20,15 @@
 
 namespace {
 
-bool saveScreen(const QString& path)
+// The screen's pixels under the main window (dialogs and popups over it included); there is no
+// window manager, so no frames.
+bool saveScreen(const QWidget& window, const QString& path)
 {
     QApplication::processEvents();
     QTest::qWait(150);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    const QRect area = window.frameGeometry();
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                      area.width(), area.height());
     const bool ok = shot.save(path);
     std::printf("%s %s (%dx%d)\n", ok ? "wrote" : "FAILED", qPrintable(path), shot.width(),
                 shot.height());
@@ -44,7 +48,8 @@ int main(int argc, char** argv)
     const QString suffix = QString::fromLocal8Bit(argv[2]);
 
     corvane::testing::SandboxProcess sandbox(
-        {.serverName = "DEMOSERVER",
+        {.saPassword = "", // the opening probe (sa, empty password) gets in: the list fills
+         .serverName = "DEMOSERVER",
          .ssrp = true,
          .ssrpExtra = {"BRANCHHOST\\ACCOUNTS", "FINANCE-SRV"}});
     corvane::ServerSession session(corvane::testing::sandboxSettings(sandbox));
@@ -55,22 +60,27 @@ int main(int argc, char** argv)
     bool ok = QTest::qWaitForWindowExposed(&window);
     {
         corvane::ui::LogonDialog dialog(session, prompter, window, &window);
-        dialog.findChild<QLineEdit*>(QStringLiteral("txtPWD"))
-            ->setText(QString::fromStdString(sandbox.options().saPassword));
+        auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("txtPWD"));
+        password->setText(QStringLiteral("password")); // shows the mask; cleared before logon
         dialog.show();
         ok = QTest::qWaitForWindowExposed(&dialog) && ok;
         ok = dialog.grab().save(out.filePath(QStringLiteral("logon-dialog-%1.png").arg(suffix))) &&
              ok;
-        ok = saveScreen(out.filePath(QStringLiteral("logon-over-main-%1.png").arg(suffix))) && ok;
+        ok = saveScreen(window,
+                        out.filePath(QStringLiteral("logon-over-main-%1.png").arg(suffix))) &&
+             ok;
         // Opened list: every server the dialog found.
         auto* servers = dialog.findChild<QComboBox*>(QStringLiteral("cboSERVRList"));
         servers->showPopup();
-        ok = saveScreen(out.filePath(QStringLiteral("logon-server-list-%1.png").arg(suffix))) && ok;
+        ok = saveScreen(window,
+                        out.filePath(QStringLiteral("logon-server-list-%1.png").arg(suffix))) &&
+             ok;
         servers->hidePopup();
+        password->clear();
         // Log on so that the main window shows a server and its enabled commands.
         QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton);
     }
     window.setStatusPanel(3, QStringLiteral("当前操作:NULL"));
-    ok = saveScreen(out.filePath(QStringLiteral("main-window-%1.png").arg(suffix))) && ok;
+    ok = saveScreen(window, out.filePath(QStringLiteral("main-window-%1.png").arg(suffix))) && ok;
     return ok ? 0 : 1;
 }

@@ -52,9 +52,11 @@ private slots:
 
     void opensWithLocalFirstAndNetworkNamesOnce()
     {
-        // Discovery answers that repeat "(local)" in other letter cases.
+        // The list is filled only when the probe ("sa", empty password) gets in: this sandbox's
+        // sa has no password. Discovery answers repeat "(local)" in other letter cases.
         ShellWorld world(
-            {.ssrp = true,
+            {.saPassword = "",
+             .ssrp = true,
              .ssrpExtra = {"(local)", "BRANCHHOST\\ACCOUNTS", "(LOCAL)", "Zeta", "(Local)"}});
         LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
         const LogonControls c = controlsOf(dialog);
@@ -76,15 +78,26 @@ private slots:
         QVERIFY(world.session->serverName().isEmpty());
     }
 
-    void unreachableLocalServerLeavesLocalAlone()
+    void failedProbeLeavesLocalAlone_data()
     {
-        ShellWorld world;
-        // Point "(Local)" at a port nobody listens on: the sandbox is stopped.
-        world.sandbox.stop();
+        QTest::addColumn<bool>("serverStopped");
+        QTest::newRow("sa needs a password") << false;
+        QTest::newRow("nothing listening") << true;
+    }
+
+    void failedProbeLeavesLocalAlone()
+    {
+        // Discovery would answer, but the probe does not get in: no network names.
+        QFETCH(bool, serverStopped);
+        ShellWorld world({.ssrp = true, .ssrpExtra = {"BRANCHHOST\\ACCOUNTS"}});
+        if (serverStopped)
+            world.sandbox.stop();
         LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
         const LogonControls c = controlsOf(dialog);
         QCOMPARE(entries(c.servers), QStringList({"(Local)"}));
+        QCOMPARE(c.servers->currentIndex(), 0);
         QCOMPARE(c.login->text(), QStringLiteral("sa"));
+        QVERIFY(c.password->text().isEmpty());
         QVERIFY(world.prompter.calls().isEmpty());
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }

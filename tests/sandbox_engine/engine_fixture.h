@@ -31,7 +31,10 @@ class RecordingSink : public ResultSink
 {
 public:
     void message(const Message& m) override { messages.push_back(m); }
-    void beginResult(const std::vector<Column>& columns) override { results.push_back({columns, {}}); }
+    void beginResult(const std::vector<Column>& columns) override
+    {
+        results.push_back({columns, {}});
+    }
     void row(const std::vector<Value>& values) override { results.back().rows.push_back(values); }
     void done(uint16_t status, uint64_t rowCount, uint16_t curCmd, bool) override
     {

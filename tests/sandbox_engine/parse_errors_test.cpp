@@ -20,15 +20,18 @@ TEST_F(ParseErrors, ReportsTheServersErrorsAndRunsNothing)
     const std::string name129(129, 'x');
     const std::string name128(128, 'y');
     const SyntaxCase cases[] = {
-        {"CREATE DATABASE [A1]; SELECT 'abc", {105, 102}, "Unclosed quotation mark after the character string 'abc'."},
-        {"CREATE DATABASE [A1]; SELECT * FROM [abc", {105, 102}, "Unclosed quotation mark after the character string 'abc'."},
+        {"CREATE DATABASE [A1]; SELECT 'abc",
+         {105, 102},
+         "Unclosed quotation mark after the character string 'abc'."},
+        {"CREATE DATABASE [A1]; SELECT * FROM [abc",
+         {105, 102},
+         "Unclosed quotation mark after the character string 'abc'."},
         {"CREATE DATABASE [A1]; SELEC 1", {102}, "Incorrect syntax near 'SELEC'."},
         {"CREATE DATABASE [A1]; SELECT * FROM", {156}, "Incorrect syntax near the keyword 'FROM'."},
         {"CREATE DATABASE [A1]\nGO\nSELECT 1", {102}, "Incorrect syntax near 'GO'."},
         {"CREATE DATABASE [A1]; CREATE TABLE t (a int", {102}, "Incorrect syntax near 'int'."},
         {"CREATE DATABASE [A1]; /* unterminated", {113}, "Missing end comment mark '*/'."},
-        {"CREATE DATABASE [A1]; CREATE TABLE [" + name129 + "] (a int)", {103},
-         nullptr},
+        {"CREATE DATABASE [A1]; CREATE TABLE [" + name129 + "] (a int)", {103}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.batch);
@@ -49,8 +52,9 @@ TEST_F(ParseErrors, ReportsTheServersErrorsAndRunsNothing)
     }
     // The 103 text quotes the first 128 characters.
     const BatchRun tooLong = run("SELECT 1 AS [" + name129 + "]");
-    EXPECT_EQ(tooLong.sink->firstError()->text,
-              "The identifier that starts with '" + std::string(128, 'x') + "' is too long. Maximum length is 128.");
+    EXPECT_EQ(tooLong.sink->firstError()->text, "The identifier that starts with '" +
+                                                    std::string(128, 'x') +
+                                                    "' is too long. Maximum length is 128.");
     // 128 characters are fine.
     ok("CREATE TABLE [" + name128 + "] (a int)");
 }
@@ -64,7 +68,8 @@ TEST_F(ParseErrors, GoAloneIsAnUnknownProcedure)
 
 TEST_F(ParseErrors, CommentsSemicolonsAndQuotingAreNotErrors)
 {
-    const BatchRun r = ok("-- leading comment\n/* block /* nested */ */ SELECT 'a;b--c' AS [x]]y], \"q\"\"r\" = 2;;\nSELECT N'it''s'");
+    const BatchRun r = ok("-- leading comment\n/* block /* nested */ */ SELECT 'a;b--c' AS [x]]y], "
+                          "\"q\"\"r\" = 2;;\nSELECT N'it''s'");
     ASSERT_EQ(r.sink->results.size(), 2u);
     EXPECT_EQ(r.result(0).columns[0].name, "x]y");
     EXPECT_EQ(r.result(0).columns[1].name, "q\"r");

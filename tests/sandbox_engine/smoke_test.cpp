@@ -1,4 +1,5 @@
-// The batches other components rely on first: USE, sys.databases, CREATE DATABASE/TABLE, INSERT, SELECT.
+// The batches other components rely on first: USE, sys.databases, CREATE DATABASE/TABLE, INSERT,
+// SELECT.
 #include "engine_fixture.h"
 
 namespace sandbox::testing {
@@ -10,7 +11,8 @@ class EngineSmoke : public EngineFixture
 
 TEST_F(EngineSmoke, NewInstanceListsSystemDatabases)
 {
-    const BatchRun r = ok("SELECT name, database_id, state_desc FROM sys.databases ORDER BY database_id");
+    const BatchRun r =
+        ok("SELECT name, database_id, state_desc FROM sys.databases ORDER BY database_id");
     const auto& rows = r.result().rows;
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(textOf(rows[0][0]), "master");
@@ -37,8 +39,10 @@ TEST_F(EngineSmoke, CreateUseInsertSelect)
     EXPECT_EQ(use.sink->messages[0].text, "Changed database context to 'ZT001'.");
     EXPECT_EQ(m_admin.database, "ZT001");
 
-    ok("CREATE TABLE dbo.Orders (id int IDENTITY(1,1) PRIMARY KEY, name nvarchar(50) NOT NULL, amount decimal(10,2))");
-    const BatchRun ins = ok("INSERT INTO Orders (name, amount) VALUES (N'甲', 12.5), (N'b''c', NULL)");
+    ok("CREATE TABLE dbo.Orders (id int IDENTITY(1,1) PRIMARY KEY, name nvarchar(50) NOT NULL, "
+       "amount decimal(10,2))");
+    const BatchRun ins =
+        ok("INSERT INTO Orders (name, amount) VALUES (N'甲', 12.5), (N'b''c', NULL)");
     ASSERT_EQ(ins.sink->dones.size(), 1u);
     EXPECT_EQ(ins.sink->dones[0].rowCount, 2u);
     EXPECT_EQ(ins.sink->dones[0].curCmd, 0xC3);

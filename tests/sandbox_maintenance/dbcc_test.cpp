@@ -74,15 +74,15 @@ TEST_F(DbccTest, ShrinkDatabaseReturnsOneRowPerFileThen2528)
     EXPECT_EQ(names, (std::vector<std::string>{"DbId", "FileId", "CurrentSize", "MinimumSize", "UsedPages",
                                                "EstimatedPages"}));
     ASSERT_EQ(rs.rows.size(), 2u);
-    const auto id = h.runOk("SELECT DB_ID(N'Shop')").results[0].rows[0][0];
-    EXPECT_EQ(rs.rows[0][0], id);
+    const auto id = std::get<int64_t>(h.runOk("SELECT DB_ID(N'Shop')").results[0].rows[0][0]);
+    EXPECT_EQ(rs.integer(0, "DbId"), id);
     EXPECT_EQ(rs.integer(0, "FileId"), 1);
     EXPECT_EQ(rs.integer(1, "FileId"), 2);
     EXPECT_GE(rs.integer(0, "CurrentSize"), rs.integer(0, "UsedPages"));
     EXPECT_EQ(r.numbers(), (std::vector<int>{2528}));
     // The other argument forms name the same database.
     h.runOk("USE [Shop]");
-    EXPECT_EQ(h.runOk("DBCC SHRINKDATABASE (0)").results[0].rows[0][0], id);
+    EXPECT_EQ(h.runOk("DBCC SHRINKDATABASE (0)").results[0].integer(0, "DbId"), id);
     EXPECT_EQ(h.runOk("DBCC SHRINKDATABASE ([Shop], 20) WITH NO_INFOMSGS").messages.size(), 0u);
 }
 

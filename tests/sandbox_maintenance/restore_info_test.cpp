@@ -60,6 +60,8 @@ TEST_F(RestoreInfoTest, HeaderOnlyListsEverySetWithTheServersColumns)
     EXPECT_EQ(set.integer(1, "Position"), 2);
     EXPECT_EQ(set.text(0, "DatabaseName"), "Shop");
     EXPECT_EQ(set.text(0, "UserName"), "sa");
+    EXPECT_EQ(set.text(0, "ServerName"), "SANDBOX");
+    EXPECT_NE(set.text(0, "MachineName"), "NULL");
     EXPECT_GT(set.integer(0, "BackupSize"), 0);
     EXPECT_LT(set.integer(0, "LastLSN"), set.integer(1, "FirstLSN"));
     const auto& start = std::get<sandbox::DateTimeValue>(set.rows[0][static_cast<size_t>(set.columnIndex("BackupStartDate"))]);

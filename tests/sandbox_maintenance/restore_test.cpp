@@ -51,6 +51,9 @@ TEST_F(RestoreTest, RestoreUnderANewNameWithMoveBringsTablesAndRows)
 
     EXPECT_EQ(countRows(h, "ShopCopy", "dbo", "Customer"), 3);
     EXPECT_EQ(countRows(h, "ShopCopy", "sales", "Order"), 2);
+    EXPECT_EQ(countRows(h, "Shop", "dbo", "Customer"), 3); // the source is untouched
+    EXPECT_NE(h.runOk("SELECT DB_ID(N'ShopCopy') AS id").results[0].integer(0, "id"),
+              h.runOk("SELECT DB_ID(N'Shop') AS id").results[0].integer(0, "id"));
     EXPECT_EQ(physicalPaths(h, "ShopCopy"), (std::vector<std::string>{data, log}));
     EXPECT_TRUE(fs::exists(data));
     EXPECT_TRUE(fs::exists(log));
@@ -212,7 +215,8 @@ TEST_F(RestoreTest, NoRecoveryLeavesTheDatabaseRestoringUntilRecovered)
             moves(under("l.mdf"), under("l.ldf")));
     auto state = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Later'");
     EXPECT_EQ(state.results[0].text(0, "state_desc"), "RESTORING");
-    h.runOk("RESTORE DATABASE [Later] WITH RECOVERY");
+    h.runOk("RESTORE DATABASE [Later] FROM DISK = " + literal(bak) + " WITH REPLACE, RECOVERY, " +
+            moves(under("l.mdf"), under("l.ldf")));
     state = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Later'");
     EXPECT_EQ(state.results[0].text(0, "state_desc"), "ONLINE");
     EXPECT_EQ(countRows(h, "Later", "dbo", "Customer"), 3);

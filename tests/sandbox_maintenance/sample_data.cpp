@@ -30,8 +30,10 @@ void addCustomer(EngineHarness& h, const std::string& database, int id, const st
 int64_t countRows(EngineHarness& h, const std::string& database, const std::string& schema, const std::string& table)
 {
     const auto r = h.run("SELECT COUNT(*) FROM " + bracket(database) + "." + bracket(schema) + "." + bracket(table));
-    if (!r.ok() || r.results.empty() || r.results[0].rows.empty())
+    if (!r.ok() || r.results.empty() || r.results[0].rows.empty()) {
+        ADD_FAILURE() << "counting " << database << "." << schema << "." << table << ":\n" << r.describe();
         return -1;
+    }
     const auto* v = std::get_if<int64_t>(&r.results[0].rows[0][0]);
     return v ? *v : -1;
 }

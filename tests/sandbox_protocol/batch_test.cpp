@@ -43,10 +43,12 @@ TEST_F(SandboxBatch, ServerErrorsCarryNativeNumberAndText)
     ASSERT_NE(d, nullptr) << describe(r);
     EXPECT_EQ(d->text, "[FreeTDS][SQL Server]Invalid object name 'dbo.NoSuchTable'.");
 
-    const TestResult syntax = c.execute("SELEC 1");
+    const TestResult syntax = c.execute("SELECT 1 +");
     EXPECT_FALSE(syntax.ok);
-    ASSERT_NE(find(syntax, 102), nullptr) << describe(syntax);
-    EXPECT_EQ(find(syntax, 102)->sqlState, "42000");
+    const TestDiag* d102 = find(syntax, 102);
+    ASSERT_NE(d102, nullptr) << describe(syntax);
+    EXPECT_EQ(d102->sqlState, "42000");
+    EXPECT_EQ(d102->text, "[FreeTDS][SQL Server]Incorrect syntax near '+'.");
 
     EXPECT_TRUE(c.execute("SELECT 1").ok) << "the connection stays usable after errors";
 }
@@ -77,14 +79,24 @@ TEST_F(SandboxBatch, SeveralStatementsGiveSeveralResultSetsAndMessages)
     EXPECT_EQ(c.execute("SELECT DB_NAME()").rows.at(0).at(0), "tempdb");
 }
 
-TEST_F(SandboxBatch, AnErrorInTheMiddleStillRunsTheRest)
+TEST_F(SandboxBatch, AStatementErrorInTheMiddleStillRunsTheRest)
 {
     ASSERT_TRUE(c.connected());
-    const TestResult r = c.execute("SELECT 1 AS a\nSELECT * FROM dbo.Missing\nSELECT 3 AS c");
+    sandbox.runControl("SANDBOX FAIL NEXT N'SELECT 2%' ERROR 50000 SEVERITY 16 MESSAGE N'middle'");
+    const TestResult r = c.execute("SELECT 1 AS a\nSELECT 2 AS b\nSELECT 3 AS c");
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(find(r, 208), nullptr) << describe(r);
+    ASSERT_NE(find(r, 50000), nullptr) << describe(r);
     ASSERT_EQ(r.resultSets.size(), 2u) << describe(r);
     EXPECT_EQ(r.resultSets[1].rows.at(0).at(0), "3");
+
+    const TestResult duplicate = c.execute("CREATE TABLE #t (id int PRIMARY KEY)\n"
+                                           "INSERT INTO #t VALUES (1)\n"
+                                           "INSERT INTO #t VALUES (1)\n"
+                                           "SELECT COUNT(*) AS n FROM #t");
+    EXPECT_FALSE(duplicate.ok);
+    EXPECT_NE(find(duplicate, 2627), nullptr) << describe(duplicate);
+    ASSERT_EQ(duplicate.resultSets.size(), 1u) << describe(duplicate);
+    EXPECT_EQ(duplicate.rows.at(0).at(0), "1");
 }
 
 TEST_F(SandboxBatch, LargeResultsSpanManyPackets)
@@ -112,7 +124,20 @@ TEST_F(SandboxBatch, UnicodeTextSurvivesBothDirections)
         if (ch == '\'')
             literal += '\'';
     }
-    const TestResult r = c.execute("SELECT N'" + literal + "' AS t");
+    const TestResult r = c.execute("USE tempdb\nCREATE TABLE dbo.U (t nvarchar(100) NULL)\n"
+                                   "INSERT INTO dbo.U VALUES (N'" + literal + "')\n"
+                                   "SELECT t FROM dbo.U WHERE t = N'" + literal + "'");
     ASSERT_TRUE(r.ok) << describe(r);
-    EXPECT_EQ(r.rows.at(0).at(0), text);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0], text);
+}
+
+// nvarchar lengths count UTF-16 units: a character outside the BMP takes two of them.
+TEST_F(SandboxBatch, NonBmpCharactersInLiteralsAreNotCut)
+{
+    ASSERT_TRUE(c.connected());
+    const TestResult r = c.execute("SELECT N'😀' AS e, N'a😀b' AS f");
+    ASSERT_TRUE(r.ok) << describe(r);
+    EXPECT_EQ(r.rows.at(0).at(0), "😀");
+    EXPECT_EQ(r.rows.at(0).at(1), "a😀b");
 }

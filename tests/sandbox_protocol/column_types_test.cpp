@@ -57,7 +57,7 @@ TEST(SandboxColumnTypes, EachTypeRoundTripsWithNulls)
         longText,
         "2023-03-17 01:00:00.000",
         "6F9619FF-8B86-D011-B42D-00C04FC964FF",
-        "00FF10"};
+        "00ff10"}; // FreeTDS prints binary in lower case
     ASSERT_EQ(r.rows[0].size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(r.rows[0][i], expected[i]) << "column " << r.columns[i];

@@ -76,7 +76,13 @@ TEST_F(SandboxFaults, DropMidStatementGivesAClientErrorNotAHang)
     const TestResult r = c.execute("SELECT 'DROPME'");
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(hasStatePrefix(r.messages, "08")) << describe(r.messages);
+    bool eof = false;
+    for (const TestDiag& d : r.messages)
+        eof = eof || d.native == 20017; // "Unexpected EOF from the server"
+    EXPECT_TRUE(eof) << describe(r.messages);
+    const TestResult next = c.execute("SELECT 1");
+    EXPECT_FALSE(next.ok);
+    EXPECT_TRUE(hasStatePrefix(next.messages, "08S01")) << describe(next.messages);
 
     TestConnection again(sa());
     ASSERT_TRUE(again.connected()) << "the server itself keeps running";

@@ -105,3 +105,26 @@ TEST(SandboxLogin, InitialDatabaseFromTheConnectionString)
     EXPECT_TRUE(saw4060) << firstText(errors);
     EXPECT_TRUE(saw18456);
 }
+
+TEST(SandboxLogin, OlderTdsVersionsAndEncryptionDemands)
+{
+    SandboxProcess sandbox;
+    const std::string base = sandbox.connectionString("sa", sandbox.options().saPassword);
+    auto with = [&base](const std::string& from, const std::string& to) {
+        std::string s = base;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    for (const std::string version : {"7.2", "7.3", "auto"}) {
+        TestConnection c(with("TDS_Version=7.4", "TDS_Version=" + version));
+        ASSERT_TRUE(c.connected()) << version << ": " << firstText(c.connectErrors());
+        const TestResult r = c.execute("SELECT N'账套' AS t, 5 AS n");
+        ASSERT_TRUE(r.ok) << version;
+        EXPECT_EQ(r.rows.at(0).at(0), "账套") << version;
+    }
+    // The sandbox has no TLS: a client that insists on it cannot log on.
+    TestConnection encrypted(with("Encryption=off", "Encryption=require"));
+    EXPECT_FALSE(encrypted.connected());
+    EXPECT_EQ(encrypted.connectErrors().empty() ? "" : encrypted.connectErrors().front().sqlState,
+              "08001");
+}

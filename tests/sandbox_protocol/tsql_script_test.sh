@@ -12,10 +12,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
+"$sandbox" --help | grep -q -- '--statement-log' || { echo "FAILED: --help"; exit 1; }
+
+cat > "$work/init.sql" <<'SQL'
+CREATE DATABASE [Seeded]
+GO
+USE [Seeded]
+GO
+CREATE TABLE dbo.Account ([Code] nvarchar(20) NOT NULL, [Name] nvarchar(100) NOT NULL)
+INSERT INTO dbo.Account VALUES (N'1001', N'库存现金')
+GO
+SQL
+
 password="Throwaway#$RANDOM$RANDOM"
 printf 'sa\t%s\tsysadmin\n' "$password" > "$work/logins"
 chmod 600 "$work/logins"
-"$sandbox" --data "$work/instance" --port 0 --logins "$work/logins" --server-name TSQLBOX > "$work/out" &
+"$sandbox" --data "$work/instance" --port 0 --logins "$work/logins" --server-name TSQLBOX \
+  --init-script "$work/init.sql" > "$work/out" &
 pid=$!
 for _ in $(seq 1 100); do
   grep -q '^listening ' "$work/out" 2>/dev/null && break
@@ -33,6 +46,8 @@ SELECT * FROM dbo.NoSuchTable
 go
 SELECT @@SERVERNAME
 go
+SELECT Code, Name FROM Seeded.dbo.Account
+go
 exit
 SQL
 ) || true
@@ -45,6 +60,7 @@ grep -q 'printed by the server' <<<"$output" || fail "PRINT message"
 grep -q 'Msg 208' <<<"$output" || fail "error 208"
 grep -q "Invalid object name 'dbo.NoSuchTable'." <<<"$output" || fail "error text"
 grep -q 'TSQLBOX' <<<"$output" || fail "@@SERVERNAME"
+grep -qE '^1001[[:space:]]+库存现金$' <<<"$output" || fail "data from the init script"
 
 kill -TERM "$pid"
 status=0

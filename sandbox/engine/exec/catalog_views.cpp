@@ -93,18 +93,23 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
     if (text::equalsIgnoreCase(schema, "INFORMATION_SCHEMA")) {
         requireOnline(db);
         if (name == "tables") {
-            r.columns = {sysname("TABLE_CATALOG", true), sysname("TABLE_SCHEMA", true), sysname("TABLE_NAME"),
-                         col("TABLE_TYPE", SqlType::NVarChar, 10, true)};
+            r.columns = {sysname("TABLE_CATALOG", true), sysname("TABLE_SCHEMA", true),
+                         sysname("TABLE_NAME"), col("TABLE_TYPE", SqlType::NVarChar, 10, true)};
             for (const auto& t : db.tables) {
                 const auto* s = db.findSchema(t.schemaId);
-                r.rows.push_back({text(db.name), text(s ? s->name : "dbo"), text(t.name), text("BASE TABLE")});
+                r.rows.push_back(
+                    {text(db.name), text(s ? s->name : "dbo"), text(t.name), text("BASE TABLE")});
             }
             return r;
         }
         if (name == "columns") {
-            r.columns = {sysname("TABLE_CATALOG", true), sysname("TABLE_SCHEMA", true), sysname("TABLE_NAME"),
-                         sysname("COLUMN_NAME", true), col("ORDINAL_POSITION", SqlType::Int, 0, true),
-                         col("IS_NULLABLE", SqlType::NVarChar, 3, true), sysname("DATA_TYPE", true),
+            r.columns = {sysname("TABLE_CATALOG", true),
+                         sysname("TABLE_SCHEMA", true),
+                         sysname("TABLE_NAME"),
+                         sysname("COLUMN_NAME", true),
+                         col("ORDINAL_POSITION", SqlType::Int, 0, true),
+                         col("IS_NULLABLE", SqlType::NVarChar, 3, true),
+                         sysname("DATA_TYPE", true),
                          col("CHARACTER_MAXIMUM_LENGTH", SqlType::Int, 0, true)};
             for (const auto& t : db.tables) {
                 const auto* s = db.findSchema(t.schemaId);
@@ -113,8 +118,10 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                     Value len = std::monostate{};
                     if (c.column.type == SqlType::NVarChar || c.column.type == SqlType::VarBinary)
                         len = num(c.column.maxLength);
-                    r.rows.push_back({text(db.name), text(s ? s->name : "dbo"), text(t.name), text(c.column.name),
-                                      num(pos++), text(c.column.nullable ? "YES" : "NO"), text(c.typeName), len});
+                    r.rows.push_back({text(db.name), text(s ? s->name : "dbo"), text(t.name),
+                                      text(c.column.name), num(pos++),
+                                      text(c.column.nullable ? "YES" : "NO"), text(c.typeName),
+                                      len});
                 }
             }
             return r;
@@ -140,17 +147,21 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
         for (const auto* d : instance.databases()) {
             const bool online = d->state == storage::DatabaseState::Online;
             const auto maybe = [&](Value v) { return online ? v : Value{}; };
-            r.rows.push_back({text(d->name), num(d->databaseId), Value{}, Value{std::string("\x01", 1)},
-                              Value{d->createDate}, num(160), maybe(text(d->collation)), maybe(num(0)),
-                              maybe(text("MULTI_USER")), maybe(num(0)), num(static_cast<int64_t>(d->state)),
-                              text(storage::stateDescription(d->state)), maybe(num(d->databaseId == 2 ? 3 : 3)),
-                              maybe(text("SIMPLE"))});
+            r.rows.push_back({text(d->name), num(d->databaseId), Value{},
+                              Value{std::string("\x01", 1)}, Value{d->createDate}, num(160),
+                              maybe(text(d->collation)), maybe(num(0)), maybe(text("MULTI_USER")),
+                              maybe(num(0)), num(static_cast<int64_t>(d->state)),
+                              text(storage::stateDescription(d->state)),
+                              maybe(num(d->databaseId == 2 ? 3 : 3)), maybe(text("SIMPLE"))});
         }
         return r;
     }
     if (name == "sysdatabases") {
-        r.columns = {sysname("name", true), col("dbid", SqlType::SmallInt, 0, true), col("crdate", SqlType::DateTime),
-                     col("filename", SqlType::NVarChar, 260, true), col("status", SqlType::Int, 0, true),
+        r.columns = {sysname("name", true),
+                     col("dbid", SqlType::SmallInt, 0, true),
+                     col("crdate", SqlType::DateTime),
+                     col("filename", SqlType::NVarChar, 260, true),
+                     col("status", SqlType::Int, 0, true),
                      col("cmptlevel", SqlType::TinyInt)};
         for (const auto* d : instance.databases()) {
             const auto* f = d->dataFile();
@@ -166,8 +177,9 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
         if (name == "sysaltfiles") {
             // Old names: dbid, fileid, name, filename, size.
             Relation old;
-            old.columns = {col("fileid", SqlType::SmallInt), col("dbid", SqlType::SmallInt), sysname("name"),
-                           col("filename", SqlType::NVarChar, 260), col("size", SqlType::Int)};
+            old.columns = {col("fileid", SqlType::SmallInt), col("dbid", SqlType::SmallInt),
+                           sysname("name"), col("filename", SqlType::NVarChar, 260),
+                           col("size", SqlType::Int)};
             for (const auto& row : r.rows)
                 old.rows.push_back({row[1], row[0], row[5], row[6], row[9]});
             return old;
@@ -192,16 +204,18 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
             const int64_t elapsed = rt.requests.elapsedMs(q);
             int64_t estimate = 0;
             if (q.percentComplete > 0.0f && q.percentComplete < 100.0f)
-                estimate = static_cast<int64_t>(elapsed * (100.0 - q.percentComplete) / q.percentComplete);
-            r.rows.push_back({num(q.sessionId), num(q.requestId), Value{q.startTime}, text(q.status), text(q.command),
-                              num(q.databaseId), Value{static_cast<double>(q.percentComplete)}, num(estimate),
+                estimate =
+                    static_cast<int64_t>(elapsed * (100.0 - q.percentComplete) / q.percentComplete);
+            r.rows.push_back({num(q.sessionId), num(q.requestId), Value{q.startTime},
+                              text(q.status), text(q.command), num(q.databaseId),
+                              Value{static_cast<double>(q.percentComplete)}, num(estimate),
                               num(elapsed), num(0)});
         }
         return r;
     }
     // Per-database views.
-    if (name == "tables" || name == "objects" || name == "sysobjects" || name == "schemas" || name == "indexes" ||
-        name == "columns" || name == "database_files" || name == "sysfiles")
+    if (name == "tables" || name == "objects" || name == "sysobjects" || name == "schemas" ||
+        name == "indexes" || name == "columns" || name == "database_files" || name == "sysfiles")
         requireOnline(db);
     else
         return std::nullopt;
@@ -219,85 +233,140 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                      col("is_published", SqlType::Bit),
                      col("is_schema_published", SqlType::Bit)};
         for (const auto& t : db.tables)
-            r.rows.push_back({text(t.name), num(t.objectId), Value{}, num(t.schemaId), num(0), text("U "),
-                              text("USER_TABLE"), Value{t.createDate}, Value{t.modifyDate}, num(0), num(0), num(0)});
+            r.rows.push_back({text(t.name), num(t.objectId), Value{}, num(t.schemaId), num(0),
+                              text("U "), text("USER_TABLE"), Value{t.createDate},
+                              Value{t.modifyDate}, num(0), num(0), num(0)});
         if (name == "objects") {
             for (const auto& t : db.tables)
                 for (const auto& ix : t.indexes)
                     if (ix.primaryKey || (ix.unique && ix.name.rfind("UQ", 0) == 0))
-                        r.rows.push_back({text(ix.name), num(t.objectId + ix.indexId), Value{}, num(t.schemaId),
-                                          num(t.objectId), text(ix.primaryKey ? "PK" : "UQ"),
-                                          text(ix.primaryKey ? "PRIMARY_KEY_CONSTRAINT" : "UNIQUE_CONSTRAINT"),
-                                          Value{t.createDate}, Value{t.createDate}, num(0), num(0), num(0)});
+                        r.rows.push_back(
+                            {text(ix.name), num(t.objectId + ix.indexId), Value{}, num(t.schemaId),
+                             num(t.objectId), text(ix.primaryKey ? "PK" : "UQ"),
+                             text(ix.primaryKey ? "PRIMARY_KEY_CONSTRAINT" : "UNIQUE_CONSTRAINT"),
+                             Value{t.createDate}, Value{t.createDate}, num(0), num(0), num(0)});
         }
         return r;
     }
     if (name == "sysobjects") {
-        r.columns = {sysname("name"), col("id", SqlType::Int), col("xtype", SqlType::NVarChar, 2),
-                     col("uid", SqlType::SmallInt, 0, true), col("type", SqlType::NVarChar, 2, true),
+        r.columns = {sysname("name"),
+                     col("id", SqlType::Int),
+                     col("xtype", SqlType::NVarChar, 2),
+                     col("uid", SqlType::SmallInt, 0, true),
+                     col("type", SqlType::NVarChar, 2, true),
                      col("crdate", SqlType::DateTime)};
         for (const auto& t : db.tables)
-            r.rows.push_back({text(t.name), num(t.objectId), text("U "), num(t.schemaId), text("U "),
-                              Value{t.createDate}});
+            r.rows.push_back({text(t.name), num(t.objectId), text("U "), num(t.schemaId),
+                              text("U "), Value{t.createDate}});
         return r;
     }
     if (name == "schemas") {
-        r.columns = {sysname("name"), col("schema_id", SqlType::Int), col("principal_id", SqlType::Int, 0, true)};
+        r.columns = {sysname("name"), col("schema_id", SqlType::Int),
+                     col("principal_id", SqlType::Int, 0, true)};
         for (const auto& s : db.schemas)
-            r.rows.push_back({text(s.name), num(s.schemaId), num(s.schemaId == 2 ? 2 : (s.schemaId >= 3 && s.schemaId <= 4 ? 4 : 1))});
+            r.rows.push_back(
+                {text(s.name), num(s.schemaId),
+                 num(s.schemaId == 2 ? 2 : (s.schemaId >= 3 && s.schemaId <= 4 ? 4 : 1))});
         return r;
     }
     if (name == "indexes") {
-        r.columns = {col("object_id", SqlType::Int),      sysname("name", true),
-                     col("index_id", SqlType::Int),       col("type", SqlType::TinyInt),
-                     col("type_desc", SqlType::NVarChar, 60, true), col("is_unique", SqlType::Bit, 0, true),
-                     col("is_primary_key", SqlType::Bit, 0, true), col("is_unique_constraint", SqlType::Bit, 0, true),
+        r.columns = {col("object_id", SqlType::Int),
+                     sysname("name", true),
+                     col("index_id", SqlType::Int),
+                     col("type", SqlType::TinyInt),
+                     col("type_desc", SqlType::NVarChar, 60, true),
+                     col("is_unique", SqlType::Bit, 0, true),
+                     col("is_primary_key", SqlType::Bit, 0, true),
+                     col("is_unique_constraint", SqlType::Bit, 0, true),
                      col("is_disabled", SqlType::Bit, 0, true)};
         for (const auto& t : db.tables) {
             bool clustered = false;
             for (const auto& ix : t.indexes)
                 clustered = clustered || ix.clustered;
             if (!clustered)
-                r.rows.push_back({num(t.objectId), Value{}, num(0), num(0), text("HEAP"), num(0), num(0), num(0),
-                                  num(0)});
+                r.rows.push_back({num(t.objectId), Value{}, num(0), num(0), text("HEAP"), num(0),
+                                  num(0), num(0), num(0)});
             for (const auto& ix : t.indexes)
-                r.rows.push_back({num(t.objectId), text(ix.name), num(ix.indexId), num(ix.clustered ? 1 : 2),
-                                  text(ix.clustered ? "CLUSTERED" : "NONCLUSTERED"), num(ix.unique ? 1 : 0),
-                                  num(ix.primaryKey ? 1 : 0), num(ix.unique && !ix.primaryKey && ix.name.rfind("UQ", 0) == 0 ? 1 : 0),
-                                  num(0)});
+                r.rows.push_back(
+                    {num(t.objectId), text(ix.name), num(ix.indexId), num(ix.clustered ? 1 : 2),
+                     text(ix.clustered ? "CLUSTERED" : "NONCLUSTERED"), num(ix.unique ? 1 : 0),
+                     num(ix.primaryKey ? 1 : 0),
+                     num(ix.unique && !ix.primaryKey && ix.name.rfind("UQ", 0) == 0 ? 1 : 0),
+                     num(0)});
         }
         return r;
     }
     if (name == "columns") {
-        r.columns = {col("object_id", SqlType::Int), sysname("name", true), col("column_id", SqlType::Int),
-                     col("system_type_id", SqlType::TinyInt), col("max_length", SqlType::SmallInt),
-                     col("precision", SqlType::TinyInt), col("scale", SqlType::TinyInt),
-                     col("is_nullable", SqlType::Bit, 0, true), col("is_identity", SqlType::Bit)};
+        r.columns = {
+            col("object_id", SqlType::Int),       sysname("name", true),
+            col("column_id", SqlType::Int),       col("system_type_id", SqlType::TinyInt),
+            col("max_length", SqlType::SmallInt), col("precision", SqlType::TinyInt),
+            col("scale", SqlType::TinyInt),       col("is_nullable", SqlType::Bit, 0, true),
+            col("is_identity", SqlType::Bit)};
         for (const auto& t : db.tables) {
             int id = 1;
             for (const auto& c : t.columns) {
                 int systemType = 56;
                 int maxLength = 4;
                 switch (c.column.type) {
-                case SqlType::TinyInt: systemType = 48; maxLength = 1; break;
-                case SqlType::SmallInt: systemType = 52; maxLength = 2; break;
-                case SqlType::Int: systemType = 56; maxLength = 4; break;
-                case SqlType::BigInt: systemType = 127; maxLength = 8; break;
-                case SqlType::Bit: systemType = 104; maxLength = 1; break;
-                case SqlType::Real: systemType = 59; maxLength = 4; break;
-                case SqlType::Float: systemType = 62; maxLength = 8; break;
-                case SqlType::Decimal: systemType = 106; maxLength = 9; break;
-                case SqlType::NVarChar:
-                    systemType = c.typeName == "varchar" ? 167 : c.typeName == "char" ? 175 : c.typeName == "nchar" ? 239 : 231;
-                    maxLength = c.column.maxLength < 0 ? -1 : (systemType == 231 || systemType == 239 ? 2 : 1) * c.column.maxLength;
+                case SqlType::TinyInt:
+                    systemType = 48;
+                    maxLength = 1;
                     break;
-                case SqlType::DateTime: systemType = 61; maxLength = 8; break;
-                case SqlType::UniqueIdentifier: systemType = 36; maxLength = 16; break;
-                case SqlType::VarBinary: systemType = 165; maxLength = c.column.maxLength; break;
+                case SqlType::SmallInt:
+                    systemType = 52;
+                    maxLength = 2;
+                    break;
+                case SqlType::Int:
+                    systemType = 56;
+                    maxLength = 4;
+                    break;
+                case SqlType::BigInt:
+                    systemType = 127;
+                    maxLength = 8;
+                    break;
+                case SqlType::Bit:
+                    systemType = 104;
+                    maxLength = 1;
+                    break;
+                case SqlType::Real:
+                    systemType = 59;
+                    maxLength = 4;
+                    break;
+                case SqlType::Float:
+                    systemType = 62;
+                    maxLength = 8;
+                    break;
+                case SqlType::Decimal:
+                    systemType = 106;
+                    maxLength = 9;
+                    break;
+                case SqlType::NVarChar:
+                    systemType = c.typeName == "varchar" ? 167
+                                 : c.typeName == "char"  ? 175
+                                 : c.typeName == "nchar" ? 239
+                                                         : 231;
+                    maxLength =
+                        c.column.maxLength < 0
+                            ? -1
+                            : (systemType == 231 || systemType == 239 ? 2 : 1) * c.column.maxLength;
+                    break;
+                case SqlType::DateTime:
+                    systemType = 61;
+                    maxLength = 8;
+                    break;
+                case SqlType::UniqueIdentifier:
+                    systemType = 36;
+                    maxLength = 16;
+                    break;
+                case SqlType::VarBinary:
+                    systemType = 165;
+                    maxLength = c.column.maxLength;
+                    break;
                 }
-                r.rows.push_back({num(t.objectId), text(c.column.name), num(id++), num(systemType), num(maxLength),
-                                  num(c.column.precision), num(c.column.scale), num(c.column.nullable ? 1 : 0),
-                                  num(c.identity ? 1 : 0)});
+                r.rows.push_back({num(t.objectId), text(c.column.name), num(id++), num(systemType),
+                                  num(maxLength), num(c.column.precision), num(c.column.scale),
+                                  num(c.column.nullable ? 1 : 0), num(c.identity ? 1 : 0)});
             }
         }
         return r;
@@ -311,7 +380,8 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
     r.columns = {col("fileid", SqlType::SmallInt), col("size", SqlType::Int), sysname("name"),
                  col("filename", SqlType::NVarChar, 260)};
     for (const auto& f : db.files)
-        r.rows.push_back({num(f.fileId), num(pagesOf(f)), text(f.logicalName), text(f.physicalPath.string())});
+        r.rows.push_back(
+            {num(f.fileId), num(pagesOf(f)), text(f.logicalName), text(f.physicalPath.string())});
     return r;
 }
 

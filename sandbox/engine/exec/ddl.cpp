@@ -12,7 +12,9 @@ namespace sandbox::exec {
 namespace {
 SqlError cannotCreateFiles()
 {
-    return SqlError(1802, 16, 4, "CREATE DATABASE failed. Some file names listed could not be created. Check related errors.");
+    return SqlError(1802, 16, 4,
+                    "CREATE DATABASE failed. Some file names listed could not be created. Check "
+                    "related errors.");
 }
 
 // 5133 / 5170 as SQL Server reports a file it cannot create, then 1802.
@@ -23,13 +25,15 @@ void checkNewFile(Runtime& rt, const fs::path& path)
     if (!path.is_absolute() || dir.empty() || !fs::is_directory(dir, ec)) {
         rt.ctx.sendError(5133, 16, 1,
                          "Directory lookup for the file \"" + path.string() +
-                             "\" failed with the operating system error 2(The system cannot find the file specified.).");
+                             "\" failed with the operating system error 2(The system cannot find "
+                             "the file specified.).");
         throw cannotCreateFiles();
     }
     if (fs::exists(path, ec) || rt.ctx.instance().ownerOfPath(path)) {
         rt.ctx.sendError(5170, 16, 1,
                          "Cannot create file '" + path.string() +
-                             "' because it already exists. Change the file path or the file name, and retry the operation.");
+                             "' because it already exists. Change the file path or the file name, "
+                             "and retry the operation.");
         throw cannotCreateFiles();
     }
 }
@@ -50,7 +54,8 @@ bool constraintNameTaken(const storage::Database& db, int schemaId, const std::s
         if (t.schemaId == schemaId && text::equalsIgnoreCase(t.name, name))
             return true;
         for (const auto& ix : t.indexes)
-            if ((ix.primaryKey || ix.uniqueConstraint) && t.schemaId == schemaId && text::equalsIgnoreCase(ix.name, name))
+            if ((ix.primaryKey || ix.uniqueConstraint) && t.schemaId == schemaId &&
+                text::equalsIgnoreCase(ix.name, name))
                 return true;
     }
     return false;
@@ -80,17 +85,25 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
     const auto* dataSpec = s.dataFiles.empty() ? nullptr : &s.dataFiles.front();
     const auto* logSpec = s.logFiles.empty() ? nullptr : &s.logFiles.front();
     if ((dataSpec && !dataSpec->fileName) || (logSpec && !logSpec->fileName))
-        throw SqlError(1803, 16, 1, "The CREATE DATABASE statement failed. The primary file must be at least 1 MB to accommodate a copy of the model database.");
-    storage::DatabaseFile data{1, false, dataSpec && dataSpec->logicalName ? *dataSpec->logicalName : s.name,
-                               dataSpec ? fs::path(*dataSpec->fileName) : instance.defaultDataPath(s.name, id)};
-    storage::DatabaseFile log{2, true, logSpec && logSpec->logicalName ? *logSpec->logicalName : s.name + "_log",
-                              logSpec ? fs::path(*logSpec->fileName) : instance.defaultLogPath(s.name, id)};
+        throw SqlError(1803, 16, 1,
+                       "The CREATE DATABASE statement failed. The primary file must be at least 1 "
+                       "MB to accommodate a copy of the model database.");
+    storage::DatabaseFile data{
+        1, false, dataSpec && dataSpec->logicalName ? *dataSpec->logicalName : s.name,
+        dataSpec ? fs::path(*dataSpec->fileName) : instance.defaultDataPath(s.name, id)};
+    storage::DatabaseFile log{
+        2, true, logSpec && logSpec->logicalName ? *logSpec->logicalName : s.name + "_log",
+        logSpec ? fs::path(*logSpec->fileName) : instance.defaultLogPath(s.name, id)};
     if (text::equalsIgnoreCase(data.logicalName, log.logicalName))
-        throw SqlError(1828, 16, 3, "The logical file name \"" + log.logicalName + "\" is already in use. Choose a different name.");
-    if (fs::path(data.physicalPath).lexically_normal() == fs::path(log.physicalPath).lexically_normal()) {
+        throw SqlError(1828, 16, 3,
+                       "The logical file name \"" + log.logicalName +
+                           "\" is already in use. Choose a different name.");
+    if (fs::path(data.physicalPath).lexically_normal() ==
+        fs::path(log.physicalPath).lexically_normal()) {
         rt.ctx.sendError(5170, 16, 1,
                          "Cannot create file '" + log.physicalPath.string() +
-                             "' because it already exists. Change the file path or the file name, and retry the operation.");
+                             "' because it already exists. Change the file path or the file name, "
+                             "and retry the operation.");
         throw cannotCreateFiles();
     }
     checkNewFile(rt, data.physicalPath);
@@ -100,8 +113,9 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
         instance.add(std::move(db));
     } catch (const std::system_error& e) {
         rt.ctx.sendError(5123, 16, 1,
-                         "CREATE FILE encountered operating system error " + std::to_string(e.code().value()) + "(" +
-                             e.code().message() + ") while attempting to open or create the physical file '" +
+                         "CREATE FILE encountered operating system error " +
+                             std::to_string(e.code().value()) + "(" + e.code().message() +
+                             ") while attempting to open or create the physical file '" +
                              data.physicalPath.string() + "'.");
         throw cannotCreateFiles();
     }
@@ -120,8 +134,11 @@ void executeDropDatabase(Runtime& rt, const sql::DropDatabaseStatement& s)
         if (!rt.ctx.session().sysadmin)
             throw errors::cannotDropDatabase(name);
         if (db->isSystem())
-            throw SqlError(3708, 16, 1, "Cannot drop the database '" + db->name + "' because it is a system database.");
-        if (rt.ctx.inUseByOtherSessions(db->name) || text::equalsIgnoreCase(rt.ctx.session().database, db->name))
+            throw SqlError(3708, 16, 1,
+                           "Cannot drop the database '" + db->name +
+                               "' because it is a system database.");
+        if (rt.ctx.inUseByOtherSessions(db->name) ||
+            text::equalsIgnoreCase(rt.ctx.session().database, db->name))
             throw errors::databaseInUse(db->name);
         rt.ctx.faults().clearDamaged(db->name);
         instance.remove(db->databaseId, true);
@@ -134,10 +151,12 @@ void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s)
     if (!db || !rt.ctx.session().sysadmin)
         throw SqlError(5011, 14, 5,
                        "User does not have permission to alter database '" + s.name +
-                           "', the database does not exist, or the database is not in a state that allows access checks.");
+                           "', the database does not exist, or the database is not in a state that "
+                           "allows access checks.");
     if (!s.words.empty() && s.words.front() == "OFFLINE")
         db->state = storage::DatabaseState::Offline;
-    else if (!s.words.empty() && s.words.front() == "ONLINE" && db->state == storage::DatabaseState::Offline)
+    else if (!s.words.empty() && s.words.front() == "ONLINE" &&
+             db->state == storage::DatabaseState::Offline)
         db->state = storage::DatabaseState::Online;
     rt.ctx.instance().save(*db);
 }
@@ -158,10 +177,13 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
     const auto* schema = db.findSchema(schemaName);
     if (!schema || schema->schemaId == 3 || schema->schemaId == 4)
         throw errors::schemaMissing(schemaName);
-    if (db.findTable(schema->schemaId, s.table.name) || constraintNameTaken(db, schema->schemaId, s.table.name))
+    if (db.findTable(schema->schemaId, s.table.name) ||
+        constraintNameTaken(db, schema->schemaId, s.table.name))
         throw errors::objectExists(s.table.name);
     if (s.table.name.rfind('#', 0) == 0 && text::codePointCount(s.table.name) > 116)
-        throw SqlError(193, 15, 1, "The object or column name starting with '" + s.table.name + "' is too long. The maximum length is 116 characters.");
+        throw SqlError(193, 15, 1,
+                       "The object or column name starting with '" + s.table.name +
+                           "' is too long. The maximum length is 116 characters.");
     storage::Table table;
     table.name = s.table.name;
     table.schemaId = schema->schemaId;
@@ -176,26 +198,32 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         for (const auto& existing : table.columns)
             if (text::equalsIgnoreCase(existing.column.name, spec.name))
                 throw SqlError(2705, 16, 3,
-                               "Column names in each table must be unique. Column name '" + spec.name +
-                                   "' in table '" + s.table.name + "' is specified more than once.");
+                               "Column names in each table must be unique. Column name '" +
+                                   spec.name + "' in table '" + s.table.name +
+                                   "' is specified more than once.");
         DeclaredType declared = declaredType(spec.type, columnNumber, spec.name, false);
         storage::ColumnDef c;
         c.column = declared.column;
         c.column.name = spec.name;
         c.typeName = declared.typeName;
         c.fixedLength = declared.fixedLength;
-        c.column.nullable = spec.nullable.value_or(!(declared.notNullByDefault || spec.identity || spec.primaryKey));
+        c.column.nullable = spec.nullable.value_or(
+            !(declared.notNullByDefault || spec.identity || spec.primaryKey));
         if (spec.identity) {
-            const bool integral = c.column.type == SqlType::TinyInt || c.column.type == SqlType::SmallInt ||
-                                  c.column.type == SqlType::Int || c.column.type == SqlType::BigInt ||
-                                  (c.column.type == SqlType::Decimal && c.column.scale == 0);
+            const bool integral =
+                c.column.type == SqlType::TinyInt || c.column.type == SqlType::SmallInt ||
+                c.column.type == SqlType::Int || c.column.type == SqlType::BigInt ||
+                (c.column.type == SqlType::Decimal && c.column.scale == 0);
             if (!integral || spec.nullable.value_or(false))
                 throw SqlError(2749, 16, 2,
                                "Identity column '" + spec.name +
-                                   "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric with "
+                                   "' must be of data type int, bigint, smallint, tinyint, or "
+                                   "decimal or numeric with "
                                    "a scale of 0, and constrained to be nonnullable.");
             if (haveIdentity)
-                throw SqlError(2744, 16, 2, "Multiple identity columns specified for table '" + s.table.name + "'. Only one identity column per table is allowed.");
+                throw SqlError(2744, 16, 2,
+                               "Multiple identity columns specified for table '" + s.table.name +
+                                   "'. Only one identity column per table is allowed.");
             if (spec.identityIncrement == 0)
                 throw SqlError(2747, 16, 1, "Identity seed or increment of zero is not allowed.");
             haveIdentity = true;
@@ -232,36 +260,52 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         ix.uniqueConstraint = !c.primaryKey;
         if (c.primaryKey) {
             if (havePrimaryKey)
-                throw SqlError(8110, 16, 0, "Cannot add multiple PRIMARY KEY constraints to table '" + s.table.name + "'.");
+                throw SqlError(8110, 16, 0,
+                               "Cannot add multiple PRIMARY KEY constraints to table '" +
+                                   s.table.name + "'.");
             havePrimaryKey = true;
         }
         ix.clustered = c.clustered.value_or(c.primaryKey && !haveClustered);
         if (ix.clustered && haveClustered)
-            throw SqlError(8112, 16, 0, "Cannot add more than one clustered index for constraints on table '" + s.table.name + "'.");
+            throw SqlError(8112, 16, 0,
+                           "Cannot add more than one clustered index for constraints on table '" +
+                               s.table.name + "'.");
         haveClustered = haveClustered || ix.clustered;
         for (const auto& colName : c.columns) {
             const int i = table.columnIndex(colName);
             if (i < 0)
-                throw SqlError(1911, 16, 1, "Column name '" + colName + "' does not exist in the target table or view.");
+                throw SqlError(1911, 16, 1,
+                               "Column name '" + colName +
+                                   "' does not exist in the target table or view.");
             auto& col = table.columns[static_cast<size_t>(i)];
             if (c.primaryKey) {
-                if (col.column.nullable && s.columns[static_cast<size_t>(i)].nullable.value_or(false))
-                    throw SqlError(8111, 16, 1, "Cannot define PRIMARY KEY constraint on nullable column in table '" + s.table.name + "'.");
+                if (col.column.nullable &&
+                    s.columns[static_cast<size_t>(i)].nullable.value_or(false))
+                    throw SqlError(
+                        8111, 16, 1,
+                        "Cannot define PRIMARY KEY constraint on nullable column in table '" +
+                            s.table.name + "'.");
                 col.column.nullable = false;
             }
             ix.columns.push_back(col.column.name);
         }
         ix.name = c.name;
         if (ix.name.empty())
-            ix.name = (c.primaryKey ? "PK__" : "UQ__") + text::firstCodePoints(s.table.name, 8) + "__" + hex16();
+            ix.name = (c.primaryKey ? "PK__" : "UQ__") + text::firstCodePoints(s.table.name, 8) +
+                      "__" + hex16();
         if (constraintNameTaken(db, schema->schemaId, ix.name)) {
-            rt.ctx.sendError(2714, 16, 5, "There is already an object named '" + ix.name + "' in the database.");
-            throw SqlError(1750, 16, 0, "Could not create constraint or index. See previous errors.");
+            rt.ctx.sendError(2714, 16, 5,
+                             "There is already an object named '" + ix.name + "' in the database.");
+            throw SqlError(1750, 16, 0,
+                           "Could not create constraint or index. See previous errors.");
         }
         for (const auto& other : table.indexes)
             if (text::equalsIgnoreCase(other.name, ix.name)) {
-                rt.ctx.sendError(2714, 16, 5, "There is already an object named '" + ix.name + "' in the database.");
-                throw SqlError(1750, 16, 0, "Could not create constraint or index. See previous errors.");
+                rt.ctx.sendError(2714, 16, 5,
+                                 "There is already an object named '" + ix.name +
+                                     "' in the database.");
+                throw SqlError(1750, 16, 0,
+                               "Could not create constraint or index. See previous errors.");
             }
         ix.indexId = ix.clustered ? 1 : nextIndexId++;
         table.indexes.push_back(std::move(ix));
@@ -276,7 +320,8 @@ void executeDropTable(Runtime& rt, const sql::DropTableStatement& s)
 {
     for (const auto& name : s.tables) {
         storage::Database* db = databaseFor(rt, name.database);
-        const storage::Schema* schema = db ? db->findSchema(name.schema.empty() ? "dbo" : name.schema) : nullptr;
+        const storage::Schema* schema =
+            db ? db->findSchema(name.schema.empty() ? "dbo" : name.schema) : nullptr;
         storage::Table* table = schema ? db->findTable(schema->schemaId, name.name) : nullptr;
         if (!table) {
             if (s.ifExists)
@@ -292,16 +337,19 @@ void executeDropTable(Runtime& rt, const sql::DropTableStatement& s)
 void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
 {
     storage::Database* db = databaseFor(rt, s.table.database);
-    const storage::Schema* schema = db ? db->findSchema(s.table.schema.empty() ? "dbo" : s.table.schema) : nullptr;
+    const storage::Schema* schema =
+        db ? db->findSchema(s.table.schema.empty() ? "dbo" : s.table.schema) : nullptr;
     storage::Table* table = schema ? db->findTable(schema->schemaId, s.table.name) : nullptr;
     if (!table)
         throw SqlError(1088, 16, 12,
-                       "Cannot find the object \"" + s.table.display() + "\" because it does not exist or you do not have permissions.");
+                       "Cannot find the object \"" + s.table.display() +
+                           "\" because it does not exist or you do not have permissions.");
     for (const auto& ix : table->indexes)
         if (text::equalsIgnoreCase(ix.name, s.name))
             throw SqlError(1913, 16, 1,
-                           "The operation failed because an index or statistics with name '" + s.name +
-                               "' already exists on table '" + schema->name + "." + table->name + "'.");
+                           "The operation failed because an index or statistics with name '" +
+                               s.name + "' already exists on table '" + schema->name + "." +
+                               table->name + "'.");
     storage::IndexDef ix;
     ix.name = s.name;
     ix.unique = s.unique;
@@ -309,15 +357,18 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
     for (const auto& colName : s.columns) {
         const int i = table->columnIndex(colName);
         if (i < 0)
-            throw SqlError(1911, 16, 1, "Column name '" + colName + "' does not exist in the target table or view.");
+            throw SqlError(1911, 16, 1,
+                           "Column name '" + colName +
+                               "' does not exist in the target table or view.");
         ix.columns.push_back(table->columns[static_cast<size_t>(i)].column.name);
     }
     int maxId = 1;
     for (const auto& other : table->indexes) {
         if (ix.clustered && other.clustered)
             throw SqlError(1902, 16, 3,
-                           "Cannot create more than one clustered index on table '" + schema->name + "." + table->name +
-                               "'. Drop the existing clustered index '" + other.name + "' before creating another.");
+                           "Cannot create more than one clustered index on table '" + schema->name +
+                               "." + table->name + "'. Drop the existing clustered index '" +
+                               other.name + "' before creating another.");
         maxId = std::max(maxId, other.indexId);
     }
     ix.indexId = ix.clustered ? 1 : maxId + 1;
@@ -340,9 +391,11 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
                 seen.push_back(k);
             }
             throw SqlError(1505, 16, 1,
-                           "The CREATE UNIQUE INDEX statement terminated because a duplicate key was found for the "
-                           "object name '" + schema->name + "." + table->name + "' and the index name '" + s.name +
-                               "'. The duplicate key value is " + key + ".");
+                           "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
+                           "was found for the "
+                           "object name '" +
+                               schema->name + "." + table->name + "' and the index name '" +
+                               s.name + "'. The duplicate key value is " + key + ".");
         }
     }
     table->indexes.push_back(std::move(ix));

@@ -19,7 +19,8 @@ Datum datumOf(const storage::ColumnDef& c, const Value& v)
     return d;
 }
 
-std::string normalisedKey(const storage::Table& table, const storage::IndexDef& ix, const storage::Row& row)
+std::string normalisedKey(const storage::Table& table, const storage::IndexDef& ix,
+                          const storage::Row& row)
 {
     std::string key;
     for (const auto& name : ix.columns) {
@@ -77,10 +78,11 @@ bool isDefaultMarker(const Expr& e)
 void checkNoColumns(const Expr& e)
 {
     if (e.kind == Expr::Kind::Column)
-        throw SqlError(128, 15, 1,
-                       "The name \"" + e.names.back() +
-                           "\" is not permitted in this context. Valid expressions are constants, constant "
-                           "expressions, and (in some contexts) variables. Column names are not permitted.");
+        throw SqlError(
+            128, 15, 1,
+            "The name \"" + e.names.back() +
+                "\" is not permitted in this context. Valid expressions are constants, constant "
+                "expressions, and (in some contexts) variables. Column names are not permitted.");
     for (const auto& a : e.args)
         if (a)
             checkNoColumns(*a);
@@ -92,20 +94,23 @@ std::string lowerName(const ResolvedTable& t)
 }
 } // namespace
 
-std::string keyText(const storage::Table& table, const storage::IndexDef& ix, const storage::Row& row)
+std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
+                    const storage::Row& row)
 {
     std::string out = "(";
     for (size_t k = 0; k < ix.columns.size(); ++k) {
         const int i = table.columnIndex(ix.columns[k]);
         const Value& v = row[static_cast<size_t>(i)];
         out += k ? ", " : "";
-        out += std::holds_alternative<std::monostate>(v) ? std::string("<NULL>")
-                                                         : toText(datumOf(table.columns[static_cast<size_t>(i)], v));
+        out += std::holds_alternative<std::monostate>(v)
+                   ? std::string("<NULL>")
+                   : toText(datumOf(table.columns[static_cast<size_t>(i)], v));
     }
     return out + ")";
 }
 
-void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows, const std::string& schemaName)
+void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows,
+                     const std::string& schemaName)
 {
     for (const auto& ix : table.indexes) {
         if (!ix.unique)
@@ -118,12 +123,14 @@ void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row
             const std::string object = schemaName + "." + table.name;
             const std::string key = keyText(table, ix, rows[r]);
             if (ix.primaryKey || ix.uniqueConstraint)
-                throw SqlError(2627, 14, 1,
-                               std::string("Violation of ") + (ix.primaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
-                                   " constraint '" + ix.name + "'. Cannot insert duplicate key in object '" + object +
-                                   "'. The duplicate key value is " + key + ".");
+                throw SqlError(
+                    2627, 14, 1,
+                    std::string("Violation of ") + (ix.primaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
+                        " constraint '" + ix.name + "'. Cannot insert duplicate key in object '" +
+                        object + "'. The duplicate key value is " + key + ".");
             throw SqlError(2601, 14, 1,
-                           "Cannot insert duplicate key row in object '" + object + "' with unique index '" + ix.name +
+                           "Cannot insert duplicate key row in object '" + object +
+                               "' with unique index '" + ix.name +
                                "'. The duplicate key value is " + key + ".");
         }
     }
@@ -151,7 +158,8 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
         throw;
     }
     storage::Table& table = *t.table;
-    const bool identityInsert = !rt.state.identityInsertTable.empty() && rt.state.identityInsertTable == lowerName(t);
+    const bool identityInsert =
+        !rt.state.identityInsertTable.empty() && rt.state.identityInsertTable == lowerName(t);
 
     // Target columns
     std::vector<int> targets;
@@ -166,15 +174,17 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
                 throw errors::invalidColumn(name);
             for (int existing : targets)
                 if (existing == i)
-                    throw SqlError(264, 16, 1,
-                                   "The column name '" + table.columns[static_cast<size_t>(i)].column.name +
-                                       "' is specified more than once in the SET clause or column list of an INSERT. "
-                                       "A column cannot be assigned more than one value in the same clause.",
-                                   true);
+                    throw SqlError(
+                        264, 16, 1,
+                        "The column name '" + table.columns[static_cast<size_t>(i)].column.name +
+                            "' is specified more than once in the SET clause or column list of an "
+                            "INSERT. "
+                            "A column cannot be assigned more than one value in the same clause.",
+                        true);
             if (table.columns[static_cast<size_t>(i)].identity && !identityInsert)
                 throw SqlError(544, 16, 1,
-                               "Cannot insert explicit value for identity column in table '" + table.name +
-                                   "' when IDENTITY_INSERT is set to OFF.");
+                               "Cannot insert explicit value for identity column in table '" +
+                                   table.name + "' when IDENTITY_INSERT is set to OFF.");
             targets.push_back(i);
         }
     }
@@ -195,7 +205,8 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
             throw SqlError(120, 15, 1,
                            "The select list for the INSERT statement contains " +
                                std::string(q.columns.size() < targets.size() ? "fewer" : "more") +
-                               " items than the insert list. The number of SELECT values must match the number of "
+                               " items than the insert list. The number of SELECT values must "
+                               "match the number of "
                                "INSERT columns.",
                            true);
         }
@@ -215,7 +226,8 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
         for (const auto& row : s.rows) {
             if (row.size() != firstWidth)
                 throw SqlError(10709, 16, 1,
-                               "The number of columns for each row in a table value constructor must be the same.",
+                               "The number of columns for each row in a table value constructor "
+                               "must be the same.",
                                true);
         }
         if (firstWidth != targets.size()) {
@@ -223,13 +235,17 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
                 throw errors::columnCountMismatch();
             if (firstWidth < targets.size())
                 throw SqlError(109, 15, 1,
-                               "There are more columns in the INSERT statement than values specified in the VALUES "
-                               "clause. The number of values in the VALUES clause must match the number of columns "
+                               "There are more columns in the INSERT statement than values "
+                               "specified in the VALUES "
+                               "clause. The number of values in the VALUES clause must match the "
+                               "number of columns "
                                "specified in the INSERT statement.",
                                true);
             throw SqlError(110, 15, 1,
-                           "There are fewer columns in the INSERT statement than values specified in the VALUES "
-                           "clause. The number of values in the VALUES clause must match the number of columns "
+                           "There are fewer columns in the INSERT statement than values specified "
+                           "in the VALUES "
+                           "clause. The number of values in the VALUES clause must match the "
+                           "number of columns "
                            "specified in the INSERT statement.",
                            true);
         }
@@ -242,7 +258,8 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
         for (const auto& row : s.rows) {
             std::vector<std::optional<Datum>> values;
             for (const auto& e : row)
-                values.push_back(isDefaultMarker(*e) ? std::nullopt : std::optional<Datum>(ev.eval(*e, nullptr)));
+                values.push_back(isDefaultMarker(*e) ? std::nullopt
+                                                     : std::optional<Datum>(ev.eval(*e, nullptr)));
             sourceRows.push_back(std::move(values));
         }
     }
@@ -325,7 +342,9 @@ void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
         if (i < 0)
             throw errors::invalidColumn(name);
         if (table.columns[static_cast<size_t>(i)].identity)
-            throw SqlError(8102, 16, 1, "Cannot update identity column '" + table.columns[static_cast<size_t>(i)].column.name + "'.");
+            throw SqlError(8102, 16, 1,
+                           "Cannot update identity column '" +
+                               table.columns[static_cast<size_t>(i)].column.name + "'.");
         ev.typeOf(*expr);
         targets.push_back(i);
     }
@@ -347,8 +366,9 @@ void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
             const Datum d = ev.eval(e, &row);
             if (d.isNull() && !table.columns[ci].column.nullable)
                 throw SqlError(515, 16, 2,
-                               "Cannot insert the value NULL into column '" + table.columns[ci].column.name +
-                                   "', table '" + t.fullName() + "'; column does not allow nulls. UPDATE fails.");
+                               "Cannot insert the value NULL into column '" +
+                                   table.columns[ci].column.name + "', table '" + t.fullName() +
+                                   "'; column does not allow nulls. UPDATE fails.");
             updated[ci] = storeValue(table.columns[ci], d, t);
         }
         row = std::move(updated);

@@ -17,16 +17,26 @@ namespace {
 int rank(SqlType t)
 {
     switch (t) {
-    case SqlType::Bit: return 1;
-    case SqlType::TinyInt: return 2;
-    case SqlType::SmallInt: return 3;
-    case SqlType::Int: return 4;
-    case SqlType::BigInt: return 5;
-    case SqlType::Decimal: return 6;
-    case SqlType::Real: return 7;
-    case SqlType::Float: return 8;
-    case SqlType::DateTime: return 9;
-    default: return 0;
+    case SqlType::Bit:
+        return 1;
+    case SqlType::TinyInt:
+        return 2;
+    case SqlType::SmallInt:
+        return 3;
+    case SqlType::Int:
+        return 4;
+    case SqlType::BigInt:
+        return 5;
+    case SqlType::Decimal:
+        return 6;
+    case SqlType::Real:
+        return 7;
+    case SqlType::Float:
+        return 8;
+    case SqlType::DateTime:
+        return 9;
+    default:
+        return 0;
     }
 }
 
@@ -82,7 +92,8 @@ std::string quoteName(const std::string& s, const std::string& quote)
 
 std::string versionString()
 {
-    return "Microsoft SQL Server 2022 (RTM) - 16.0.1000.6 (X64) \n\tOct  8 2022 05:58:25 \n\tCopyright (C) 2022 "
+    return "Microsoft SQL Server 2022 (RTM) - 16.0.1000.6 (X64) \n\tOct  8 2022 05:58:25 "
+           "\n\tCopyright (C) 2022 "
            "Microsoft Corporation\n\tDeveloper Edition (64-bit) on Linux (Corvane sandbox) <X64>";
 }
 
@@ -104,7 +115,8 @@ std::string serverProperty(const EvalEnv& env, const std::string& name, bool& is
         return "3";
     if (n == "COLLATION")
         return "Chinese_PRC_CI_AS";
-    if (n == "ISCLUSTERED" || n == "ISINTEGRATEDSECURITYONLY" || n == "ISSINGLEUSER" || n == "ISHADRENABLED")
+    if (n == "ISCLUSTERED" || n == "ISINTEGRATEDSECURITYONLY" || n == "ISSINGLEUSER" ||
+        n == "ISHADRENABLED")
         return "0";
     if (n == "PROCESSID")
         return "1";
@@ -187,7 +199,8 @@ Column Evaluator::computeType(const Expr& e)
             return makeColumn(SqlType::VarBinary, n > 8000 ? -1 : std::max(1, n));
         }
         if (e.literalType == SqlType::Decimal)
-            return makeColumn(SqlType::Decimal, 0, std::max(e.literalPrecision, e.literalScale), e.literalScale);
+            return makeColumn(SqlType::Decimal, 0, std::max(e.literalPrecision, e.literalScale),
+                              e.literalScale);
         return makeColumn(e.literalType);
     }
     case Expr::Kind::Column:
@@ -202,8 +215,8 @@ Column Evaluator::computeType(const Expr& e)
             return makeColumn(SqlType::SmallInt);
         if (g == "IDENTITY")
             return makeColumn(SqlType::Decimal, 0, 38, 0);
-        if (g == "ROWCOUNT" || g == "TRANCOUNT" || g == "ERROR" || g == "TEXTSIZE" || g == "OPTIONS" ||
-            g == "LOCK_TIMEOUT" || g == "NESTLEVEL" || g == "PROCID")
+        if (g == "ROWCOUNT" || g == "TRANCOUNT" || g == "ERROR" || g == "TEXTSIZE" ||
+            g == "OPTIONS" || g == "LOCK_TIMEOUT" || g == "NESTLEVEL" || g == "PROCID")
             return makeColumn(SqlType::Int);
         throw errors::mustDeclareVariable("@@" + g);
     }
@@ -219,8 +232,8 @@ Column Evaluator::computeType(const Expr& e)
         const std::string& op = e.op;
         const Column l = typeOf(*e.args[0]);
         const Column r = typeOf(*e.args[1]);
-        if (op == "AND" || op == "OR" || op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" ||
-            op == ">=")
+        if (op == "AND" || op == "OR" || op == "=" || op == "<>" || op == "<" || op == ">" ||
+            op == "<=" || op == ">=")
             return makeColumn(SqlType::Bit);
         if (op == "+" && l.type == SqlType::NVarChar && r.type == SqlType::NVarChar) {
             if (l.maxLength < 0 || r.maxLength < 0 || l.maxLength + r.maxLength > 4000)
@@ -244,12 +257,14 @@ Column Evaluator::computeType(const Expr& e)
                 scale = std::max(6, scale);
             return makeColumn(SqlType::Decimal, 0, 38, scale);
         }
-        if (wider.type == SqlType::Bit || wider.type == SqlType::TinyInt || wider.type == SqlType::SmallInt)
+        if (wider.type == SqlType::Bit || wider.type == SqlType::TinyInt ||
+            wider.type == SqlType::SmallInt)
             return makeColumn(SqlType::Int);
         if (rank(wider.type) == 0)
             throw SqlError(402, 16, 1,
                            "The data types " + typeName(l) + " and " + typeName(r) +
-                               " are incompatible in the " + (op == "+" ? "add" : op) + " operator.");
+                               " are incompatible in the " + (op == "+" ? "add" : op) +
+                               " operator.");
         return makeColumn(wider.type, 0, wider.precision, wider.scale);
     }
     case Expr::Kind::IsNull:
@@ -268,17 +283,21 @@ Column Evaluator::computeType(const Expr& e)
         const size_t first = e.caseHasOperand ? 1 : 0;
         for (size_t i = 0; i < e.args.size(); ++i) {
             const Column t = typeOf(*e.args[i]);
-            const bool isResult = (e.caseHasElse && i + 1 == e.args.size()) || ((i - first) % 2 == 1 && i >= first);
+            const bool isResult =
+                (e.caseHasElse && i + 1 == e.args.size()) || ((i - first) % 2 == 1 && i >= first);
             if (i < first || !isResult)
                 continue;
             const auto& arg = *e.args[i];
-            const bool nullLiteral = arg.kind == Expr::Kind::Literal && std::holds_alternative<std::monostate>(arg.literal);
+            const bool nullLiteral = arg.kind == Expr::Kind::Literal &&
+                                     std::holds_alternative<std::monostate>(arg.literal);
             if (nullLiteral)
                 continue;
             if (!result)
                 result = t;
             else if (result->type == SqlType::NVarChar && t.type == SqlType::NVarChar)
-                result->maxLength = (result->maxLength < 0 || t.maxLength < 0) ? -1 : std::max(result->maxLength, t.maxLength);
+                result->maxLength = (result->maxLength < 0 || t.maxLength < 0)
+                                        ? -1
+                                        : std::max(result->maxLength, t.maxLength);
             else if (rank(t.type) > rank(result->type))
                 result = t;
         }
@@ -295,8 +314,8 @@ Column Evaluator::computeType(const Expr& e)
     const auto needArgs = [&](size_t minCount, size_t maxCount) {
         if (args.size() < minCount || args.size() > maxCount)
             throw SqlError(174, 15, 1,
-                           "The " + text::lowerAscii(f) + " function requires " + std::to_string(minCount) +
-                               " argument(s).");
+                           "The " + text::lowerAscii(f) + " function requires " +
+                               std::to_string(minCount) + " argument(s).");
     };
     if (f == "DEFAULT")
         throw errors::syntaxNearKeyword("DEFAULT");
@@ -314,25 +333,26 @@ Column Evaluator::computeType(const Expr& e)
             t = makeColumn(SqlType::Int);
         if (t.type == SqlType::Decimal)
             t.precision = 38;
-        if (t.type == SqlType::NVarChar || t.type == SqlType::DateTime || t.type == SqlType::UniqueIdentifier ||
-            t.type == SqlType::VarBinary)
+        if (t.type == SqlType::NVarChar || t.type == SqlType::DateTime ||
+            t.type == SqlType::UniqueIdentifier || t.type == SqlType::VarBinary)
             throw SqlError(8117, 16, 1,
-                           "Operand data type " + typeName(args[0]) + " is invalid for " + text::lowerAscii(f) +
-                               " operator.");
+                           "Operand data type " + typeName(args[0]) + " is invalid for " +
+                               text::lowerAscii(f) + " operator.");
         return t;
     }
     if (f == "MIN" || f == "MAX") {
         needArgs(1, 1);
         return args[0];
     }
-    if (f == "DB_NAME" || f == "SCHEMA_NAME" || f == "SUSER_SNAME" || f == "SUSER_NAME" || f == "USER_NAME" ||
-        f == "HOST_NAME" || f == "APP_NAME" || f == "ORIGINAL_LOGIN" || f == "OBJECT_NAME" || f == "CURRENT_USER") {
+    if (f == "DB_NAME" || f == "SCHEMA_NAME" || f == "SUSER_SNAME" || f == "SUSER_NAME" ||
+        f == "USER_NAME" || f == "HOST_NAME" || f == "APP_NAME" || f == "ORIGINAL_LOGIN" ||
+        f == "OBJECT_NAME" || f == "CURRENT_USER") {
         needArgs(0, 2);
         return nvarchar(128);
     }
-    if (f == "DB_ID" || f == "OBJECT_ID" || f == "SCHEMA_ID" || f == "IS_SRVROLEMEMBER" || f == "IS_MEMBER" ||
-        f == "HAS_DBACCESS" || f == "LEN" || f == "DATALENGTH" || f == "CHARINDEX" || f == "DATABASEPROPERTYEX" ||
-        f == "SIGN" || f == "ISNUMERIC") {
+    if (f == "DB_ID" || f == "OBJECT_ID" || f == "SCHEMA_ID" || f == "IS_SRVROLEMEMBER" ||
+        f == "IS_MEMBER" || f == "HAS_DBACCESS" || f == "LEN" || f == "DATALENGTH" ||
+        f == "CHARINDEX" || f == "DATABASEPROPERTYEX" || f == "SIGN" || f == "ISNUMERIC") {
         needArgs(0, 3);
         if (f == "DATABASEPROPERTYEX")
             return nvarchar(128);
@@ -353,15 +373,17 @@ Column Evaluator::computeType(const Expr& e)
     if (f == "ISNULL" || f == "COALESCE" || f == "NULLIF") {
         needArgs(2, f == "COALESCE" ? 64 : 2);
         const auto& first = *e.args[0];
-        const bool firstIsNull = first.kind == Expr::Kind::Literal && std::holds_alternative<std::monostate>(first.literal);
+        const bool firstIsNull = first.kind == Expr::Kind::Literal &&
+                                 std::holds_alternative<std::monostate>(first.literal);
         return firstIsNull ? args[1] : args[0];
     }
-    if (f == "UPPER" || f == "LOWER" || f == "LTRIM" || f == "RTRIM" || f == "TRIM" || f == "REVERSE") {
+    if (f == "UPPER" || f == "LOWER" || f == "LTRIM" || f == "RTRIM" || f == "TRIM" ||
+        f == "REVERSE") {
         needArgs(1, 1);
         return args[0].type == SqlType::NVarChar ? args[0] : nvarchar(4000);
     }
-    if (f == "SUBSTRING" || f == "LEFT" || f == "RIGHT" || f == "REPLACE" || f == "REPLICATE" || f == "CONCAT" ||
-        f == "STR" || f == "SPACE") {
+    if (f == "SUBSTRING" || f == "LEFT" || f == "RIGHT" || f == "REPLACE" || f == "REPLICATE" ||
+        f == "CONCAT" || f == "STR" || f == "SPACE") {
         needArgs(1, 64);
         return nvarchar(4000);
     }
@@ -393,7 +415,8 @@ std::optional<bool> Evaluator::truth(const Expr& e, const storage::Row* row,
     return x && *x != 0;
 }
 
-Datum Evaluator::eval(const Expr& e, const storage::Row* row, const std::vector<const storage::Row*>* group)
+Datum Evaluator::eval(const Expr& e, const storage::Row* row,
+                      const std::vector<const storage::Row*>* group)
 {
     switch (e.kind) {
     case Expr::Kind::Literal: {
@@ -437,7 +460,9 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row, const std::vector<
         else if (std::holds_alternative<double>(d.value))
             d.value = -std::get<double>(d.value);
         else
-            throw SqlError(8117, 16, 1, "Operand data type " + typeName(typeOf(*e.args[0])) + " is invalid for minus operator.");
+            throw SqlError(8117, 16, 1,
+                           "Operand data type " + typeName(typeOf(*e.args[0])) +
+                               " is invalid for minus operator.");
         return d;
     }
     case Expr::Kind::Binary:
@@ -484,14 +509,17 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row, const std::vector<
         const Datum v = eval(*e.args[0], row, group);
         const Column target = typeOf(e);
         // CONVERT(varchar, datetime, style): only the ISO styles are worth having.
-        if (e.args.size() > 1 && v.type == SqlType::DateTime && target.type == SqlType::NVarChar && !v.isNull()) {
+        if (e.args.size() > 1 && v.type == SqlType::DateTime && target.type == SqlType::NVarChar &&
+            !v.isNull()) {
             const Datum style = eval(*e.args[1], row, group);
             std::string s = formatDateTime(std::get<DateTimeValue>(v.value));
-            const int64_t st = std::holds_alternative<int64_t>(style.value) ? std::get<int64_t>(style.value) : 121;
+            const int64_t st =
+                std::holds_alternative<int64_t>(style.value) ? std::get<int64_t>(style.value) : 121;
             if (st == 112)
                 s = s.substr(0, 4) + s.substr(5, 2) + s.substr(8, 2);
             else if (st == 23 || st == 111)
-                s = st == 23 ? s.substr(0, 10) : s.substr(0, 4) + "/" + s.substr(5, 2) + "/" + s.substr(8, 2);
+                s = st == 23 ? s.substr(0, 10)
+                             : s.substr(0, 4) + "/" + s.substr(5, 2) + "/" + s.substr(8, 2);
             else if (st == 120 || st == 20)
                 s = s.substr(0, 19);
             else if (st == 108 || st == 8)
@@ -559,7 +587,8 @@ Datum Evaluator::evalGlobal(const Expr& e)
     return intDatum(0, t.type);
 }
 
-Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row, const std::vector<const storage::Row*>* group)
+Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
+                            const std::vector<const storage::Row*>* group)
 {
     const std::string& op = e.op;
     if (op == "AND") {
@@ -607,14 +636,17 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row, const std::v
         return nullDatum(result.type);
     if (result.type == SqlType::NVarChar) {
         if (op != "+")
-            throw SqlError(402, 16, 1, "The data types nvarchar and nvarchar are incompatible in the " + op + " operator.");
+            throw SqlError(402, 16, 1,
+                           "The data types nvarchar and nvarchar are incompatible in the " + op +
+                               " operator.");
         return convertDatum(textDatum(toText(a) + toText(b)), result, Conversion::Implicit);
     }
     if (result.type == SqlType::DateTime) {
         const Datum& dt = a.type == SqlType::DateTime ? a : b;
         const Datum& other = a.type == SqlType::DateTime ? b : a;
         const double base = *toDouble(dt);
-        const auto delta = toDouble(convertDatum(other, makeColumn(SqlType::Float), Conversion::Implicit));
+        const auto delta =
+            toDouble(convertDatum(other, makeColumn(SqlType::Float), Conversion::Implicit));
         const double v = op == "-" ? base - *delta : base + *delta;
         Datum f;
         f.type = SqlType::Float;
@@ -638,7 +670,9 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row, const std::v
                 throw divideByZero();
             d.value = p / q;
         } else
-            throw SqlError(402, 16, 1, "The data types float and float are incompatible in the " + op + " operator.");
+            throw SqlError(402, 16, 1,
+                           "The data types float and float are incompatible in the " + op +
+                               " operator.");
         return d;
     }
     if (result.type == SqlType::Decimal) {
@@ -693,8 +727,10 @@ Datum Evaluator::evalAggregate(const Expr& e, const std::vector<const storage::R
 {
     if (!group)
         throw SqlError(147, 15, 1,
-                       "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a "
-                       "HAVING clause or a select list, and the column being aggregated is an outer reference.");
+                       "An aggregate may not appear in the WHERE clause unless it is in a subquery "
+                       "contained in a "
+                       "HAVING clause or a select list, and the column being aggregated is an "
+                       "outer reference.");
     const std::string& f = e.op;
     const Column result = typeOf(e);
     if (f == "COUNT" || f == "COUNT_BIG") {
@@ -736,7 +772,8 @@ Datum Evaluator::evalAggregate(const Expr& e, const std::vector<const storage::R
         return best;
     }
     // SUM / AVG
-    if (result.type == SqlType::Float || result.type == SqlType::Real || result.type == SqlType::Decimal) {
+    if (result.type == SqlType::Float || result.type == SqlType::Real ||
+        result.type == SqlType::Decimal) {
         double sum = 0;
         for (const auto& v : values)
             sum += toDouble(v).value_or(0);
@@ -758,7 +795,8 @@ Datum Evaluator::evalAggregate(const Expr& e, const std::vector<const storage::R
     return intDatum(sum, result.type);
 }
 
-Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row, const std::vector<const storage::Row*>* group)
+Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
+                              const std::vector<const storage::Row*>* group)
 {
     const std::string& f = e.op;
     if (isAggregate(f))
@@ -871,8 +909,9 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row, const std:
         if (a.empty() || a[0].isNull())
             return nullDatum();
         const std::string role = text::lowerAscii(str(0));
-        static const char* roles[] = {"sysadmin", "serveradmin", "dbcreator", "setupadmin", "securityadmin",
-                                      "processadmin", "diskadmin", "bulkadmin", "public"};
+        static const char* roles[] = {"sysadmin",   "serveradmin",   "dbcreator",
+                                      "setupadmin", "securityadmin", "processadmin",
+                                      "diskadmin",  "bulkadmin",     "public"};
         bool known = false;
         for (const char* r : roles)
             known = known || role == r;
@@ -967,8 +1006,9 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row, const std:
         return intDatum(x > 0 ? 1 : (x < 0 ? -1 : 0));
     }
     if (f == "UPPER" || f == "LOWER") {
-        return convertDatum(textDatum(f == "UPPER" ? text::upperAscii(str(0)) : text::lowerAscii(str(0))), result,
-                            Conversion::Implicit);
+        return convertDatum(
+            textDatum(f == "UPPER" ? text::upperAscii(str(0)) : text::lowerAscii(str(0))), result,
+            Conversion::Implicit);
     }
     if (f == "LTRIM" || f == "RTRIM" || f == "TRIM") {
         std::string s = str(0);
@@ -1004,10 +1044,13 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row, const std:
                 start = 0;
         }
         if (count < 0)
-            throw SqlError(537, 16, 3, "Invalid length parameter passed to the " + text::upperAscii(f) + " function.");
+            throw SqlError(537, 16, 3,
+                           "Invalid length parameter passed to the " + text::upperAscii(f) +
+                               " function.");
         if (static_cast<size_t>(start) >= u.size())
             return textDatum("");
-        return textDatum(text::encodeUtf8(u.substr(static_cast<size_t>(start), static_cast<size_t>(count))));
+        return textDatum(
+            text::encodeUtf8(u.substr(static_cast<size_t>(start), static_cast<size_t>(count))));
     }
     if (f == "REPLACE") {
         const std::string s = str(0), from = str(1), to = str(2);
@@ -1033,7 +1076,8 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row, const std:
         return textDatum(out);
     }
     if (f == "SPACE")
-        return textDatum(std::string(static_cast<size_t>(std::clamp<int64_t>(asInt(0), 0, 8000)), ' '));
+        return textDatum(
+            std::string(static_cast<size_t>(std::clamp<int64_t>(asInt(0), 0, 8000)), ' '));
     if (f == "CONCAT") {
         std::string out;
         for (size_t i = 0; i < a.size(); ++i)

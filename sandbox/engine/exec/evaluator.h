@@ -42,7 +42,8 @@ public:
     Column typeOf(const sql::Expr& e);
     // `row` holds the scope's values (nullptr: no row, columns read as NULL). `group` is the set
     // of rows an aggregate runs over (SELECT with COUNT/SUM/... or GROUP BY).
-    Datum eval(const sql::Expr& e, const storage::Row* row, const std::vector<const storage::Row*>* group = nullptr);
+    Datum eval(const sql::Expr& e, const storage::Row* row,
+               const std::vector<const storage::Row*>* group = nullptr);
     // WHERE / ON / CASE WHEN: true, false or unknown (nullopt).
     std::optional<bool> truth(const sql::Expr& e, const storage::Row* row,
                               const std::vector<const storage::Row*>* group = nullptr);
@@ -53,10 +54,12 @@ public:
     int columnIndex(const sql::Expr& e);
 
 private:
-    Datum evalFunction(const sql::Expr& e, const storage::Row* row, const std::vector<const storage::Row*>* group);
+    Datum evalFunction(const sql::Expr& e, const storage::Row* row,
+                       const std::vector<const storage::Row*>* group);
     Datum evalAggregate(const sql::Expr& e, const std::vector<const storage::Row*>* group);
     Datum evalGlobal(const sql::Expr& e);
-    Datum evalBinary(const sql::Expr& e, const storage::Row* row, const std::vector<const storage::Row*>* group);
+    Datum evalBinary(const sql::Expr& e, const storage::Row* row,
+                     const std::vector<const storage::Row*>* group);
     Column computeType(const sql::Expr& e);
     Datum boolean(std::optional<bool> v) const;
 

@@ -5,10 +5,11 @@
 namespace sandbox {
 
 ExecContext::ExecContext(SessionContext& session, ResultSink& sink, storage::Instance& instance,
-                         FaultRegistry& faults, RequestRegistry& requests, RequestRegistry::Handle& request,
-                         std::unique_lock<std::mutex>& lock, BatchState& batch, std::string statementText, int line)
-    : m_session(session), m_sink(sink), m_instance(instance), m_faults(faults), m_request(request), m_lock(lock),
-      m_batch(batch), m_statementText(std::move(statementText)), m_line(line)
+                         FaultRegistry& faults, RequestRegistry& requests,
+                         RequestRegistry::Handle& request, std::unique_lock<std::mutex>& lock,
+                         BatchState& batch, std::string statementText, int line)
+    : m_session(session), m_sink(sink), m_instance(instance), m_faults(faults), m_request(request),
+      m_lock(lock), m_batch(batch), m_statementText(std::move(statementText)), m_line(line)
 {
     (void)requests;
 }
@@ -41,7 +42,8 @@ void ExecContext::sendProgress(int32_t number, const std::string& text, uint8_t 
     m_sink.flush();
 }
 
-void ExecContext::sendError(int32_t number, uint8_t severity, uint8_t state, const std::string& text)
+void ExecContext::sendError(int32_t number, uint8_t severity, uint8_t state,
+                            const std::string& text)
 {
     Message m;
     m.number = number;
@@ -72,7 +74,8 @@ bool ExecContext::sleepUnlocked(std::chrono::milliseconds duration)
             break;
         }
         const auto left = until - std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
     }
     if (m_sink.cancelled())
         ok = false;

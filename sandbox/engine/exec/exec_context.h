@@ -40,8 +40,14 @@ public:
     ResultSink& sink() { return m_sink; }
     storage::Instance& instance() { return m_instance; }
     FaultRegistry& faults() { return m_faults; }
-    RequestRegistry::Handle& request() { return m_request; } // this statement in sys.dm_exec_requests
+    RequestRegistry::Handle& request()
+    {
+        return m_request;
+    } // this statement in sys.dm_exec_requests
     const std::string& statementText() const { return m_statementText; }
+    // @@SERVERNAME (the engine's EngineOptions::serverName), e.g. for RESTORE HEADERONLY.
+    const std::string& serverName() const { return m_serverName; }
+    void setServerName(std::string name) { m_serverName = std::move(name); }
     int line() const { return m_line; }
 
     // The session's current database (USE), or nullptr when it has gone.
@@ -84,6 +90,7 @@ private:
     std::string m_statementText;
     int m_line;
     std::optional<uint64_t> m_rowCount;
+    std::string m_serverName = "SANDBOX";
 };
 
 // Throws `error` unless the session's login is sysadmin, e.g.

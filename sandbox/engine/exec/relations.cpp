@@ -12,13 +12,18 @@ std::string ResolvedTable::fullName() const
 void requireOnline(const storage::Database& db)
 {
     if (db.state == storage::DatabaseState::Restoring)
-        throw SqlError(927, 14, 2, "Database '" + db.name + "' cannot be opened. It is in the middle of a restore.");
+        throw SqlError(927, 14, 2,
+                       "Database '" + db.name +
+                           "' cannot be opened. It is in the middle of a restore.");
     if (db.state == storage::DatabaseState::Offline)
-        throw SqlError(942, 14, 4, "Database '" + db.name + "' cannot be opened because it is offline.");
-    if (db.state == storage::DatabaseState::RecoveryPending || db.state == storage::DatabaseState::Suspect)
+        throw SqlError(942, 14, 4,
+                       "Database '" + db.name + "' cannot be opened because it is offline.");
+    if (db.state == storage::DatabaseState::RecoveryPending ||
+        db.state == storage::DatabaseState::Suspect)
         throw SqlError(945, 14, 2,
                        "Database '" + db.name +
-                           "' cannot be opened due to inaccessible files or insufficient memory or disk space.  See "
+                           "' cannot be opened due to inaccessible files or insufficient memory or "
+                           "disk space.  See "
                            "the SQL Server errorlog for details.");
 }
 
@@ -54,12 +59,14 @@ Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
     const bool catalogSchema = text::equalsIgnoreCase(name.schema, "sys") ||
                                text::equalsIgnoreCase(name.schema, "INFORMATION_SCHEMA");
     const bool compatName = text::lowerAscii(name.name).rfind("sys", 0) == 0;
-    if (catalogSchema || (compatName && (name.schema.empty() || text::equalsIgnoreCase(name.schema, "dbo")))) {
-        const bool userTableExists =
-            !catalogSchema && db->state == storage::DatabaseState::Online &&
-            db->findTable(1, name.name) != nullptr;
+    if (catalogSchema ||
+        (compatName && (name.schema.empty() || text::equalsIgnoreCase(name.schema, "dbo")))) {
+        const bool userTableExists = !catalogSchema &&
+                                     db->state == storage::DatabaseState::Online &&
+                                     db->findTable(1, name.name) != nullptr;
         if (!userTableExists) {
-            if (auto view = catalogView(rt, *db, catalogSchema ? name.schema : std::string("sys"), name.name)) {
+            if (auto view = catalogView(rt, *db, catalogSchema ? name.schema : std::string("sys"),
+                                        name.name)) {
                 view->qualifier = ref.alias.empty() ? name.name : ref.alias;
                 return std::move(*view);
             }

@@ -28,7 +28,8 @@ struct Runtime
 
     EvalEnv env() const
     {
-        return EvalEnv{ctx.session(), ctx.instance(), serverName, state.lastIdentity, state.lastRowCount};
+        return EvalEnv{ctx.session(), ctx.instance(), serverName, state.lastIdentity,
+                       state.lastRowCount};
     }
 };
 

@@ -48,7 +48,8 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             const auto& join = s.joins[j];
             const Relation& right = relations[j + 1];
             const size_t rightWidth = right.columns.size();
-            // ON may only see the sources joined so far, but the full scope resolves names the same way.
+            // ON may only see the sources joined so far, but the full scope resolves names the same
+            // way.
             if (join.on)
                 ev.typeOf(*join.on);
             std::vector<storage::Row> joined;
@@ -58,7 +59,8 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                     storage::Row combined = l;
                     combined.insert(combined.end(), r.begin(), r.end());
                     combined.resize(scope.columns.size());
-                    if (join.kind == sql::Join::Kind::Cross || ev.truth(*join.on, &combined).value_or(false)) {
+                    if (join.kind == sql::Join::Kind::Cross ||
+                        ev.truth(*join.on, &combined).value_or(false)) {
                         combined.resize(width + rightWidth);
                         joined.push_back(std::move(combined));
                         matched = true;
@@ -91,7 +93,8 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                 throw SqlError(263, 16, 1, "Must specify table to select from.");
             bool any = false;
             for (size_t i = 0; i < scope.columns.size(); ++i) {
-                if (!item.qualifier.empty() && !text::equalsIgnoreCase(scope.columns[i].qualifier, item.qualifier))
+                if (!item.qualifier.empty() &&
+                    !text::equalsIgnoreCase(scope.columns[i].qualifier, item.qualifier))
                     continue;
                 any = true;
                 items.push_back({nullptr, static_cast<int>(i)});
@@ -111,8 +114,10 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         ev.typeOf(*s.where);
         if (Evaluator::containsAggregate(*s.where))
             throw SqlError(147, 15, 1,
-                           "An aggregate may not appear in the WHERE clause unless it is in a subquery contained in a "
-                           "HAVING clause or a select list, and the column being aggregated is an outer reference.");
+                           "An aggregate may not appear in the WHERE clause unless it is in a "
+                           "subquery contained in a "
+                           "HAVING clause or a select list, and the column being aggregated is an "
+                           "outer reference.");
     }
 
     // WHERE
@@ -143,7 +148,8 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             spec.itemIndex = static_cast<int>(n - 1);
         } else if (e.kind == Expr::Kind::Column && e.names.size() == 1) {
             for (size_t i = 0; i < result.columns.size(); ++i) {
-                if (!s.items.empty() && text::equalsIgnoreCase(result.columns[i].name, e.names[0]) &&
+                if (!s.items.empty() &&
+                    text::equalsIgnoreCase(result.columns[i].name, e.names[0]) &&
                     (items[i].expr == nullptr || items[i].expr->kind != Expr::Kind::Column ||
                      !s.items[std::min(i, s.items.size() - 1)].alias.empty() || true)) {
                     spec.itemIndex = static_cast<int>(i);
@@ -165,14 +171,16 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         ev.typeOf(*g);
 
     std::vector<OutputRow> out;
-    const auto project = [&](const storage::Row* row, const std::vector<const storage::Row*>* group) {
+    const auto project = [&](const storage::Row* row,
+                             const std::vector<const storage::Row*>* group) {
         OutputRow o;
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i].expr) {
                 const Datum d = ev.eval(*items[i].expr, row, group);
                 o.values.push_back(convert(d, result.columns[i], Conversion::Implicit));
             } else {
-                o.values.push_back(row ? (*row)[static_cast<size_t>(items[i].sourceIndex)] : Value{});
+                o.values.push_back(row ? (*row)[static_cast<size_t>(items[i].sourceIndex)]
+                                       : Value{});
             }
         }
         for (const auto& spec : sorts) {
@@ -269,7 +277,9 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         const Value v = convert(n, bigint, Conversion::Implicit);
         const int64_t limit = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
         if (limit < 0)
-            throw SqlError(1060, 16, 1, "The number of rows provided for a TOP or FETCH clauses row count parameter must be an integer.");
+            throw SqlError(1060, 16, 1,
+                           "The number of rows provided for a TOP or FETCH clauses row count "
+                           "parameter must be an integer.");
         if (static_cast<size_t>(limit) < out.size())
             out.resize(static_cast<size_t>(limit));
     }

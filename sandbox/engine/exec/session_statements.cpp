@@ -21,7 +21,8 @@ void executeUse(Runtime& rt, const sql::UseStatement& s)
 void executeSet(Runtime& rt, const sql::SetStatement& s)
 {
     if (s.options.size() == 2 && s.options[0] == "IDENTITY_INSERT") {
-        // options[1] is the table as written: resolve it so the check in INSERT compares full names.
+        // options[1] is the table as written: resolve it so the check in INSERT compares full
+        // names.
         sql::ObjectName name;
         std::vector<std::string> parts;
         std::string cur;
@@ -44,9 +45,12 @@ void executeSet(Runtime& rt, const sql::SetStatement& s)
         for (const auto& c : t.table->columns)
             hasIdentity = hasIdentity || c.identity.has_value();
         if (!hasIdentity)
-            throw SqlError(8106, 16, 1,
-                           "Table '" + t.fullName() + "' does not have the identity property. Cannot perform SET operation.");
-        rt.state.identityInsertTable = s.value == "ON" ? text::lowerAscii(t.fullName()) : std::string();
+            throw SqlError(
+                8106, 16, 1,
+                "Table '" + t.fullName() +
+                    "' does not have the identity property. Cannot perform SET operation.");
+        rt.state.identityInsertTable =
+            s.value == "ON" ? text::lowerAscii(t.fullName()) : std::string();
         return;
     }
     for (const auto& option : s.options)
@@ -76,7 +80,8 @@ void executeExec(Runtime&, const sql::ExecStatement& s)
     if (!s.procedure.schema.empty())
         name = s.procedure.schema + "." + name;
     if (!s.procedure.database.empty())
-        name = s.procedure.database + "." + (s.procedure.schema.empty() ? "" : s.procedure.schema) + "." + s.procedure.name;
+        name = s.procedure.database + "." + (s.procedure.schema.empty() ? "" : s.procedure.schema) +
+               "." + s.procedure.name;
     throw errors::procedureMissing(name);
 }
 

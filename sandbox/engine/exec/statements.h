@@ -28,8 +28,10 @@ void executeSandbox(Runtime& rt, const sql::SandboxStatement& s);
 // Unique-key checks shared by INSERT, UPDATE and CREATE INDEX: the normalised key of `row` for
 // index `ix` ((1, abc) as SQL Server prints it in 2627), or nullopt when it has a NULL part in a
 // unique index that allows it.
-std::string keyText(const storage::Table& table, const storage::IndexDef& ix, const storage::Row& row);
+std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
+                    const storage::Row& row);
 // Throws 2627 / 2601 if `rows` hold two equal keys for a unique index of `table`.
-void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows, const std::string& schemaName);
+void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows,
+                     const std::string& schemaName);
 
 } // namespace sandbox::exec

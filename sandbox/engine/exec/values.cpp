@@ -25,8 +25,8 @@ Int128 pow10(int n)
 
 bool isIntegerType(SqlType t)
 {
-    return t == SqlType::TinyInt || t == SqlType::SmallInt || t == SqlType::Int || t == SqlType::BigInt ||
-           t == SqlType::Bit;
+    return t == SqlType::TinyInt || t == SqlType::SmallInt || t == SqlType::Int ||
+           t == SqlType::BigInt || t == SqlType::Bit;
 }
 
 bool isNumericType(SqlType t)
@@ -187,12 +187,13 @@ SqlError overflow(const Column& target, const Datum& source)
 {
     if (target.type == SqlType::TinyInt || target.type == SqlType::SmallInt) {
         return SqlError(220, 16, 2,
-                        "Arithmetic overflow error for data type " + typeName(target) + ", value = " + toText(source) +
-                            ".");
+                        "Arithmetic overflow error for data type " + typeName(target) +
+                            ", value = " + toText(source) + ".");
     }
     if (target.type == SqlType::Decimal)
         return SqlError(8115, 16, 8,
-                        "Arithmetic overflow error converting " + sourceTypeName(source) + " to data type numeric.");
+                        "Arithmetic overflow error converting " + sourceTypeName(source) +
+                            " to data type numeric.");
     return errors::arithmeticOverflow(typeName(target));
 }
 
@@ -200,10 +201,11 @@ SqlError notAllowed(const Datum& d, const Column& target, Conversion mode)
 {
     if (mode == Conversion::Explicit)
         return SqlError(529, 16, 2,
-                        "Explicit conversion from data type " + sourceTypeName(d) + " to " + typeName(target) +
-                            " is not allowed.");
+                        "Explicit conversion from data type " + sourceTypeName(d) + " to " +
+                            typeName(target) + " is not allowed.");
     return SqlError(257, 16, 3,
-                    "Implicit conversion from data type " + sourceTypeName(d) + " to " + typeName(target) +
+                    "Implicit conversion from data type " + sourceTypeName(d) + " to " +
+                        typeName(target) +
                         " is not allowed. Use the CONVERT function to run this query.");
 }
 } // namespace
@@ -234,18 +236,30 @@ Datum textDatum(std::string v)
 std::string typeName(const Column& c)
 {
     switch (c.type) {
-    case SqlType::TinyInt: return "tinyint";
-    case SqlType::SmallInt: return "smallint";
-    case SqlType::Int: return "int";
-    case SqlType::BigInt: return "bigint";
-    case SqlType::Bit: return "bit";
-    case SqlType::Real: return "real";
-    case SqlType::Float: return "float";
-    case SqlType::Decimal: return "numeric";
-    case SqlType::NVarChar: return "nvarchar";
-    case SqlType::DateTime: return "datetime";
-    case SqlType::UniqueIdentifier: return "uniqueidentifier";
-    case SqlType::VarBinary: return "varbinary";
+    case SqlType::TinyInt:
+        return "tinyint";
+    case SqlType::SmallInt:
+        return "smallint";
+    case SqlType::Int:
+        return "int";
+    case SqlType::BigInt:
+        return "bigint";
+    case SqlType::Bit:
+        return "bit";
+    case SqlType::Real:
+        return "real";
+    case SqlType::Float:
+        return "float";
+    case SqlType::Decimal:
+        return "numeric";
+    case SqlType::NVarChar:
+        return "nvarchar";
+    case SqlType::DateTime:
+        return "datetime";
+    case SqlType::UniqueIdentifier:
+        return "uniqueidentifier";
+    case SqlType::VarBinary:
+        return "varbinary";
     }
     return "int";
 }
@@ -285,8 +299,8 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
                 v = *parsed;
             else
                 throw SqlError(245, 16, 1,
-                               "Conversion failed when converting the " + sourceTypeName(d) + " value '" + s +
-                                   "' to data type " + typeName(target) + ".",
+                               "Conversion failed when converting the " + sourceTypeName(d) +
+                                   " value '" + s + "' to data type " + typeName(target) + ".",
                                true);
         } else if (d.type == SqlType::DateTime) {
             const auto dt = std::get<DateTimeValue>(d.value);
@@ -324,7 +338,9 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         if (d.type == SqlType::NVarChar) {
             auto parsed = parseDecimal(std::get<std::string>(d.value), scale);
             if (!parsed)
-                throw SqlError(8114, 16, 5, "Error converting data type " + sourceTypeName(d) + " to numeric.", true);
+                throw SqlError(8114, 16, 5,
+                               "Error converting data type " + sourceTypeName(d) + " to numeric.",
+                               true);
             u = *parsed;
         } else if (isNumericType(d.type)) {
             bool ok = true;
@@ -349,7 +365,9 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             char* end = nullptr;
             x = std::strtod(s.c_str(), &end);
             if (s.empty() || end != s.c_str() + s.size())
-                throw SqlError(8114, 16, 5, "Error converting data type " + sourceTypeName(d) + " to float.", true);
+                throw SqlError(8114, 16, 5,
+                               "Error converting data type " + sourceTypeName(d) + " to float.",
+                               true);
         } else {
             throw notAllowed(d, target, mode);
         }
@@ -359,7 +377,8 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
     }
     case SqlType::NVarChar: {
         std::string s = toText(d);
-        if (target.maxLength > 0 && text::codePointCount(s) > static_cast<size_t>(target.maxLength)) {
+        if (target.maxLength > 0 &&
+            text::codePointCount(s) > static_cast<size_t>(target.maxLength)) {
             if (mode == Conversion::Store) {
                 const std::string trimmed = rtrimSpaces(s);
                 if (text::codePointCount(trimmed) > static_cast<size_t>(target.maxLength))
@@ -375,8 +394,10 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         if (d.type == SqlType::NVarChar) {
             auto parsed = parseDateTime(std::get<std::string>(d.value));
             if (!parsed)
-                throw SqlError(241, 16, 1, "Conversion failed when converting date and/or time from character string.",
-                               true);
+                throw SqlError(
+                    241, 16, 1,
+                    "Conversion failed when converting date and/or time from character string.",
+                    true);
             return *parsed;
         }
         if (auto x = toDouble(d)) {
@@ -395,7 +416,9 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             auto parsed = parseGuid(std::get<std::string>(d.value));
             if (!parsed)
                 throw SqlError(8169, 16, 2,
-                               "Conversion failed when converting from a character string to uniqueidentifier.", true);
+                               "Conversion failed when converting from a character string to "
+                               "uniqueidentifier.",
+                               true);
             return *parsed;
         }
         if (d.type == SqlType::VarBinary) {
@@ -406,7 +429,9 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         if (mode == Conversion::Explicit)
             throw notAllowed(d, target, mode);
         throw SqlError(206, 16, 2,
-                       "Operand type clash: " + sourceTypeName(d) + " is incompatible with uniqueidentifier", true);
+                       "Operand type clash: " + sourceTypeName(d) +
+                           " is incompatible with uniqueidentifier",
+                       true);
     }
     case SqlType::VarBinary: {
         std::string b;
@@ -418,7 +443,12 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             b = std::get<std::string>(d.value);
         } else if (isIntegerType(d.type)) {
             const auto v = static_cast<uint64_t>(std::get<int64_t>(d.value));
-            const int bytes = d.type == SqlType::BigInt ? 8 : (d.type == SqlType::SmallInt ? 2 : (d.type == SqlType::TinyInt || d.type == SqlType::Bit ? 1 : 4));
+            const int bytes =
+                d.type == SqlType::BigInt
+                    ? 8
+                    : (d.type == SqlType::SmallInt
+                           ? 2
+                           : (d.type == SqlType::TinyInt || d.type == SqlType::Bit ? 1 : 4));
             for (int i = bytes - 1; i >= 0; --i)
                 b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
         } else {
@@ -496,8 +526,8 @@ std::optional<int> compare(const Datum& a, const Datum& b)
             return sign(x.days, y.days);
         return sign(x.ticks, y.ticks);
     }
-    if (a.type == SqlType::Real || a.type == SqlType::Float || b.type == SqlType::Real || b.type == SqlType::Float ||
-        a.type == SqlType::DateTime || b.type == SqlType::DateTime) {
+    if (a.type == SqlType::Real || a.type == SqlType::Float || b.type == SqlType::Real ||
+        b.type == SqlType::Float || a.type == SqlType::DateTime || b.type == SqlType::DateTime) {
         const auto x = toDouble(a), y = toDouble(b);
         if (!x || !y)
             return sign(a.value.index(), b.value.index());
@@ -570,12 +600,14 @@ std::optional<DateTimeValue> parseDateTime(const std::string& input)
         y = first / 10000;
         mo = first / 100 % 100;
         d = first % 100;
-    } else if (firstDigits == 4 && pos < s.size() && (s[pos] == '-' || s[pos] == '/' || s[pos] == '.')) {
+    } else if (firstDigits == 4 && pos < s.size() &&
+               (s[pos] == '-' || s[pos] == '/' || s[pos] == '.')) {
         y = first;
         const char sep = s[pos++];
         if (!number(2, mo) || pos >= s.size() || s[pos++] != sep || !number(2, d))
             return std::nullopt;
-    } else if ((firstDigits == 1 || firstDigits == 2) && pos < s.size() && (s[pos] == '/' || s[pos] == '-')) {
+    } else if ((firstDigits == 1 || firstDigits == 2) && pos < s.size() &&
+               (s[pos] == '/' || s[pos] == '-')) {
         mo = first; // us_english: month/day/year
         const char sep = s[pos++];
         if (!number(2, d) || pos >= s.size() || s[pos++] != sep || number(4, y) != 4)
@@ -615,14 +647,16 @@ std::optional<DateTimeValue> parseDateTime(const std::string& input)
                 return std::nullopt;
         }
     }
-    if (y < 1753 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || sec > 59)
+    if (y < 1753 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
+        sec > 59)
         return std::nullopt;
     static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     if (d > monthDays[mo - 1] + (mo == 2 && leap ? 1 : 0))
         return std::nullopt;
     DateTimeValue v;
-    v.days = static_cast<int32_t>(civilToDays(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - days1900);
+    v.days = static_cast<int32_t>(
+        civilToDays(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - days1900);
     v.ticks = static_cast<uint32_t>((h * 3600 + mi * 60 + sec) * 300 + (ms * 300 + 500) / 1000);
     return v;
 }
@@ -633,11 +667,13 @@ std::string formatDateTime(DateTimeValue v)
     unsigned m = 0, d = 0;
     daysToCivil(v.days + days1900, y, m, d);
     const uint64_t totalMs = (static_cast<uint64_t>(v.ticks) * 1000 + 150) / 300;
-    const unsigned h = static_cast<unsigned>(totalMs / 3600000), mi = static_cast<unsigned>(totalMs / 60000 % 60),
-                   s = static_cast<unsigned>(totalMs / 1000 % 60), ms = static_cast<unsigned>(totalMs % 1000);
+    const unsigned h = static_cast<unsigned>(totalMs / 3600000),
+                   mi = static_cast<unsigned>(totalMs / 60000 % 60),
+                   s = static_cast<unsigned>(totalMs / 1000 % 60),
+                   ms = static_cast<unsigned>(totalMs % 1000);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02u:%02u:%02u.%03u", static_cast<long long>(y), m, d, h, mi, s,
-                  ms);
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02u:%02u:%02u.%03u",
+                  static_cast<long long>(y), m, d, h, mi, s, ms);
     return buf;
 }
 
@@ -695,7 +731,8 @@ std::string formatGuid(const std::string& wire)
     return out;
 }
 
-DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber, const std::string& columnName, bool inCast)
+DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
+                          const std::string& columnName, bool inCast)
 {
     DeclaredType t;
     t.typeName = spec.name;
@@ -711,10 +748,12 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber, const std
         if (c.maxLength > maxAllowed) {
             if (maxAllowed == 4000)
                 throw SqlError(2717, 16, 2,
-                               "The size (" + std::to_string(c.maxLength) + ") given to the parameter '" + columnName +
+                               "The size (" + std::to_string(c.maxLength) +
+                                   ") given to the parameter '" + columnName +
                                    "' exceeds the maximum allowed (4000).");
             throw SqlError(131, 15, 2,
-                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" + columnName +
+                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" +
+                               columnName +
                                "' exceeds the maximum allowed for any data type (8000).");
         }
     };
@@ -738,12 +777,14 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber, const std
         c.scale = spec.scale >= 0 ? spec.scale : 0;
         if (c.precision > 38)
             throw SqlError(2750, 16, 1,
-                           "Column or parameter #" + std::to_string(columnNumber) + ": Specified column precision " +
-                               std::to_string(c.precision) + " is greater than the maximum precision of 38.");
+                           "Column or parameter #" + std::to_string(columnNumber) +
+                               ": Specified column precision " + std::to_string(c.precision) +
+                               " is greater than the maximum precision of 38.");
         if (c.scale > c.precision)
             throw SqlError(2751, 16, 1,
-                           "Column or parameter #" + std::to_string(columnNumber) + ": Specified column scale " +
-                               std::to_string(c.scale) + " is greater than the specified precision of " +
+                           "Column or parameter #" + std::to_string(columnNumber) +
+                               ": Specified column scale " + std::to_string(c.scale) +
+                               " is greater than the specified precision of " +
                                std::to_string(c.precision) + ".");
         // Values are held as 64-bit unscaled integers: 18 digits is what fits.
         c.precision = std::min(c.precision, 38);
@@ -770,7 +811,8 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber, const std
         c.type = SqlType::NVarChar;
         c.maxLength = 128;
         t.notNullByDefault = true;
-    } else if (n == "datetime" || n == "smalldatetime" || n == "date" || n == "datetime2" || n == "datetimeoffset")
+    } else if (n == "datetime" || n == "smalldatetime" || n == "date" || n == "datetime2" ||
+               n == "datetimeoffset")
         c.type = SqlType::DateTime;
     else if (n == "uniqueidentifier")
         c.type = SqlType::UniqueIdentifier;
@@ -780,7 +822,8 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber, const std
         t.fixedLength = n == "binary";
         if (c.maxLength > 8000)
             throw SqlError(131, 15, 2,
-                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" + columnName +
+                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" +
+                               columnName +
                                "' exceeds the maximum allowed for any data type (8000).");
     } else if (n == "image") {
         c.type = SqlType::VarBinary;

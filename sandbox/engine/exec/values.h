@@ -15,8 +15,8 @@ struct Datum
 {
     Value value;
     SqlType type = SqlType::Int;
-    int scale = 0;        // Decimal
-    bool unicode = true;  // strings: nvarchar (N'...') or varchar, for error texts
+    int scale = 0;       // Decimal
+    bool unicode = true; // strings: nvarchar (N'...') or varchar, for error texts
     bool isNull() const { return std::holds_alternative<std::monostate>(value); }
 };
 
@@ -24,12 +24,18 @@ Datum nullDatum(SqlType type = SqlType::Int);
 Datum intDatum(int64_t v, SqlType type = SqlType::Int);
 Datum textDatum(std::string v);
 
-// The T-SQL name of a column type as SQL Server prints it in messages: "int", "nvarchar", "numeric"...
+// The T-SQL name of a column type as SQL Server prints it in messages: "int", "nvarchar",
+// "numeric"...
 std::string typeName(const Column& column);
 
 // How a conversion treats strings that are too long: explicit CAST cuts them, storing into a
 // column fails with 8152.
-enum class Conversion { Explicit, Implicit, Store };
+enum class Conversion
+{
+    Explicit,
+    Implicit,
+    Store
+};
 
 // Converts to `target` (type, length, precision/scale). Throws SqlError 245, 8114, 8115, 220, 241,
 // 8169, 8152, 257 as SQL Server does.
@@ -60,7 +66,7 @@ struct DeclaredType
     bool fixedLength = false;
     bool notNullByDefault = false; // sysname
 };
-DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber, const std::string& columnName,
-                          bool inCast);
+DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
+                          const std::string& columnName, bool inCast);
 
 } // namespace sandbox::exec

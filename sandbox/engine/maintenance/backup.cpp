@@ -54,7 +54,8 @@ BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s
     set.name = s.name.value_or(std::string());
     set.description = s.description.value_or(std::string());
     set.userName = ctx.session().login;
-    set.serverName = serverName();
+    set.serverName = ctx.serverName();
+    set.machineName = machineName();
     set.databaseName = db.name;
     set.databaseCreationDate = db.createDate;
     set.startDate = storage::currentDateTime();

@@ -46,6 +46,7 @@ std::string setPayload(const BackupSet& set)
     w.str(set.description);
     w.str(set.userName);
     w.str(set.serverName);
+    w.str(set.machineName);
     w.str(set.databaseName);
     w.u32(static_cast<uint32_t>(set.databaseVersion));
     writeDate(w, set.databaseCreationDate);
@@ -83,6 +84,7 @@ BackupSet readSet(std::string_view payload)
     set.description = r.str();
     set.userName = r.str();
     set.serverName = r.str();
+    set.machineName = r.str();
     set.databaseName = r.str();
     set.databaseVersion = static_cast<int>(r.u32());
     set.databaseCreationDate = readDate(r);

@@ -36,6 +36,7 @@ struct BackupSet
     std::string description;    // DESCRIPTION = ...
     std::string userName;
     std::string serverName;
+    std::string machineName;
     std::string databaseName;
     int databaseVersion = 904;
     DateTimeValue databaseCreationDate;

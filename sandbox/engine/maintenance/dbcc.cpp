@@ -76,6 +76,7 @@ void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContex
 
     const int databaseId = db->databaseId;
     const auto rows = shrinkResult(*db, percent, s.noTruncate);
+    ctx.request().setCommand("DbccFilesCompact"); // what SQL Server shows while a shrink runs
     db = nullptr;
     SteppedProgress progress(ctx, std::nullopt, durationForPages(static_cast<uint64_t>(rows.front().usedPages)));
     if (!progress.advanceTo(100))

@@ -188,6 +188,7 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     }
     const bool existed = target != nullptr;
     const int targetId = existed ? target->databaseId : 0;
+    restored.databaseId = targetId; // 0: a new database gets the next free id
     restored.name = existed ? target->name : s.database;
     restored.state = s.recovery ? storage::DatabaseState::Online : storage::DatabaseState::Restoring;
     restored.files.clear();

@@ -2,7 +2,6 @@
 #include "engine/maintenance/backup_device.h"
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
-#include "engine/maintenance/server_identity.h"
 #include "engine/storage/serialization.h"
 
 #include <string>
@@ -158,7 +157,7 @@ std::vector<Value> headerRow(const BackupSet& set)
         integer(15),
         integer(0),
         integer(2000),
-        text(machineName()),
+        text(set.machineName),
         integer(flags),
         guid(derivedGuid(set.familyGuid, 0x11)),
         guid(derivedGuid(set.familyGuid, 0x22)),

@@ -4,13 +4,6 @@
 
 namespace sandbox::maintenance {
 
-std::string serverName()
-{
-    // The engine options' server name is not visible to a statement; the sandbox's default is
-    // what a default instance on this machine reports.
-    return "SANDBOX";
-}
-
 std::string machineName()
 {
     char buffer[256] = {};

@@ -41,7 +41,8 @@ using ExprPtr = std::shared_ptr<const Expr>;
 
 struct Expr
 {
-    enum class Kind {
+    enum class Kind
+    {
         Literal,  // value + literalType
         Column,   // names: [qualifier..., column]
         Global,   // @@SERVERNAME ... : name upper case without @@
@@ -58,8 +59,9 @@ struct Expr
     };
     Kind kind = Kind::Literal;
     Value literal;
-    SqlType literalType = SqlType::Int; // for literals: Int, BigInt, Decimal, Float, NVarChar, VarBinary
-    bool literalUnicode = false;        // N'...'
+    SqlType literalType =
+        SqlType::Int;            // for literals: Int, BigInt, Decimal, Float, NVarChar, VarBinary
+    bool literalUnicode = false; // N'...'
     int literalPrecision = 0;
     int literalScale = 0;
     std::vector<std::string> names;
@@ -78,7 +80,7 @@ struct Expr
 
 struct SelectItem
 {
-    ExprPtr expr;          // null for * / t.*
+    ExprPtr expr; // null for * / t.*
     bool star = false;
     std::string qualifier; // t in t.*
     std::string alias;     // AS alias, alias = expr, or expr alias
@@ -92,7 +94,12 @@ struct TableRef
 
 struct Join
 {
-    enum class Kind { Inner, Left, Cross } kind = Kind::Inner;
+    enum class Kind
+    {
+        Inner,
+        Left,
+        Cross
+    } kind = Kind::Inner;
     TableRef table;
     ExprPtr on;
 };
@@ -118,10 +125,10 @@ struct SelectStatement
 struct InsertStatement
 {
     ObjectName table;
-    std::vector<std::string> columns;         // empty = all non-identity columns in order
-    std::vector<std::vector<ExprPtr>> rows;   // VALUES (...), (...)
-    std::optional<SelectStatement> select;    // INSERT ... SELECT
-    bool defaultValues = false;               // DEFAULT VALUES
+    std::vector<std::string> columns;       // empty = all non-identity columns in order
+    std::vector<std::vector<ExprPtr>> rows; // VALUES (...), (...)
+    std::optional<SelectStatement> select;  // INSERT ... SELECT
+    bool defaultValues = false;             // DEFAULT VALUES
 };
 
 struct UpdateStatement
@@ -180,10 +187,10 @@ struct ColumnSpec
     int64_t identitySeed = 1;
     int64_t identityIncrement = 1;
     ExprPtr defaultValue;
-    bool primaryKey = false;              // column constraint
+    bool primaryKey = false; // column constraint
     bool unique = false;
-    std::optional<bool> clustered;        // PRIMARY KEY CLUSTERED / NONCLUSTERED
-    std::string constraintName;           // CONSTRAINT name PRIMARY KEY
+    std::optional<bool> clustered; // PRIMARY KEY CLUSTERED / NONCLUSTERED
+    std::string constraintName;    // CONSTRAINT name PRIMARY KEY
 };
 
 struct TableConstraint
@@ -244,7 +251,12 @@ struct WaitForStatement // WAITFOR DELAY 'hh:mm:ss[.mmm]'
 // BEGIN TRAN / COMMIT / ROLLBACK: accepted, every statement commits on its own.
 struct TransactionStatement
 {
-    enum class Kind { Begin, Commit, Rollback } kind = Kind::Begin;
+    enum class Kind
+    {
+        Begin,
+        Commit,
+        Rollback
+    } kind = Kind::Begin;
 };
 
 struct ExecArgument
@@ -263,9 +275,18 @@ struct ExecStatement
 // The test-only SANDBOX control statements.
 struct SandboxStatement
 {
-    enum class Kind { FailNext, Delay, DropNext, LoginDelay, RefuseConnections, DamageDatabase, Clear };
+    enum class Kind
+    {
+        FailNext,
+        Delay,
+        DropNext,
+        LoginDelay,
+        RefuseConnections,
+        DamageDatabase,
+        Clear
+    };
     Kind kind = Kind::Clear;
-    std::string pattern;  // FailNext, Delay, DropNext
+    std::string pattern; // FailNext, Delay, DropNext
     int32_t number = 50000;
     uint8_t severity = 16;
     std::string message;  // FailNext
@@ -280,10 +301,10 @@ struct SandboxStatement
 struct BackupStatement
 {
     std::string database;
-    bool log = false;                // BACKUP LOG
-    std::vector<std::string> disks;  // paths as written
-    bool init = false;               // INIT; NOINIT (the default) appends
-    bool format = false;             // FORMAT (implies SKIP)
+    bool log = false;               // BACKUP LOG
+    std::vector<std::string> disks; // paths as written
+    bool init = false;              // INIT; NOINIT (the default) appends
+    bool format = false;            // FORMAT (implies SKIP)
     bool skip = false;
     bool checksum = false;
     bool copyOnly = false;
@@ -291,7 +312,8 @@ struct BackupStatement
     std::optional<int> stats;        // STATS -> 10, STATS = n -> n, absent -> nullopt
     std::optional<std::string> name; // NAME = N'...'
     std::optional<std::string> description;
-    std::vector<std::string> otherOptions; // accepted and ignored (upper case): NOREWIND, NOUNLOAD, ...
+    std::vector<std::string>
+        otherOptions; // accepted and ignored (upper case): NOREWIND, NOUNLOAD, ...
 };
 
 struct MoveClause
@@ -305,10 +327,10 @@ struct RestoreStatement
 {
     std::string database;
     std::vector<std::string> disks;
-    int file = 1;                   // FILE = n
-    std::vector<MoveClause> moves;  // MOVE N'logical' TO N'physical'
+    int file = 1;                  // FILE = n
+    std::vector<MoveClause> moves; // MOVE N'logical' TO N'physical'
     bool replace = false;
-    bool recovery = true;           // NORECOVERY sets false
+    bool recovery = true; // NORECOVERY sets false
     std::optional<int> stats;
     std::vector<std::string> otherOptions;
 };
@@ -316,7 +338,13 @@ struct RestoreStatement
 // RESTORE FILELISTONLY | HEADERONLY | VERIFYONLY | LABELONLY FROM DISK = N'...' [WITH ...]
 struct RestoreInfoStatement
 {
-    enum class Kind { FileListOnly, HeaderOnly, VerifyOnly, LabelOnly } kind = Kind::FileListOnly;
+    enum class Kind
+    {
+        FileListOnly,
+        HeaderOnly,
+        VerifyOnly,
+        LabelOnly
+    } kind = Kind::FileListOnly;
     std::vector<std::string> disks;
     std::optional<int> file;       // absent: HEADERONLY lists all sets, the others use set 1
     std::vector<MoveClause> moves; // VERIFYONLY
@@ -324,8 +352,9 @@ struct RestoreInfoStatement
     std::vector<std::string> otherOptions;
 };
 
-// CREATE DATABASE x ON (FILENAME = N'...') [, (...)] [LOG ON (...)] FOR ATTACH | FOR ATTACH_REBUILD_LOG,
-// and EXEC sp_attach_db @dbname = N'x', @filename1 = N'...' [, ...] (fromProcedure = true).
+// CREATE DATABASE x ON (FILENAME = N'...') [, (...)] [LOG ON (...)] FOR ATTACH | FOR
+// ATTACH_REBUILD_LOG, and EXEC sp_attach_db @dbname = N'x', @filename1 = N'...' [, ...]
+// (fromProcedure = true).
 struct AttachDatabaseStatement
 {
     std::string database;
@@ -341,8 +370,14 @@ struct AlterIndexStatement
     bool all = true;
     std::string indexName; // when !all
     ObjectName table;
-    enum class Action { Rebuild, Reorganize, Disable } action = Action::Rebuild;
-    std::vector<std::pair<std::string, std::string>> options; // WITH (FILLFACTOR = 80, ...): upper-case name, value as written
+    enum class Action
+    {
+        Rebuild,
+        Reorganize,
+        Disable
+    } action = Action::Rebuild;
+    std::vector<std::pair<std::string, std::string>>
+        options; // WITH (FILLFACTOR = 80, ...): upper-case name, value as written
 };
 
 // A DBCC database argument: a name (N'x', 'x', [x], x), a database id, or absent / 0 = current.
@@ -373,7 +408,7 @@ struct DbccCheckCatalogStatement
 // DBCC DBREINDEX (N'[schema.]table' [, index_name [, fillfactor]]) [WITH NO_INFOMSGS]
 struct DbccDbReindexStatement
 {
-    std::string table; // as given in the string, e.g. "dbo.Orders"
+    std::string table;     // as given in the string, e.g. "dbo.Orders"
     std::string indexName; // empty or " " = all
     std::optional<int> fillFactor;
     bool noInfoMsgs = false;
@@ -393,14 +428,15 @@ struct CheckpointStatement
 
 // ---------------------------------------------------------------- the statement
 
-using StatementNode = std::variant<
-    SelectStatement, InsertStatement, UpdateStatement, DeleteStatement, CreateDatabaseStatement,
-    DropDatabaseStatement, AlterDatabaseStatement, CreateSchemaStatement, CreateTableStatement,
-    DropTableStatement, CreateIndexStatement, UseStatement, SetStatement, PrintStatement,
-    WaitForStatement, TransactionStatement, ExecStatement, SandboxStatement, BackupStatement,
-    RestoreStatement, RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement,
-    DbccShrinkDatabaseStatement, DbccCheckCatalogStatement, DbccDbReindexStatement,
-    DbccOtherStatement, CheckpointStatement>;
+using StatementNode =
+    std::variant<SelectStatement, InsertStatement, UpdateStatement, DeleteStatement,
+                 CreateDatabaseStatement, DropDatabaseStatement, AlterDatabaseStatement,
+                 CreateSchemaStatement, CreateTableStatement, DropTableStatement,
+                 CreateIndexStatement, UseStatement, SetStatement, PrintStatement, WaitForStatement,
+                 TransactionStatement, ExecStatement, SandboxStatement, BackupStatement,
+                 RestoreStatement, RestoreInfoStatement, AttachDatabaseStatement,
+                 AlterIndexStatement, DbccShrinkDatabaseStatement, DbccCheckCatalogStatement,
+                 DbccDbReindexStatement, DbccOtherStatement, CheckpointStatement>;
 
 struct Statement
 {

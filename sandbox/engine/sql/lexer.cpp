@@ -28,7 +28,8 @@ bool isDigit(char c)
 
 int lineAt(std::string_view s, size_t pos)
 {
-    return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+    return 1 + static_cast<int>(
+                   std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
 }
 
 SqlError tooLong(const std::string& identifier)
@@ -205,7 +206,8 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             i = j;
             continue;
         }
-        static const std::array<std::string_view, 8> twoChar = {"<>", "!=", "<=", ">=", "!<", "!>", "+=", "-="};
+        static const std::array<std::string_view, 8> twoChar = {
+            "<>", "!=", "<=", ">=", "!<", "!>", "+=", "-="};
         t.kind = Token::Kind::Symbol;
         if (i + 1 < n) {
             const auto pair = s.substr(i, 2);
@@ -233,18 +235,27 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
 bool isReservedKeyword(std::string_view word)
 {
     static const std::array<std::string_view, 126> keywords = {
-        "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AUTHORIZATION", "BACKUP", "BEGIN", "BETWEEN", "BREAK",
-        "BROWSE", "BULK", "BY", "CASCADE", "CASE", "CHECK", "CHECKPOINT", "CLOSE", "CLUSTERED", "COALESCE",
-        "COLLATE", "COLUMN", "COMMIT", "COMPUTE", "CONSTRAINT", "CONTAINS", "CONTINUE", "CONVERT", "CREATE",
-        "CROSS", "CURRENT", "CURSOR", "DATABASE", "DBCC", "DEALLOCATE", "DECLARE", "DEFAULT", "DELETE", "DENY",
-        "DESC", "DISTINCT", "DISTRIBUTED", "DOUBLE", "DROP", "ELSE", "END", "ERRLVL", "ESCAPE", "EXCEPT", "EXEC",
-        "EXECUTE", "EXISTS", "EXIT", "EXTERNAL", "FETCH", "FILE", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION",
-        "GOTO", "GRANT", "GROUP", "HAVING", "IDENTITY", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT",
-        "INTO", "IS", "JOIN", "KEY", "KILL", "LEFT", "LIKE", "MERGE", "NOCHECK", "NONCLUSTERED", "NOT", "NULL",
-        "NULLIF", "OF", "OFF", "ON", "OPEN", "OPTION", "OR", "ORDER", "OUTER", "OVER", "PERCENT", "PRIMARY",
-        "PRINT", "PROC", "PROCEDURE", "PUBLIC", "RAISERROR", "REFERENCES", "RESTORE", "RETURN", "REVOKE", "RIGHT",
-        "ROLLBACK", "SELECT", "SET", "TABLE", "THEN", "TO", "TOP", "TRAN", "TRANSACTION", "UNION", "UNIQUE",
-        "UPDATE", "USE", "VALUES", "WHEN", "WHERE", "WHILE", "WITH"};
+        "ADD",        "ALL",           "ALTER",       "AND",      "ANY",       "AS",
+        "ASC",        "AUTHORIZATION", "BACKUP",      "BEGIN",    "BETWEEN",   "BREAK",
+        "BROWSE",     "BULK",          "BY",          "CASCADE",  "CASE",      "CHECK",
+        "CHECKPOINT", "CLOSE",         "CLUSTERED",   "COALESCE", "COLLATE",   "COLUMN",
+        "COMMIT",     "COMPUTE",       "CONSTRAINT",  "CONTAINS", "CONTINUE",  "CONVERT",
+        "CREATE",     "CROSS",         "CURRENT",     "CURSOR",   "DATABASE",  "DBCC",
+        "DEALLOCATE", "DECLARE",       "DEFAULT",     "DELETE",   "DENY",      "DESC",
+        "DISTINCT",   "DISTRIBUTED",   "DOUBLE",      "DROP",     "ELSE",      "END",
+        "ERRLVL",     "ESCAPE",        "EXCEPT",      "EXEC",     "EXECUTE",   "EXISTS",
+        "EXIT",       "EXTERNAL",      "FETCH",       "FILE",     "FOR",       "FOREIGN",
+        "FROM",       "FULL",          "FUNCTION",    "GOTO",     "GRANT",     "GROUP",
+        "HAVING",     "IDENTITY",      "IF",          "IN",       "INDEX",     "INNER",
+        "INSERT",     "INTERSECT",     "INTO",        "IS",       "JOIN",      "KEY",
+        "KILL",       "LEFT",          "LIKE",        "MERGE",    "NOCHECK",   "NONCLUSTERED",
+        "NOT",        "NULL",          "NULLIF",      "OF",       "OFF",       "ON",
+        "OPEN",       "OPTION",        "OR",          "ORDER",    "OUTER",     "OVER",
+        "PERCENT",    "PRIMARY",       "PRINT",       "PROC",     "PROCEDURE", "PUBLIC",
+        "RAISERROR",  "REFERENCES",    "RESTORE",     "RETURN",   "REVOKE",    "RIGHT",
+        "ROLLBACK",   "SELECT",        "SET",         "TABLE",    "THEN",      "TO",
+        "TOP",        "TRAN",          "TRANSACTION", "UNION",    "UNIQUE",    "UPDATE",
+        "USE",        "VALUES",        "WHEN",        "WHERE",    "WHILE",     "WITH"};
     const std::string upper = text::upperAscii(word);
     return std::find(keywords.begin(), keywords.end(), upper) != keywords.end();
 }

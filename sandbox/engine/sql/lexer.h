@@ -12,7 +12,8 @@ namespace sandbox::sql {
 
 struct Token
 {
-    enum class Kind {
+    enum class Kind
+    {
         Identifier,       // bare word (keywords included)
         QuotedIdentifier, // [..] or ".."
         String,           // '..' or N'..'
@@ -24,13 +25,14 @@ struct Token
         End,
     };
     Kind kind = Kind::End;
-    std::string text; // identifier/string content, number/symbol as written, variable with '@'
+    std::string text;     // identifier/string content, number/symbol as written, variable with '@'
     bool unicode = false; // N'...'
     size_t begin = 0;     // byte offsets into the batch
     size_t end = 0;
     int line = 1;
 
-    bool isWord(std::string_view upperWord) const; // a bare identifier equal to it, case-insensitively
+    bool
+    isWord(std::string_view upperWord) const; // a bare identifier equal to it, case-insensitively
     bool isSymbol(std::string_view symbol) const { return kind == Kind::Symbol && text == symbol; }
     bool isName() const { return kind == Kind::Identifier || kind == Kind::QuotedIdentifier; }
 };

@@ -98,7 +98,8 @@ void Parser::fail(const Token& token) const
 std::string Parser::parseName()
 {
     const Token& t = peek();
-    if (t.kind == Token::Kind::QuotedIdentifier || (t.kind == Token::Kind::Identifier && !isReservedKeyword(t.text)))
+    if (t.kind == Token::Kind::QuotedIdentifier ||
+        (t.kind == Token::Kind::Identifier && !isReservedKeyword(t.text)))
         return next().text;
     failHere();
 }
@@ -188,9 +189,10 @@ std::string Parser::parseString()
 bool Parser::startsStatement(const Token& token) const
 {
     static const std::array<std::string_view, 25> starters = {
-        "SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "DROP", "ALTER", "USE", "SET",
-        "PRINT", "EXEC", "EXECUTE", "SANDBOX", "BACKUP", "RESTORE", "DBCC", "CHECKPOINT", "WAITFOR",
-        "BEGIN", "COMMIT", "ROLLBACK", "DECLARE", "IF", "WHILE", "RETURN"};
+        "SELECT",  "INSERT", "UPDATE",     "DELETE",  "CREATE",  "DROP",    "ALTER",
+        "USE",     "SET",    "PRINT",      "EXEC",    "EXECUTE", "SANDBOX", "BACKUP",
+        "RESTORE", "DBCC",   "CHECKPOINT", "WAITFOR", "BEGIN",   "COMMIT",  "ROLLBACK",
+        "DECLARE", "IF",     "WHILE",      "RETURN"};
     if (token.kind != Token::Kind::Identifier)
         return false;
     for (auto word : starters)
@@ -301,7 +303,9 @@ StatementNode Parser::parseStatement(bool firstInBatch)
             }
         }
         if (!ok || field < 2)
-            throw SqlError(148, 15, 1, "Incorrect time syntax in time string '" + value + "' used with WAITFOR.");
+            throw SqlError(148, 15, 1,
+                           "Incorrect time syntax in time string '" + value +
+                               "' used with WAITFOR.");
         WaitForStatement s;
         s.milliseconds = ((parts[0] * 60LL + parts[1]) * 60 + parts[2]) * 1000 + ms;
         return s;
@@ -321,7 +325,8 @@ StatementNode Parser::parseStatement(bool firstInBatch)
             if (peek().isName() && !startsStatement(peek()))
                 next();
         }
-        return TransactionStatement{commit ? TransactionStatement::Kind::Commit : TransactionStatement::Kind::Rollback};
+        return TransactionStatement{commit ? TransactionStatement::Kind::Commit
+                                           : TransactionStatement::Kind::Rollback};
     }
     if (firstInBatch && (t.kind == Token::Kind::QuotedIdentifier ||
                          (t.kind == Token::Kind::Identifier && !isReservedKeyword(t.text))))

@@ -75,9 +75,13 @@ StatementNode Parser::parseCreateDatabase()
             }
         }
         if (collation)
-            throw SqlError(1812, 16, 1, "CREATE DATABASE failed. COLLATE clause cannot be used with the FOR ATTACH option.");
+            throw SqlError(1812, 16, 1,
+                           "CREATE DATABASE failed. COLLATE clause cannot be used with the FOR "
+                           "ATTACH option.");
         if (attach.dataFiles.empty())
-            throw SqlError(1829, 16, 1, "The FOR ATTACH option requires that at least the primary file be specified.");
+            throw SqlError(
+                1829, 16, 1,
+                "The FOR ATTACH option requires that at least the primary file be specified.");
         return attach;
     }
     CreateDatabaseStatement s;
@@ -248,6 +252,21 @@ StatementNode Parser::parseAlter()
         s.name = parseName();
         expectWord("SET");
         while (!atEnd() && !peek().isSymbol(";") && !startsStatement(peek())) {
+            if (peek().isWord("WITH")) {
+                // WITH ROLLBACK IMMEDIATE | ROLLBACK AFTER n [SECONDS] | NO_WAIT
+                next();
+                if (acceptWord("ROLLBACK")) {
+                    if (acceptWord("AFTER")) {
+                        parseInteger();
+                        acceptWord("SECONDS");
+                    } else {
+                        expectWord("IMMEDIATE");
+                    }
+                } else {
+                    expectWord("NO_WAIT");
+                }
+                continue;
+            }
             const Token& t = next();
             if (t.kind == Token::Kind::Identifier || t.kind == Token::Kind::Number)
                 s.words.push_back(text::upperAscii(t.text));
@@ -290,8 +309,8 @@ StatementNode Parser::parseAlter()
                 if (atEnd())
                     failHere();
                 value = next().text;
-                if (peek().kind == Token::Kind::Identifier && !peek().isSymbol(",") && !peek().isSymbol(")") &&
-                    (text::upperAscii(peek().text) == "MINUTES"))
+                if (peek().kind == Token::Kind::Identifier && !peek().isSymbol(",") &&
+                    !peek().isSymbol(")") && (text::upperAscii(peek().text) == "MINUTES"))
                     value += " " + next().text;
             }
             s.options.emplace_back(std::move(key), std::move(value));

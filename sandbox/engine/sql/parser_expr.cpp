@@ -67,7 +67,8 @@ Expr numberLiteral(const std::string& text)
     e.literalType = SqlType::Decimal;
     e.literal = unscaled;
     e.literalScale = static_cast<int>(fracPart.size());
-    e.literalPrecision = std::max<int>(1, static_cast<int>(std::max(digits.size(), fracPart.size())));
+    e.literalPrecision =
+        std::max<int>(1, static_cast<int>(std::max(digits.size(), fracPart.size())));
     return e;
 }
 } // namespace
@@ -142,7 +143,8 @@ ExprPtr Parser::parsePredicate()
         return finish(std::move(e), begin);
     }
     bool negated = false;
-    if (peek().isWord("NOT") && (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"))) {
+    if (peek().isWord("NOT") &&
+        (peek(1).isWord("LIKE") || peek(1).isWord("IN") || peek(1).isWord("BETWEEN"))) {
         next();
         negated = true;
     }
@@ -190,7 +192,8 @@ ExprPtr Parser::parseAdditive()
     ExprPtr left = parseMultiplicative();
     for (;;) {
         const Token& t = peek();
-        if (t.isSymbol("+") || t.isSymbol("-") || t.isSymbol("&") || t.isSymbol("|") || t.isSymbol("^")) {
+        if (t.isSymbol("+") || t.isSymbol("-") || t.isSymbol("&") || t.isSymbol("|") ||
+            t.isSymbol("^")) {
             const std::string op = next().text;
             left = finish(binary(op, left, parseMultiplicative()), begin);
         } else {
@@ -222,7 +225,8 @@ ExprPtr Parser::parseUnary()
         const std::string op = next().text;
         ExprPtr operand = parseUnary();
         // Fold "-5" into a literal so that -2147483648 is still an int.
-        if (op == "-" && operand->kind == Expr::Kind::Literal && std::holds_alternative<int64_t>(operand->literal) &&
+        if (op == "-" && operand->kind == Expr::Kind::Literal &&
+            std::holds_alternative<int64_t>(operand->literal) &&
             operand->literalType != SqlType::VarBinary) {
             Expr e = *operand;
             e.literal = -std::get<int64_t>(operand->literal);
@@ -230,7 +234,8 @@ ExprPtr Parser::parseUnary()
                 e.literalType = SqlType::Int;
             return finish(std::move(e), begin);
         }
-        if (op == "-" && operand->kind == Expr::Kind::Literal && std::holds_alternative<double>(operand->literal)) {
+        if (op == "-" && operand->kind == Expr::Kind::Literal &&
+            std::holds_alternative<double>(operand->literal)) {
             Expr e = *operand;
             e.literal = -std::get<double>(operand->literal);
             return finish(std::move(e), begin);

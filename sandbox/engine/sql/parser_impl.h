@@ -12,7 +12,10 @@ namespace sandbox::sql {
 class Parser
 {
 public:
-    Parser(std::string_view batch, std::vector<Token> tokens) : m_batch(batch), m_tokens(std::move(tokens)) {}
+    Parser(std::string_view batch, std::vector<Token> tokens)
+        : m_batch(batch), m_tokens(std::move(tokens))
+    {
+    }
 
     std::vector<Statement> parseAll();
 
@@ -32,8 +35,8 @@ public:
     std::string parseNameOrString(); // identifier or string literal
     ObjectName parseObjectName();
     TypeSpec parseType();
-    int64_t parseInteger();          // optionally signed integer literal
-    std::string parseString();       // string literal
+    int64_t parseInteger();    // optionally signed integer literal
+    std::string parseString(); // string literal
     bool startsStatement(const Token& token) const;
 
     // Expressions (parser_expr.cpp)
@@ -52,18 +55,18 @@ public:
     StatementNode parseStatement(bool firstInBatch);
     SelectStatement parseSelect(); // parser_select.cpp
     TableRef parseTableRef();
-    StatementNode parseInsert();   // parser_dml.cpp
+    StatementNode parseInsert(); // parser_dml.cpp
     StatementNode parseUpdate();
     StatementNode parseDelete();
-    StatementNode parseCreate();   // parser_ddl.cpp
+    StatementNode parseCreate(); // parser_ddl.cpp
     StatementNode parseCreateTable();
     StatementNode parseCreateDatabase();
     StatementNode parseDrop();
     StatementNode parseAlter();
-    StatementNode parseSet();      // parser_session.cpp
+    StatementNode parseSet(); // parser_session.cpp
     StatementNode parseExec(bool explicitExec);
     StatementNode parseSandbox();
-    StatementNode parseBackup();   // parser_maintenance.cpp
+    StatementNode parseBackup(); // parser_maintenance.cpp
     StatementNode parseRestore();
     StatementNode parseDbcc();
     std::vector<FileSpec> parseFileSpecs();

@@ -92,7 +92,8 @@ StatementNode Parser::parseExec(bool explicitExec)
                 value = e.names[0];
             else
                 throw errors::syntaxNear(e.sourceText);
-            const bool isName = text::equalsIgnoreCase(arg.name, "@dbname") || (arg.name.empty() && !haveName);
+            const bool isName =
+                text::equalsIgnoreCase(arg.name, "@dbname") || (arg.name.empty() && !haveName);
             if (isName) {
                 attach.database = value;
                 haveName = true;
@@ -103,7 +104,8 @@ StatementNode Parser::parseExec(bool explicitExec)
         if (!haveName || attach.dataFiles.empty())
             throw SqlError(201, 16, 4,
                            "Procedure or function 'sp_attach_db' expects parameter '" +
-                               std::string(haveName ? "@filename1" : "@dbname") + "', which was not supplied.");
+                               std::string(haveName ? "@filename1" : "@dbname") +
+                               "', which was not supplied.");
         return attach;
     }
     return s;

@@ -18,13 +18,20 @@ int Table::columnIndex(const std::string& name) const
 const char* stateDescription(DatabaseState state)
 {
     switch (state) {
-    case DatabaseState::Online: return "ONLINE";
-    case DatabaseState::Restoring: return "RESTORING";
-    case DatabaseState::Recovering: return "RECOVERING";
-    case DatabaseState::RecoveryPending: return "RECOVERY_PENDING";
-    case DatabaseState::Suspect: return "SUSPECT";
-    case DatabaseState::Emergency: return "EMERGENCY";
-    case DatabaseState::Offline: return "OFFLINE";
+    case DatabaseState::Online:
+        return "ONLINE";
+    case DatabaseState::Restoring:
+        return "RESTORING";
+    case DatabaseState::Recovering:
+        return "RECOVERING";
+    case DatabaseState::RecoveryPending:
+        return "RECOVERY_PENDING";
+    case DatabaseState::Suspect:
+        return "SUSPECT";
+    case DatabaseState::Emergency:
+        return "EMERGENCY";
+    case DatabaseState::Offline:
+        return "OFFLINE";
     }
     return "ONLINE";
 }

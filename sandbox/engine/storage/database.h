@@ -51,8 +51,8 @@ struct Table
     std::string name;
     std::vector<ColumnDef> columns;
     std::vector<IndexDef> indexes;
-    std::vector<Row> rows;       // in insertion order
-    int64_t identityNext = 0;    // next identity value to hand out (valid when identitySeeded)
+    std::vector<Row> rows;    // in insertion order
+    int64_t identityNext = 0; // next identity value to hand out (valid when identitySeeded)
     bool identitySeeded = false;
     DateTimeValue createDate;
     DateTimeValue modifyDate;
@@ -67,7 +67,8 @@ struct Schema
     std::string name;
 };
 
-enum class DatabaseState : uint8_t {
+enum class DatabaseState : uint8_t
+{
     Online = 0,
     Restoring = 1,
     Recovering = 2,

@@ -26,8 +26,8 @@ std::string sanitised(const std::string& name)
     std::string out;
     for (char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        const bool safe = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '_' || c == '-';
+        const bool safe = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '_' || c == '-';
         out.push_back(safe ? c : '_');
     }
     return out;
@@ -70,15 +70,20 @@ fs::path Instance::catalogPath() const
 
 void Instance::createSystemDatabases()
 {
-    const std::pair<int, const char*> systemDatabases[] = {{1, "master"}, {2, "tempdb"}, {3, "model"}, {4, "msdb"}};
+    const std::pair<int, const char*> systemDatabases[] = {
+        {1, "master"}, {2, "tempdb"}, {3, "model"}, {4, "msdb"}};
     for (const auto& [id, name] : systemDatabases) {
         Database db = makeEmptyDatabase(name);
         db.databaseId = id;
         const std::string base = id == 2 ? "tempdb" : name;
-        db.files.push_back({1, false, id == 2 ? "tempdev" : (id == 1 ? "master" : (id == 3 ? "modeldev" : "MSDBData")),
-                            m_dataDir / (base + ".mdf")});
-        db.files.push_back({2, true, id == 2 ? "templog" : (id == 1 ? "mastlog" : (id == 3 ? "modellog" : "MSDBLog")),
-                            m_dataDir / (base + (id == 1 ? "log.ldf" : "_log.ldf"))});
+        db.files.push_back(
+            {1, false,
+             id == 2 ? "tempdev" : (id == 1 ? "master" : (id == 3 ? "modeldev" : "MSDBData")),
+             m_dataDir / (base + ".mdf")});
+        db.files.push_back(
+            {2, true,
+             id == 2 ? "templog" : (id == 1 ? "mastlog" : (id == 3 ? "modellog" : "MSDBLog")),
+             m_dataDir / (base + (id == 1 ? "log.ldf" : "_log.ldf"))});
         auto owned = std::make_unique<Database>(std::move(db));
         writeDataAndLog(*owned);
         m_databases[id] = std::move(owned);

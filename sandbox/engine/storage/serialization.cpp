@@ -174,12 +174,18 @@ std::string_view ByteReader::raw(size_t n)
 Value ByteReader::value()
 {
     switch (u8()) {
-    case 0: return std::monostate{};
-    case 1: return i64();
-    case 2: return f64();
-    case 3: return str();
-    case 4: return readDate(*this);
-    default: throw FormatError("unknown value kind");
+    case 0:
+        return std::monostate{};
+    case 1:
+        return i64();
+    case 2:
+        return f64();
+    case 3:
+        return str();
+    case 4:
+        return readDate(*this);
+    default:
+        throw FormatError("unknown value kind");
     }
 }
 
@@ -193,7 +199,8 @@ std::string serializeDatabase(const Database& db)
     writeDate(w, db.createDate);
     w.u8(static_cast<uint8_t>(db.state));
     w.str(db.collation);
-    w.raw(std::string_view(reinterpret_cast<const char*>(db.familyGuid.data()), db.familyGuid.size()));
+    w.raw(std::string_view(reinterpret_cast<const char*>(db.familyGuid.data()),
+                           db.familyGuid.size()));
     w.u32(static_cast<uint32_t>(db.nextObjectId));
     w.u32(static_cast<uint32_t>(db.nextSchemaId));
     w.u32(static_cast<uint32_t>(db.files.size()));
@@ -224,7 +231,8 @@ std::string serializeDatabase(const Database& db)
         for (const auto& ix : t.indexes) {
             w.str(ix.name);
             w.u32(static_cast<uint32_t>(ix.indexId));
-            w.u8(static_cast<uint8_t>((ix.unique ? 1 : 0) | (ix.clustered ? 2 : 0) | (ix.primaryKey ? 4 : 0) | (ix.uniqueConstraint ? 8 : 0)));
+            w.u8(static_cast<uint8_t>((ix.unique ? 1 : 0) | (ix.clustered ? 2 : 0) |
+                                      (ix.primaryKey ? 4 : 0) | (ix.uniqueConstraint ? 8 : 0)));
             w.u32(static_cast<uint32_t>(ix.columns.size()));
             for (const auto& c : ix.columns)
                 w.str(c);
@@ -313,7 +321,8 @@ std::string serializeLogFile(const LogFileHeader& header)
     w.raw(logFileMagic);
     w.raw(formatVersion);
     w.str(header.databaseName);
-    w.raw(std::string_view(reinterpret_cast<const char*>(header.familyGuid.data()), header.familyGuid.size()));
+    w.raw(std::string_view(reinterpret_cast<const char*>(header.familyGuid.data()),
+                           header.familyGuid.size()));
     w.str(header.logicalName);
     return w.take();
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The sandbox's own file formats.
 //
-// Data file (.mdf): the line "CORVANE-SANDBOX-DB\n", the line "1\n" (format version), then the whole
-// database (name, id, dates, state, family GUID, files, schemas, tables with columns, indexes and
-// rows) in a little-endian, length-prefixed binary form.
-// Log file (.ldf): the line "CORVANE-SANDBOX-LOG\n", "1\n", then database name, family GUID and
-// logical name. It carries no data: the data file alone restores the database.
+// Data file (.mdf): the line "CORVANE-SANDBOX-DB\n", the line "1\n" (format version), then the
+// whole database (name, id, dates, state, family GUID, files, schemas, tables with columns, indexes
+// and rows) in a little-endian, length-prefixed binary form. Log file (.ldf): the line
+// "CORVANE-SANDBOX-LOG\n", "1\n", then database name, family GUID and logical name. It carries no
+// data: the data file alone restores the database.
 
 #include "engine/storage/database.h"
 

@@ -118,7 +118,9 @@ char32_t foldAscii(char32_t c)
 
 std::string trim(std::string_view s)
 {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; };
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
     size_t b = 0, e = s.size();
     while (b < e && isSpace(s[b]))
         ++b;

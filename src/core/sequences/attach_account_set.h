@@ -11,35 +11,35 @@ namespace corvane {
 class ProgressSink;
 class ServerSession;
 
-struct AttachAccountSetRequest {
-  QString dataFile;       // as typed; trimmed here
-  QString logFile;        // as typed; trimmed here
-  QString accountSetName; // as typed; trimmed here
-  QString
-      databaseName; // as typed; trimmed for every use but the failure message
+struct AttachAccountSetRequest
+{
+    QString dataFile;       // as typed; trimmed here
+    QString logFile;        // as typed; trimmed here
+    QString accountSetName; // as typed; trimmed here
+    QString databaseName;   // as typed; trimmed for every use but the failure message
 };
 
-struct AttachOutcome {
-  SequenceOutcome outcome;
-  // The execution log after this attach (CR LF lines, newest line first);
-  // meaningful only when logReplaced. On failure `outcome.message` is "数据库
-  // <as typed> 绑定失败!".
-  QString executionLog;
-  // False for a refusal: the log keeps what it held.
-  bool logReplaced = false;
+struct AttachOutcome
+{
+    SequenceOutcome outcome;
+    // The execution log after this attach (CR LF lines, newest line first);
+    // meaningful only when logReplaced. On failure `outcome.message` is "数据库
+    // <as typed> 绑定失败!".
+    QString executionLog;
+    // False for a refusal: the log keeps what it held.
+    bool logReplaced = false;
 };
 
 // Refusals, in this order: DataFileEmpty, LogFileEmpty, AccountSetNameEmpty,
 // DatabaseNameEmpty, DatabaseExists. The header names the session's server name
 // as stored.
-AttachOutcome
-attachAccountSet(ServerSession &session, const AttachAccountSetRequest &request,
-                 const SequenceClock &clock = &QDateTime::currentDateTime,
-                 ProgressSink *progress = nullptr);
+AttachOutcome attachAccountSet(ServerSession& session, const AttachAccountSetRequest& request,
+                               const SequenceClock& clock = &QDateTime::currentDateTime,
+                               ProgressSink* progress = nullptr);
 
 // "开始执行操作......", "服务器:<server>     绑定数据库:<db>", "当前时间:<date>
 // <time>", each ended by CR LF.
-QString attachLogHeader(const QString &serverName, const QString &databaseName,
-                        const QDateTime &when);
+QString attachLogHeader(const QString& serverName, const QString& databaseName,
+                        const QDateTime& when);
 
 } // namespace corvane

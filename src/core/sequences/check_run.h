@@ -16,53 +16,54 @@ namespace corvane {
 class ProgressSink;
 class ServerSession;
 
-struct CheckRunRequest {
-  QString databaseName; // found by its exact, case-sensitive name
-  bool rebuildIndexes = false;
-  QStringList tableNames; // table names without schema; every table of a listed
-                          // name counts
-  bool shrinkDatabase = false;
-  int targetFreePercent = 0;
-  bool checkIntegrity = false;
+struct CheckRunRequest
+{
+    QString databaseName; // found by its exact, case-sensitive name
+    bool rebuildIndexes = false;
+    QStringList tableNames; // table names without schema; every table of a listed
+                            // name counts
+    bool shrinkDatabase = false;
+    int targetFreePercent = 0;
+    bool checkIntegrity = false;
 };
 
-struct CheckRunResult {
-  // The whole report: CR LF lines, the newest piece at the top, the header at
-  // the bottom.
-  QString report;
-  bool databaseFound = false;
-  int tablesRebuilt = 0;
-  int tablesFailed = 0;
-  std::optional<bool> integrityClean; // set when the catalog was checked
-  // LastError texts of the steps other than a table's rebuild that failed (the
-  // database listing, the table listing, the shrink, the catalog check, the
-  // checkpoint).
-  QStringList stepErrors;
+struct CheckRunResult
+{
+    // The whole report: CR LF lines, the newest piece at the top, the header at
+    // the bottom.
+    QString report;
+    bool databaseFound = false;
+    int tablesRebuilt = 0;
+    int tablesFailed = 0;
+    std::optional<bool> integrityClean; // set when the catalog was checked
+    // LastError texts of the steps other than a table's rebuild that failed (the
+    // database listing, the table listing, the shrink, the catalog check, the
+    // checkpoint).
+    QStringList stepErrors;
 
-  // Every step ran and succeeded, and the catalog (when checked) was clean.
-  bool allSucceeded() const {
-    return databaseFound && tablesFailed == 0 && stepErrors.isEmpty() &&
-           integrityClean.value_or(true);
-  }
+    // Every step ran and succeeded, and the catalog (when checked) was clean.
+    bool allSucceeded() const
+    {
+        return databaseFound && tablesFailed == 0 && stepErrors.isEmpty() &&
+               integrityClean.value_or(true);
+    }
 };
 
 // Sees every piece as it is put in front of the report, with the report as it
 // then stands.
-using CheckReportListener =
-    std::function<void(const QString &piece, const QString &report)>;
+using CheckReportListener = std::function<void(const QString& piece, const QString& report)>;
 
 // Never throws: every failure ends in the report. Long calls run through
 // runBlocking, so a window keeps repainting between tables; `progress` receives
 // the steps of the operations.
-CheckRunResult
-runChecks(ServerSession &session, const CheckRunRequest &request,
-          const SequenceClock &clock = &QDateTime::currentDateTime,
-          const CheckReportListener &listener = {},
-          ProgressSink *progress = nullptr);
+CheckRunResult runChecks(ServerSession& session, const CheckRunRequest& request,
+                         const SequenceClock& clock = &QDateTime::currentDateTime,
+                         const CheckReportListener& listener = {},
+                         ProgressSink* progress = nullptr);
 
 // "开始执行操作......", "服务器:<server>     数据库:<db>", "当前时间:<date>
 // <time>", each ended by CR LF.
-QString checkReportHeader(const QString &serverName,
-                          const QString &databaseName, const QDateTime &when);
+QString checkReportHeader(const QString& serverName, const QString& databaseName,
+                          const QDateTime& when);
 
 } // namespace corvane

@@ -10,46 +10,43 @@
 
 namespace corvane {
 
-SequenceOutcome createAccountSet(ServerSession &session,
-                                 const CreateAccountSetRequest &request,
-                                 ProgressSink *progress) {
-  const QString accountSetName = request.accountSetName.trimmed();
-  const QString databaseName = request.databaseName.trimmed();
-  if (accountSetName.isEmpty())
-    return SequenceOutcome::refusedWith(Refusal::AccountSetNameEmpty,
-                                        texts::enterAccountSetName);
-  if (databaseName.isEmpty())
-    return SequenceOutcome::refusedWith(Refusal::DatabaseNameEmpty,
-                                        texts::enterDatabaseName);
-  // The server opens the template itself; this only catches a program directory
-  // without it.
-  if (!QFileInfo(request.templateFile).isFile())
-    return SequenceOutcome::refusedWith(
-        Refusal::TemplateMissing,
-        texts::templateMissing(templateRelativeName()));
+SequenceOutcome createAccountSet(ServerSession& session, const CreateAccountSetRequest& request,
+                                 ProgressSink* progress)
+{
+    const QString accountSetName = request.accountSetName.trimmed();
+    const QString databaseName = request.databaseName.trimmed();
+    if (accountSetName.isEmpty())
+        return SequenceOutcome::refusedWith(Refusal::AccountSetNameEmpty,
+                                            texts::enterAccountSetName);
+    if (databaseName.isEmpty())
+        return SequenceOutcome::refusedWith(Refusal::DatabaseNameEmpty, texts::enterDatabaseName);
+    // The server opens the template itself; this only catches a program directory
+    // without it.
+    if (!QFileInfo(request.templateFile).isFile())
+        return SequenceOutcome::refusedWith(Refusal::TemplateMissing,
+                                            texts::templateMissing(templateRelativeName()));
 
-  bool restored = false;
-  try {
-    if (serverHasDatabase(session, databaseName))
-      return SequenceOutcome::refusedWith(
-          Refusal::DatabaseExists, texts::databaseAlreadyExists(databaseName));
-    RestoreRequest restore;
-    restore.database = databaseName;
-    restore.backupFile = request.templateFile;
-    restore.fileNumber = 1;
-    restore.relocations = templateRelocations(databaseName, request.dataFolder);
-    ManagementServer *server = session.server();
-    ServerMessages messages =
-        runBlocking([&] { return server->restoreDatabase(restore, progress); });
-    restored = true;
-    registerAccountSet(session, databaseName, accountSetName);
-    SequenceOutcome outcome =
-        SequenceOutcome::success(texts::accountSetCreated);
-    outcome.messages = std::move(messages);
-    return outcome;
-  } catch (const ServerError &error) {
-    return SequenceOutcome::failure(error, restored);
-  }
+    bool restored = false;
+    try {
+        if (serverHasDatabase(session, databaseName))
+            return SequenceOutcome::refusedWith(Refusal::DatabaseExists,
+                                                texts::databaseAlreadyExists(databaseName));
+        RestoreRequest restore;
+        restore.database = databaseName;
+        restore.backupFile = request.templateFile;
+        restore.fileNumber = 1;
+        restore.relocations = templateRelocations(databaseName, request.dataFolder);
+        ManagementServer* server = session.server();
+        ServerMessages messages =
+            runBlocking([&] { return server->restoreDatabase(restore, progress); });
+        restored = true;
+        registerAccountSet(session, databaseName, accountSetName);
+        SequenceOutcome outcome = SequenceOutcome::success(texts::accountSetCreated);
+        outcome.messages = std::move(messages);
+        return outcome;
+    } catch (const ServerError& error) {
+        return SequenceOutcome::failure(error, restored);
+    }
 }
 
 } // namespace corvane

@@ -12,7 +12,6 @@ class ServerSession;
 // empty when the database is not there. Read through a connection of its own to
 // master, made from the session's stored logon, because the management object
 // returns no rows of its own queries. Throws ServerError.
-std::vector<DatabaseFile> readDatabaseFiles(ServerSession &session,
-                                            const QString &database);
+std::vector<DatabaseFile> readDatabaseFiles(ServerSession& session, const QString& database);
 
 } // namespace corvane

@@ -10,8 +10,7 @@ class ServerSession;
 // True when the server's databases include `name`, letter case ignored (both
 // upper-cased, as the dialogs compare; the system databases count too). Throws
 // ServerError.
-bool serverHasDatabase(ServerSession &session, const QString &name);
-bool containsDatabaseIgnoringCase(const QStringList &databases,
-                                  const QString &name);
+bool serverHasDatabase(ServerSession& session, const QString& name);
+bool containsDatabaseIgnoringCase(const QStringList& databases, const QString& name);
 
 } // namespace corvane

@@ -6,26 +6,28 @@
 
 namespace corvane {
 
-QString templateRelativeName() {
-  return QDir::toNativeSeparators(QStringLiteral("data/quvex"));
+QString templateRelativeName()
+{
+    return QDir::toNativeSeparators(QStringLiteral("data/quvex"));
 }
 
-QString templateBackupPath() {
-  return QDir::toNativeSeparators(programFile(QStringLiteral("data/quvex")));
+QString templateBackupPath()
+{
+    return QDir::toNativeSeparators(programFile(QStringLiteral("data/quvex")));
 }
 
-QString newAccountSetDataFolder() {
-  return QDir::toNativeSeparators(programFile(QStringLiteral("data/")));
+QString newAccountSetDataFolder()
+{
+    return QDir::toNativeSeparators(programFile(QStringLiteral("data/")));
 }
 
-std::vector<FileRelocation> templateRelocations(const QString &databaseName,
-                                                const QString &dataFolder) {
-  return {
-      {templateDataLogicalName,
-       dataFolder + databaseName + QStringLiteral(".mdf")},
-      {templateLogLogicalName,
-       dataFolder + databaseName + QStringLiteral("_log.ldf")},
-  };
+std::vector<FileRelocation> templateRelocations(const QString& databaseName,
+                                                const QString& dataFolder)
+{
+    return {
+        {templateDataLogicalName, dataFolder + databaseName + QStringLiteral(".mdf")},
+        {templateLogLogicalName, dataFolder + databaseName + QStringLiteral("_log.ldf")},
+    };
 }
 
 } // namespace corvane

@@ -24,7 +24,7 @@ QString newAccountSetDataFolder();
 // [quvex_Data] -> folder + name + ".mdf", [quvex_Log] -> folder + name +
 // "_log.ldf".
 std::vector<FileRelocation>
-templateRelocations(const QString &databaseName,
-                    const QString &dataFolder = newAccountSetDataFolder());
+templateRelocations(const QString& databaseName,
+                    const QString& dataFolder = newAccountSetDataFolder());
 
 } // namespace corvane

@@ -13,8 +13,7 @@ class ServerSession;
 // are trimmed here; refusals AccountSetNameEmpty, DatabaseNameEmpty. The
 // success message is empty (no front end shows one for a registration on its
 // own).
-SequenceOutcome registerExistingDatabase(ServerSession &session,
-                                         const QString &databaseName,
-                                         const QString &accountSetName);
+SequenceOutcome registerExistingDatabase(ServerSession& session, const QString& databaseName,
+                                         const QString& accountSetName);
 
 } // namespace corvane

@@ -10,92 +10,89 @@
 
 namespace corvane {
 
-RestoreOverOutcome restoreOverAccountSet(ServerSession &session,
-                                         const RestoreOverRequest &request,
-                                         ProgressSink *progress) {
-  RestoreOverOutcome result;
-  if (request.databaseName.trimmed().isEmpty()) {
-    result.outcome = SequenceOutcome::refusedWith(
-        Refusal::AccountSetNotChosen, texts::chooseAccountSetToRestore);
-    return result;
-  }
-  if (request.backupFile.trimmed().isEmpty()) {
-    result.outcome = SequenceOutcome::refusedWith(Refusal::BackupFileEmpty,
-                                                  texts::chooseBackupFile);
-    return result;
-  }
-  try {
-    if (!serverHasDatabase(session, request.databaseName)) {
-      result.outcome = SequenceOutcome::refusedWith(
-          Refusal::TargetMissing,
-          texts::restoreTargetMissing(request.accountSetName));
-      return result;
+RestoreOverOutcome restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
+                                         ProgressSink* progress)
+{
+    RestoreOverOutcome result;
+    if (request.databaseName.trimmed().isEmpty()) {
+        result.outcome = SequenceOutcome::refusedWith(Refusal::AccountSetNotChosen,
+                                                      texts::chooseAccountSetToRestore);
+        return result;
     }
-    ManagementServer *server = session.server();
-    RestoreRequest restore;
-    restore.database = request.databaseName;
-    restore.backupFile = request.backupFile;
-    restore.fileNumber = request.fileNumber;
-    restore.replace = true;
-    ServerMessages messages = runBlocking([&] {
-      // Without MOVE the server would put the files where the backup's database
-      // had them.
-      const std::vector<BackupFileEntry> backupFiles =
-          server->restoreFileListOnly(request.backupFile, request.fileNumber);
-      const std::vector<DatabaseFile> targetFiles =
-          readDatabaseFiles(session, request.databaseName);
-      restore.relocations =
-          relocateOntoTarget(request.databaseName, backupFiles, targetFiles);
-      return server->restoreDatabase(restore, progress);
-    });
-    result.relocations = restore.relocations;
-    result.outcome = SequenceOutcome::success(
-        texts::restoredOverAccountSet(request.accountSetName));
-    result.outcome.messages = std::move(messages);
-  } catch (const ServerError &error) {
-    result.outcome = SequenceOutcome::failure(error);
-    result.relocations.clear();
-  }
-  return result;
+    if (request.backupFile.trimmed().isEmpty()) {
+        result.outcome =
+            SequenceOutcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
+        return result;
+    }
+    try {
+        if (!serverHasDatabase(session, request.databaseName)) {
+            result.outcome = SequenceOutcome::refusedWith(
+                Refusal::TargetMissing, texts::restoreTargetMissing(request.accountSetName));
+            return result;
+        }
+        ManagementServer* server = session.server();
+        RestoreRequest restore;
+        restore.database = request.databaseName;
+        restore.backupFile = request.backupFile;
+        restore.fileNumber = request.fileNumber;
+        restore.replace = true;
+        ServerMessages messages = runBlocking([&] {
+            // Without MOVE the server would put the files where the backup's database
+            // had them.
+            const std::vector<BackupFileEntry> backupFiles =
+                server->restoreFileListOnly(request.backupFile, request.fileNumber);
+            const std::vector<DatabaseFile> targetFiles =
+                readDatabaseFiles(session, request.databaseName);
+            restore.relocations =
+                relocateOntoTarget(request.databaseName, backupFiles, targetFiles);
+            return server->restoreDatabase(restore, progress);
+        });
+        result.relocations = restore.relocations;
+        result.outcome =
+            SequenceOutcome::success(texts::restoredOverAccountSet(request.accountSetName));
+        result.outcome.messages = std::move(messages);
+    } catch (const ServerError& error) {
+        result.outcome = SequenceOutcome::failure(error);
+        result.relocations.clear();
+    }
+    return result;
 }
 
-SequenceOutcome restoreAsNewAccountSet(ServerSession &session,
-                                       const RestoreAsNewRequest &request,
-                                       ProgressSink *progress) {
-  const QString databaseName = request.databaseName.trimmed();
-  const QString accountSetName = request.accountSetName.trimmed();
-  if (accountSetName.isEmpty())
-    return SequenceOutcome::refusedWith(Refusal::AccountSetNameEmpty,
-                                        texts::enterNewAccountSetName);
-  if (databaseName.isEmpty())
-    return SequenceOutcome::refusedWith(Refusal::DatabaseNameEmpty,
-                                        texts::enterNewDatabaseName);
-  if (request.backupFile.trimmed().isEmpty())
-    return SequenceOutcome::refusedWith(Refusal::BackupFileEmpty,
-                                        texts::chooseBackupFile);
+SequenceOutcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
+                                       ProgressSink* progress)
+{
+    const QString databaseName = request.databaseName.trimmed();
+    const QString accountSetName = request.accountSetName.trimmed();
+    if (accountSetName.isEmpty())
+        return SequenceOutcome::refusedWith(Refusal::AccountSetNameEmpty,
+                                            texts::enterNewAccountSetName);
+    if (databaseName.isEmpty())
+        return SequenceOutcome::refusedWith(Refusal::DatabaseNameEmpty,
+                                            texts::enterNewDatabaseName);
+    if (request.backupFile.trimmed().isEmpty())
+        return SequenceOutcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
 
-  bool restored = false;
-  try {
-    if (serverHasDatabase(session, databaseName))
-      return SequenceOutcome::refusedWith(
-          Refusal::DatabaseExists, texts::newDatabaseNameTaken(databaseName));
-    RestoreRequest restore;
-    restore.database = databaseName;
-    restore.backupFile = request.backupFile;
-    restore.fileNumber = request.fileNumber;
-    restore.relocations = templateRelocations(databaseName, request.dataFolder);
-    ManagementServer *server = session.server();
-    ServerMessages messages =
-        runBlocking([&] { return server->restoreDatabase(restore, progress); });
-    restored = true;
-    registerAccountSet(session, databaseName, accountSetName);
-    SequenceOutcome outcome =
-        SequenceOutcome::success(texts::accountSetCreated);
-    outcome.messages = std::move(messages);
-    return outcome;
-  } catch (const ServerError &error) {
-    return SequenceOutcome::failure(error, restored);
-  }
+    bool restored = false;
+    try {
+        if (serverHasDatabase(session, databaseName))
+            return SequenceOutcome::refusedWith(Refusal::DatabaseExists,
+                                                texts::newDatabaseNameTaken(databaseName));
+        RestoreRequest restore;
+        restore.database = databaseName;
+        restore.backupFile = request.backupFile;
+        restore.fileNumber = request.fileNumber;
+        restore.relocations = templateRelocations(databaseName, request.dataFolder);
+        ManagementServer* server = session.server();
+        ServerMessages messages =
+            runBlocking([&] { return server->restoreDatabase(restore, progress); });
+        restored = true;
+        registerAccountSet(session, databaseName, accountSetName);
+        SequenceOutcome outcome = SequenceOutcome::success(texts::accountSetCreated);
+        outcome.messages = std::move(messages);
+        return outcome;
+    } catch (const ServerError& error) {
+        return SequenceOutcome::failure(error, restored);
+    }
 }
 
 } // namespace corvane

@@ -15,18 +15,20 @@ namespace corvane {
 class ProgressSink;
 class ServerSession;
 
-struct RestoreOverRequest {
-  QString databaseName;   // the account set's database (the restore target)
-  QString accountSetName; // for the messages only
-  QString backupFile;     // used as given
-  int fileNumber = 1;     // backup set in the file
+struct RestoreOverRequest
+{
+    QString databaseName;   // the account set's database (the restore target)
+    QString accountSetName; // for the messages only
+    QString backupFile;     // used as given
+    int fileNumber = 1;     // backup set in the file
 };
 
-struct RestoreOverOutcome {
-  SequenceOutcome outcome;
-  // The MOVE list the restore used; empty for a backup of this database at its
-  // own paths.
-  std::vector<FileRelocation> relocations;
+struct RestoreOverOutcome
+{
+    SequenceOutcome outcome;
+    // The MOVE list the restore used; empty for a backup of this database at its
+    // own paths.
+    std::vector<FileRelocation> relocations;
 };
 
 // Refusals: AccountSetNotChosen (no database), BackupFileEmpty, TargetMissing
@@ -34,16 +36,16 @@ struct RestoreOverOutcome {
 // WITH REPLACE, each file of the backup set moved onto the target's own file of
 // its type (relocateOntoTarget). Success message "在原账套 <N>
 // 上恢复数据库成功!"; the log page shows texts::restoredFromLog instead.
-RestoreOverOutcome restoreOverAccountSet(ServerSession &session,
-                                         const RestoreOverRequest &request,
-                                         ProgressSink *progress = nullptr);
+RestoreOverOutcome restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
+                                         ProgressSink* progress = nullptr);
 
-struct RestoreAsNewRequest {
-  QString databaseName;   // the new database; trimmed here
-  QString accountSetName; // the new account set's name; trimmed here
-  QString backupFile;     // used as given
-  int fileNumber = 1;
-  QString dataFolder = newAccountSetDataFolder();
+struct RestoreAsNewRequest
+{
+    QString databaseName;   // the new database; trimmed here
+    QString accountSetName; // the new account set's name; trimmed here
+    QString backupFile;     // used as given
+    int fileNumber = 1;
+    QString dataFolder = newAccountSetDataFolder();
 };
 
 // Refusals: AccountSetNameEmpty, DatabaseNameEmpty, BackupFileEmpty,
@@ -52,8 +54,7 @@ struct RestoreAsNewRequest {
 // ([quvex_Data] and [quvex_Log] into the data folder) and the registration.
 // Success message "新建账套成功"; the log page shows
 // texts::newAccountSetRestoredFromLog instead.
-SequenceOutcome restoreAsNewAccountSet(ServerSession &session,
-                                       const RestoreAsNewRequest &request,
-                                       ProgressSink *progress = nullptr);
+SequenceOutcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
+                                       ProgressSink* progress = nullptr);
 
 } // namespace corvane

@@ -15,13 +15,14 @@ namespace corvane {
 
 // One file of a database on the server (sys.master_files), its type as RESTORE
 // FILELISTONLY writes it: 'D' data, 'L' log, 'S' FILESTREAM, 'F' full-text.
-struct DatabaseFile {
-  int fileId = 0;
-  QChar type;
-  QString logicalName;
-  QString physicalName;
+struct DatabaseFile
+{
+    int fileId = 0;
+    QChar type;
+    QString logicalName;
+    QString physicalName;
 
-  bool operator==(const DatabaseFile &) const = default;
+    bool operator==(const DatabaseFile&) const = default;
 };
 
 // sys.master_files.type (0 rows, 1 log, 2 FILESTREAM, 4 full-text) as a
@@ -34,9 +35,8 @@ QChar fileTypeLetter(int masterFilesType);
 // target ("<db>_<logical>.ndf", "_log.ldf" for a log). When every file would go
 // back to the path the backup recorded, the list is empty: the restore is then
 // the plain REPLACE statement.
-std::vector<FileRelocation>
-relocateOntoTarget(const QString &targetDatabase,
-                   const std::vector<BackupFileEntry> &backupFiles,
-                   const std::vector<DatabaseFile> &targetFiles);
+std::vector<FileRelocation> relocateOntoTarget(const QString& targetDatabase,
+                                               const std::vector<BackupFileEntry>& backupFiles,
+                                               const std::vector<DatabaseFile>& targetFiles);
 
 } // namespace corvane

@@ -56,12 +56,11 @@ int readDiagnostics(SQLSMALLINT type, SQLHANDLE handle, ServerMessages& out,
     return count;
 }
 
-bool isConnectionLost(const ServerMessages& messages, size_t from)
+bool isConnectionLost(const ServerMessages& messages)
 {
-    for (size_t i = from; i < messages.size(); ++i) {
-        const QString& s = messages[i].sqlState;
-        if (s.startsWith(QStringLiteral("08")) || s.startsWith(QStringLiteral("HYT")) ||
-            s == QStringLiteral("HY008"))
+    for (const ServerMessage& m : messages) {
+        if (m.isConnectionFailure() || m.sqlState.startsWith(QStringLiteral("HYT")) ||
+            m.sqlState == QStringLiteral("HY008"))
             return true;
     }
     return false;
@@ -203,7 +202,7 @@ QString OdbcConnection::currentDatabase() const
 
 StatementResult OdbcConnection::execute(const QString& sql, const MessageHandler& onMessage)
 {
-    if (!m_connected)
+    if (!isConnected())
         throw ServerError(QStringLiteral("未连接到服务器"), 0);
     StatementResult result;
     StatementHandle stmt;
@@ -224,13 +223,12 @@ StatementResult OdbcConnection::execute(const QString& sql, const MessageHandler
             failed = true;
             break;
         }
-        const size_t before = result.messages.size();
         if (rc == SQL_SUCCESS_WITH_INFO || rc == SQL_ERROR)
             readDiagnostics(SQL_HANDLE_STMT, stmt.handle, result.messages, onMessage);
         if (rc == SQL_ERROR) {
             failed = true;
             // A lost connection answers every further call with an error: stop there.
-            if (isConnectionLost(result.messages, before) || ++errorsInARow > 100)
+            if (isConnectionLost(result.messages) || ++errorsInARow > 100)
                 break;
         } else {
             errorsInARow = 0;
@@ -239,6 +237,10 @@ StatementResult OdbcConnection::execute(const QString& sql, const MessageHandler
                 result.resultSets.push_back(fetchAll(stmt.handle, columns, result.messages));
         }
         rc = SQLMoreResults(stmt.handle);
+    }
+    if (isConnectionLost(result.messages)) {
+        m_broken = true; // the next call fails at once instead of talking to a dead socket
+        failed = true;
     }
     if (failed)
         throw ServerError::fromMessages(result.messages);

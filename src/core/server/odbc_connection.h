@@ -42,7 +42,8 @@ public:
 
     // Throws ServerError with the driver's diagnostics when the connection fails.
     void connect(const QString& connectionString, int loginTimeoutSeconds);
-    bool isConnected() const { return m_connected; }
+    // False also once a statement found the connection lost.
+    bool isConnected() const { return m_connected && !m_broken; }
     // The current database as the driver tracks it (no round trip).
     QString currentDatabase() const;
 
@@ -54,6 +55,7 @@ private:
     void* m_env = nullptr;
     void* m_dbc = nullptr;
     bool m_connected = false;
+    bool m_broken = false;
 };
 
 } // namespace corvane

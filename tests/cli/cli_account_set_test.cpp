@@ -1,0 +1,179 @@
+// corvane-cli create, attach and restore.
+
+#include "cli_test_bed.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::CliRun;
+using testing::CliTestBed;
+using testing::utf8;
+
+QString physicalPaths(const QStringList& fileRows)
+{
+    QStringList paths;
+    for (const QString& row : fileRows)
+        paths.append(row.section(QLatin1Char('|'), 2));
+    return paths.join(QLatin1Char(';'));
+}
+
+TEST(CliCreate, FromTheTemplateAndItsRefusals)
+{
+    CliTestBed bed;
+    if (!bed.home().hasTemplate())
+        GTEST_SKIP() << "the build made no data/quvex template";
+    const CliRun created =
+        bed.run({QStringLiteral("create"), QStringLiteral("ZT101"), QStringLiteral("新公司")});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_EQ(created.out, QStringLiteral("新建账套成功\n"));
+    EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("ZT101|新公司")});
+
+    const CliRun again = bed.run({QStringLiteral("--json"), QStringLiteral("create"),
+                                  QStringLiteral("zt101"), QStringLiteral("新公司")});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.contains(QStringLiteral("数据库 zt101 已经存在,请更换一个数据库名称")));
+    EXPECT_EQ(again.json().value(QStringLiteral("refusal")).toString(),
+              QStringLiteral("databaseExists"));
+
+    const CliRun empty =
+        bed.run({QStringLiteral("create"), QStringLiteral("ZT102"), QStringLiteral(" ")});
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("请输入账套名称")));
+}
+
+TEST(CliCreate, MissingTemplateIsNamed)
+{
+    CliTestBed bed;
+    QFile::remove(bed.home().path() + QStringLiteral("data/quvex"));
+    const CliRun run =
+        bed.run({QStringLiteral("create"), QStringLiteral("ZT101"), QStringLiteral("新公司")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("错误：没有发现 data/quvex文件")));
+}
+
+TEST(CliAttach, AttachesFilesAndPrintsTheExecutionLog)
+{
+    QTemporaryDir folder;
+    QStringList files;
+    {
+        testing::SandboxOptions options;
+        options.dataDir = folder.path().toStdString();
+        CliTestBed other(options);
+        other.createSampleDatabase(QStringLiteral("SrcDb"));
+        other.sql("CHECKPOINT", "SrcDb");
+        for (const QString& row : other.databaseFiles(QStringLiteral("SrcDb")))
+            files.append(row.section(QLatin1Char('|'), 2));
+        other.sandbox().stop();
+    }
+    ASSERT_EQ(files.size(), 2);
+    CliTestBed bed;
+    const CliRun run = bed.run({QStringLiteral("attach"), files[0], files[1],
+                                QStringLiteral("ZT201"), QStringLiteral("绑定公司")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(
+        run.out.startsWith(QStringLiteral("数据库 ZT201 绑定成功!\n数据库 ZT201 绑定成功!\n")));
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("开始执行操作......\n服务器:(Local)     绑定数据库:ZT201\n")))
+        << run.out.toStdString();
+    EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("ZT201|绑定公司")});
+
+    const CliRun missing = bed.run({QStringLiteral("attach"), QStringLiteral("/nonexistent/a.mdf"),
+                                    QStringLiteral("/nonexistent/a_log.ldf"),
+                                    QStringLiteral("ZT202"), QStringLiteral("乙")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("数据库 ZT202 绑定失败!\n")));
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("错误号: ")));
+    EXPECT_EQ(bed.run({QStringLiteral("attach"), files[0]}).exitCode, 2);
+}
+
+class CliRestore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bed.createSampleDatabase(QStringLiteral("ZT_A"));
+        bed.sql("INSERT INTO dbo.Customer VALUES (99, N'只在A')", "ZT_A");
+        bed.createSampleDatabase(QStringLiteral("ZT_B"));
+        bed.registerDirectly(QStringLiteral("ZT_A"), QStringLiteral("甲公司"));
+        bed.registerDirectly(QStringLiteral("ZT_B"), QStringLiteral("乙公司"));
+        backup = bed.home().path() + QStringLiteral("a.bak");
+        bed.sql(utf8(QStringLiteral("BACKUP DATABASE [ZT_A] TO DISK = N'%1'").arg(backup)));
+    }
+    CliTestBed bed;
+    QString backup;
+};
+
+TEST_F(CliRestore, OverAnotherAccountSetLandsOnItsOwnFiles)
+{
+    const QString filesOfB = physicalPaths(bed.databaseFiles(QStringLiteral("ZT_B")));
+    const CliRun run =
+        bed.run({QStringLiteral("--json"), QStringLiteral("restore"), QStringLiteral("--over"),
+                 QStringLiteral("乙公司"), backup, QStringLiteral("--yes")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject document = run.json();
+    EXPECT_EQ(document.value(QStringLiteral("message")).toString(),
+              QStringLiteral("在原账套 乙公司 上恢复数据库成功!"));
+    EXPECT_EQ(document.value(QStringLiteral("relocations")).toArray().size(), 2);
+    EXPECT_EQ(physicalPaths(bed.databaseFiles(QStringLiteral("ZT_B"))), filesOfB);
+    EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.size(), 1u);
+}
+
+TEST_F(CliRestore, OverNeedsYesWithoutATerminal)
+{
+    const CliRun run = bed.run(
+        {QStringLiteral("restore"), QStringLiteral("--over"), QStringLiteral("乙公司"), backup});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--yes")));
+    EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.empty());
+}
+
+TEST_F(CliRestore, OverAMissingDatabaseOrABadFileFails)
+{
+    bed.registerDirectly(QStringLiteral("ZT_GONE"), QStringLiteral("丙公司"));
+    const CliRun gone = bed.run({QStringLiteral("restore"), QStringLiteral("--over"),
+                                 QStringLiteral("丙公司"), backup, QStringLiteral("--yes")});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_TRUE(
+        gone.err.contains(QStringLiteral("错误：原账套 丙公司 实际在数据库服务器中不存在!")));
+
+    const CliRun badFile =
+        bed.run({QStringLiteral("restore"), QStringLiteral("--over"), QStringLiteral("ZT_B"),
+                 backup + QStringLiteral(".none"), QStringLiteral("--yes")});
+    EXPECT_EQ(badFile.exitCode, 1);
+    EXPECT_TRUE(badFile.err.contains(QStringLiteral("错误号: ")));
+    EXPECT_EQ(
+        bed.run({QStringLiteral("restore"), QStringLiteral("--over"), QStringLiteral("ZT_B"),
+                 backup, QStringLiteral("--set"), QStringLiteral("0"), QStringLiteral("--yes")})
+            .exitCode,
+        2);
+}
+
+TEST_F(CliRestore, AsNewAccountSet)
+{
+    const CliRun taken =
+        bed.run({QStringLiteral("restore"), QStringLiteral("--new-db"), QStringLiteral("zt_a"),
+                 QStringLiteral("--new-name"), QStringLiteral("丁"), backup});
+    EXPECT_EQ(taken.exitCode, 1);
+    EXPECT_TRUE(taken.err.contains(QStringLiteral("实际在数据库服务器中已经存在!")));
+    EXPECT_EQ(bed.run({QStringLiteral("restore"), QStringLiteral("--new-db"), QStringLiteral("X"),
+                       QStringLiteral("--over"), QStringLiteral("乙公司"), backup})
+                  .exitCode,
+              2);
+    if (!bed.home().hasTemplate())
+        GTEST_SKIP() << "the build made no data/quvex template";
+    const CliRun run =
+        bed.run({QStringLiteral("restore"), QStringLiteral("--new-db"), QStringLiteral("ZT301"),
+                 QStringLiteral("--new-name"), QStringLiteral("丁公司"),
+                 bed.home().path() + QStringLiteral("data/quvex")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("新建账套成功\n"));
+    EXPECT_TRUE(bed.registryRows().contains(QStringLiteral("ZT301|丁公司")));
+}
+
+} // namespace
+} // namespace corvane

@@ -1,0 +1,78 @@
+// corvane-cli check: the run, its report on standard output and in a GB18030 file.
+
+#include "cli_test_bed.h"
+
+#include "core/text/gb18030_text.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::CliRun;
+using testing::CliTestBed;
+
+TEST(CliCheck, FullRunWritesTheReportFile)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    const QString reportFile = bed.home().path() + QStringLiteral("report.txt");
+    const CliRun run =
+        bed.run({QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--reindex-all"),
+                 QStringLiteral("--shrink"), QStringLiteral("10"), QStringLiteral("--catalog"),
+                 QStringLiteral("--report"), reportFile});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 12);
+    EXPECT_EQ(lines[0], QStringLiteral("数据库结构完整性正常!"));
+    EXPECT_EQ(lines[2], QStringLiteral("收缩数据库文件成功!"));
+    EXPECT_EQ(lines[4], QStringLiteral("2 个表重建索引成功!"));
+    EXPECT_EQ(lines[5], QStringLiteral("0 个表重建索引失败!"));
+
+    QFile file(reportFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QString expected = run.out;
+    expected.chop(1); // the line corvane-cli ends its output with
+    expected.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    EXPECT_EQ(bytes, encodeGb18030(expected));
+}
+
+TEST(CliCheck, FailuresAndWrongArguments)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    bed.sandbox().runControl(
+        "SANDBOX FAIL NEXT N'ALTER INDEX%Customer%' ERROR 1088 MESSAGE N'Cannot find the object'");
+    const CliRun failed = bed.run({QStringLiteral("--json"), QStringLiteral("check"),
+                                   QStringLiteral("ZT_A"), QStringLiteral("--reindex"),
+                                   QStringLiteral("Customer"), QStringLiteral("Voucher")});
+    EXPECT_EQ(failed.exitCode, 1);
+    const QJsonObject document = failed.json();
+    EXPECT_EQ(document.value(QStringLiteral("tablesFailed")).toInt(), 1);
+    EXPECT_EQ(document.value(QStringLiteral("tablesRebuilt")).toInt(), 1);
+    EXPECT_TRUE(
+        document.value(QStringLiteral("report"))
+            .toString()
+            .contains(QStringLiteral("重建 Customer 表索引失败.失败原因:Cannot find the object")));
+
+    const CliRun missing =
+        bed.run({QStringLiteral("check"), QStringLiteral("zt_a"), QStringLiteral("--catalog")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.startsWith(QStringLiteral("数据库 zt_a 在数据库服务器中不存在!")));
+
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--shrink"),
+                      QStringLiteral("100")},
+          QStringList{QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--reindex"),
+                      QStringLiteral("T"), QStringLiteral("--reindex-all")},
+          QStringList{QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--reindex")},
+          QStringList{QStringLiteral("check")}})
+        EXPECT_EQ(bed.run(arguments).exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+} // namespace
+} // namespace corvane

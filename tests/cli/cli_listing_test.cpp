@@ -1,0 +1,152 @@
+// corvane-cli's listings, its usage errors and the handling of the password.
+
+#include "cli_test_bed.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::CliRun;
+using testing::CliTestBed;
+
+TEST(CliListing, DatabasesAsTextAndJson)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    const CliRun text = bed.run({QStringLiteral("databases")});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    const QStringList lines = text.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("master")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ZT_A")));
+
+    const CliRun json = bed.run({QStringLiteral("--json"), QStringLiteral("databases")});
+    EXPECT_EQ(json.exitCode, 0);
+    const QJsonObject document = json.json();
+    EXPECT_TRUE(document.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(document.value(QStringLiteral("databases")).toArray().toVariantList(),
+              QVariant(lines).toList());
+}
+
+TEST(CliListing, TablesOfADatabaseAndItsFailures)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    const CliRun ok = bed.run({QStringLiteral("--server"), bed.serverAddress(),
+                               QStringLiteral("tables"), QStringLiteral("ZT_A")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("dbo.Customer\n")));
+    EXPECT_TRUE(ok.out.contains(QStringLiteral("acc.Voucher\n")));
+
+    const CliRun missing = bed.run({QStringLiteral("tables"), QStringLiteral("NoSuchDb")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("错误号: ")));
+    EXPECT_TRUE(missing.out.isEmpty());
+
+    const CliRun json =
+        bed.run({QStringLiteral("tables"), QStringLiteral("NoSuchDb"), QStringLiteral("--json")});
+    EXPECT_EQ(json.exitCode, 1);
+    const QJsonObject error = json.json().value(QStringLiteral("error")).toObject();
+    EXPECT_NE(error.value(QStringLiteral("number")).toInt(), 0);
+    EXPECT_FALSE(error.value(QStringLiteral("description")).toString().isEmpty());
+
+    EXPECT_EQ(bed.run({QStringLiteral("tables")}).exitCode, 2);
+}
+
+TEST(CliListing, AccountSetsInRegistryOrder)
+{
+    CliTestBed bed;
+    EXPECT_EQ(bed.run({QStringLiteral("account-sets")}).out, QString());
+    bed.registerDirectly(QStringLiteral("ZT002"), QStringLiteral("乙公司"));
+    bed.registerDirectly(QStringLiteral("ZT001"), QStringLiteral("甲公司"));
+    const CliRun run = bed.run({QStringLiteral("account-sets")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("乙公司\tZT002\n甲公司\tZT001\n"));
+    const QJsonArray sets = bed.run({QStringLiteral("--json"), QStringLiteral("account-sets")})
+                                .json()
+                                .value(QStringLiteral("accountSets"))
+                                .toArray();
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[1].toObject().value(QStringLiteral("accountSet")).toString(),
+              QStringLiteral("甲公司"));
+}
+
+TEST(CliListing, ServersFoundOnTheLoopbackResponder)
+{
+    CliTestBed bed;
+    const CliRun run = bed.run({QStringLiteral("servers")}, std::nullopt);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.out.trimmed().isEmpty());
+    EXPECT_EQ(bed.run({QStringLiteral("servers"), QStringLiteral("extra")}).exitCode, 2);
+}
+
+TEST(CliUsage, WrongCommandLinesExitWithTwo)
+{
+    CliTestBed bed;
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{QStringLiteral("bogus")},
+          QStringList{QStringLiteral("--login")},
+          QStringList{QStringLiteral("--frobnicate"), QStringLiteral("databases")},
+          QStringList{QStringLiteral("databases"), QStringLiteral("--folder"), QStringLiteral("x")},
+          QStringList{QStringLiteral("create"), QStringLiteral("ZT1")}}) {
+        const CliRun run = bed.run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    const CliRun help = bed.run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("backup-all --folder DIR")));
+}
+
+TEST(CliPassword, RefusedOnTheCommandLineWithTheReason)
+{
+    CliTestBed bed;
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--password"), QStringLiteral("x"),
+                      QStringLiteral("databases")},
+          QStringList{QStringLiteral("databases"), QStringLiteral("--password=x")}}) {
+        const CliRun run = bed.run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("CORVANE_PASSWORD")));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("命令行对本机所有用户可见")));
+    }
+}
+
+TEST(CliPassword, NeverInTheArgumentListOrAnyOutput)
+{
+    const QString secret = QStringLiteral("Zq#only-in-env-4417");
+    testing::SandboxOptions options;
+    options.logins.push_back({"ops", secret.toStdString(), true});
+    CliTestBed bed(options);
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    bed.registerDirectly(QStringLiteral("ZT_A"), QStringLiteral("甲"));
+    const QString folder = bed.home().path();
+    const QList<QStringList> commands = {
+        {QStringLiteral("databases")},
+        {QStringLiteral("--json"), QStringLiteral("account-sets")},
+        {QStringLiteral("backup"), QStringLiteral("甲"), QStringLiteral("--folder"), folder},
+        {QStringLiteral("tables"), QStringLiteral("NoSuchDb")},
+    };
+    int argumentListsSeen = 0;
+    for (const QStringList& command : commands) {
+        const CliRun run = bed.run(
+            QStringList{QStringLiteral("--login"), QStringLiteral("ops")} + command, secret);
+        argumentListsSeen += run.commandLine.isEmpty() ? 0 : 1;
+        for (const QString& text : {run.commandLine, run.out, run.err})
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+    }
+    EXPECT_GT(argumentListsSeen, 0);
+    // A wrong password is not echoed either.
+    const CliRun wrong =
+        bed.run({QStringLiteral("--login"), QStringLiteral("ops"), QStringLiteral("databases")},
+                secret + QStringLiteral("x"));
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("18456"))) << wrong.err.toStdString();
+    EXPECT_FALSE(wrong.err.contains(secret));
+}
+
+} // namespace
+} // namespace corvane
