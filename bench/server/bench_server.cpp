@@ -1,6 +1,8 @@
 // Wall time and batches sent for the server layer's listings, one connection check and a login
 // time-out, against a sandbox on loopback. Prints one table of medians.
-// Usage: bench_server [--quick]   (--quick: 10 000 tables only, fewer repetitions)
+// Usage: bench_server [--quick] [--tables N,N...]
+//   default tables 10000,100000; --quick: 10000 only and fewer repetitions. Creating the tables
+//   in the sandbox takes most of the time (it grows faster than linearly with the table count).
 #include "core/server/management_server.h"
 #include "core/session/server_session.h"
 #include "sandbox_process.h"
@@ -66,10 +68,12 @@ Row measure(const std::string& what, SandboxProcess& sandbox, int runs,
         call();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
         double serverMs = -1;
-        batches += double(toolBatches(sandbox, &serverMs) - before);
-        server.push_back(serverMs);
+        const size_t after = toolBatches(sandbox, &serverMs);
+        batches += double(after - before);
+        if (after > before)
+            server.push_back(serverMs);
     }
-    return Row{what, runs, median(times), median(server), batches / runs, {}};
+    return Row{what, runs, median(times), server.empty() ? -1 : median(server), batches / runs, {}};
 }
 
 void createTables(SandboxProcess& sandbox, const std::string& db, int count)
@@ -97,7 +101,19 @@ void createTables(SandboxProcess& sandbox, const std::string& db, int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    bool quick = false;
+    std::vector<int> sizes = {10000, 100000};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            quick = true;
+            sizes = {10000};
+        } else if (arg == "--tables" && i + 1 < argc) {
+            sizes.clear();
+            for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
+                sizes.push_back(n.toInt());
+        }
+    }
     const int runs = quick ? 5 : 15;
     QTemporaryDir home;
     setenv("CORVANE_HOME", home.path().toLocal8Bit().constData(), 1);
@@ -109,12 +125,12 @@ int main(int argc, char** argv)
     const std::string discovery = "127.0.0.1:" + std::to_string(sandbox.ssrpPort());
     setenv("CORVANE_DISCOVERY", discovery.c_str(), 1);
 
-    std::vector<int> sizes = {10000};
-    if (!quick)
-        sizes.push_back(100000);
     for (int n : sizes) {
         std::fprintf(stderr, "creating %d tables...\n", n);
+        QElapsedTimer setupTimer;
+        setupTimer.start();
         createTables(sandbox, "T" + std::to_string(n), n);
+        std::fprintf(stderr, "  %.1f s\n", double(setupTimer.elapsed()) / 1000);
     }
 
     ServerSession session;

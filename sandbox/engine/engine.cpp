@@ -217,7 +217,7 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
             m.severity = e.severity();
             m.state = e.state();
             m.text = e.text();
-            m.line = 1;
+            m.line = e.line() > 0 ? e.line() : 1;
             sink.message(m);
         }
         sink.done(DoneError, 0);

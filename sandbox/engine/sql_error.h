@@ -24,6 +24,13 @@ public:
     const std::string& text() const { return m_text; }
     // Like SQL Server's compile-time and conversion errors: the rest of the batch is skipped.
     bool abortsBatch() const { return m_abortsBatch; }
+    // Line within the batch (parse errors know it; 0 = the statement's line).
+    int line() const { return m_line; }
+    SqlError& atLine(int line)
+    {
+        m_line = line;
+        return *this;
+    }
 
 private:
     int32_t m_number;
@@ -31,6 +38,7 @@ private:
     uint8_t m_state;
     std::string m_text;
     bool m_abortsBatch;
+    int m_line = 0;
 };
 
 // The commonly raised errors, with SQL Server's texts. Names are passed as UTF-8.

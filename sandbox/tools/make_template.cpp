@@ -35,8 +35,9 @@ std::string literal(const std::string& text)
 fs::path uniqueTempDir()
 {
     std::random_device random;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("corvane-make-template-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("corvane-make-template-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
     fs::create_directories(dir);
     return dir;
 }
@@ -58,7 +59,8 @@ int usage()
     return 2;
 }
 
-bool run(sandbox::Engine& engine, sandbox::SessionContext& session, const std::string& sql, const char* step)
+bool run(sandbox::Engine& engine, sandbox::SessionContext& session, const std::string& sql,
+         const char* step)
 {
     std::string error;
     if (sandbox::tools::runScript(engine, session, sql, error))
@@ -114,8 +116,9 @@ int main(int argc, char** argv)
         fs::create_directories(output.parent_path());
         std::error_code ec;
         fs::remove(output, ec);
-        const std::string backup = "USE [master]\nGO\nBACKUP DATABASE [quvex] TO DISK = " + literal(output.string()) +
-                                   " WITH INIT, FORMAT, NAME = N'quvex template'";
+        const std::string backup =
+            "USE [master]\nGO\nBACKUP DATABASE [quvex] TO DISK = " + literal(output.string()) +
+            " WITH INIT, FORMAT, NAME = N'quvex template'";
         if (!run(*engine, session, backup, "backing up the database"))
             return 1;
         engine.reset();

@@ -19,7 +19,8 @@ std::string trimmed(const std::string& s)
 bool isGoLine(const std::string& line)
 {
     const std::string word = trimmed(line);
-    return word.size() == 2 && (word[0] == 'G' || word[0] == 'g') && (word[1] == 'O' || word[1] == 'o');
+    return word.size() == 2 && (word[0] == 'G' || word[0] == 'g') &&
+           (word[1] == 'O' || word[1] == 'o');
 }
 
 // Keeps the errors of a batch (severity > 10) for the report; everything else is dropped.
@@ -71,7 +72,8 @@ std::vector<ScriptBatch> splitScript(const std::string& script)
     return batches;
 }
 
-bool runScript(Engine& engine, SessionContext& session, const std::string& script, std::string& error)
+bool runScript(Engine& engine, SessionContext& session, const std::string& script,
+               std::string& error)
 {
     // A UTF-8 byte order mark is not part of the first statement.
     std::string text = script;
@@ -98,7 +100,8 @@ bool runScript(Engine& engine, SessionContext& session, const std::string& scrip
 
 namespace sandbox {
 
-bool runScriptFile(Engine& engine, SessionContext& session, const std::filesystem::path& file, std::string& error)
+bool runScriptFile(Engine& engine, SessionContext& session, const std::filesystem::path& file,
+                   std::string& error)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -22,13 +22,15 @@ std::vector<ScriptBatch> splitScript(const std::string& script);
 
 // Runs `script` (already read) batch by batch. On failure returns false and `error` holds
 // "line N: Msg X, Level Y, State Z: text" for each error message of the failing batch.
-bool runScript(Engine& engine, SessionContext& session, const std::string& script, std::string& error);
+bool runScript(Engine& engine, SessionContext& session, const std::string& script,
+               std::string& error);
 
 } // namespace sandbox::tools
 
 namespace sandbox {
 
 // Reads and runs a script file (see tools::runScript). A file that cannot be read is an error.
-bool runScriptFile(Engine& engine, SessionContext& session, const std::filesystem::path& file, std::string& error);
+bool runScriptFile(Engine& engine, SessionContext& session, const std::filesystem::path& file,
+                   std::string& error);
 
 } // namespace sandbox

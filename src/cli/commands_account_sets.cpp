@@ -138,7 +138,8 @@ int runAttach(CliContext& context)
     request.logFile = words.at(1);
     request.databaseName = words.at(2);
     request.accountSetName = words.at(3);
-    const AttachOutcome result = attachAccountSet(context.session(), request);
+    const AttachOutcome result = attachAccountSet(context.session(), request,
+                                                  &QDateTime::currentDateTime, context.progress());
     QJsonObject details{{QStringLiteral("database"), request.databaseName.trimmed()},
                         {QStringLiteral("accountSet"), request.accountSetName.trimmed()}};
     if (result.logReplaced)

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 using namespace corvane;
@@ -104,6 +105,7 @@ private slots:
     void closeButtonSavesTheTrimmedFolder();
     void closeBoxSavesNothing();
     void whileBackingUpTheDialogIsBusyAndCannotClose();
+    void unreachableServerAtTheClick();
     void opensFromTheMainWindowCommand();
 };
 
@@ -564,9 +566,13 @@ void BackupDialogTest::whileBackingUpTheDialogIsBusyAndCannotClose()
     open.folder()->setText(bed.backupFolder());
     open.accountSets()->setCurrentIndex(0);
 
+    // What the server reported while the backup ran (the dialog's own reset and final value
+    // fall outside that window).
     QList<int> percents;
-    connect(open.progress(), &QProgressBar::valueChanged, this,
-            [&percents](int value) { percents << value; });
+    connect(open.progress(), &QProgressBar::valueChanged, this, [&](int value) {
+        if (open.dialog->isBackingUp() && value > 0)
+            percents << value;
+    });
     bool sawBusy = false;
     bool closeRefused = false;
     QTimer probe;
@@ -579,6 +585,7 @@ void BackupDialogTest::whileBackingUpTheDialogIsBusyAndCannotClose()
         open.dialog->close();
         open.dialog->reject();
         closeRefused = open.dialog->isVisible();
+        emit open.backupButton()->clicked(); // a second backup must not start meanwhile
     });
     probe.start();
 
@@ -591,10 +598,40 @@ void BackupDialogTest::whileBackingUpTheDialogIsBusyAndCannotClose()
     QVERIFY(open.dialog->isVisible());
     QVERIFY(open.backupButton()->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(!percents.isEmpty());
+    QVERIFY2(!percents.isEmpty(), "no percent complete reached the progress bar");
+    QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+    QVERIFY(percents.size() >= 2); // steps before the end, not only the final value
     QCOMPARE(percents.last(), 100);
     QCOMPARE(logRows(bed).size(), size_t(1));
     QVERIFY(!open.dialog->isBackingUp());
+    int backups = 0;
+    for (const auto& entry : bed.sandbox().statementLog())
+        backups += entry.text.rfind("BACKUP DATABASE", 0) == 0;
+    QCOMPARE(backups, 1);
+}
+
+void BackupDialogTest::unreachableServerAtTheClick()
+{
+    BackupTestBed bed;
+    bed.createAccountSets({{kZt1, kName1}});
+    ScriptedPrompter prompter;
+    OpenDialog open(bed, prompter);
+    open.folder()->setText(bed.backupFolder());
+    open.accountSets()->setCurrentIndex(0);
+    bed.sandbox().stop();
+
+    // The connection check speaks first; the backup goes on regardless and fails.
+    prompter.expectInformation(QStringLiteral("与服务器 ") + bed.session().serverName() +
+                               QStringLiteral(" 连接失败，请重新进行服务器连接."));
+    prompter.expect({.kind = PromptKind::Message,
+                     .icon = PromptIcon::Exclamation,
+                     .title = QStringLiteral("信息提示")});
+    open.clickBackup();
+    QVERIFY(prompter.allAnswered());
+    QVERIFY(prompter.calls().at(1).text.contains(QStringLiteral("\r\n")));
+    QVERIFY(logRows(bed).empty());
+    QVERIFY(open.backupButton()->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void BackupDialogTest::opensFromTheMainWindowCommand()

@@ -78,8 +78,9 @@ TEST_F(CheckRun, ReportHoldsEveryStepNewestFirst)
     ASSERT_EQ(pieces.size(), 6);
     const QString failed = pieces[2];
     EXPECT_TRUE(failed.startsWith(QStringLiteral("重建 ") + serverOrder[1] +
-                                  QStringLiteral(" 表索引失败.失败原因:Cannot find the object")))
+                                  QStringLiteral(" 表索引失败.失败原因:")))
         << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("Cannot find the object"))) << failed.toStdString();
     EXPECT_TRUE(failed.endsWith(QStringLiteral("\r\n1088\r\n\r\n"))) << failed.toStdString();
     EXPECT_EQ(result.report, QStringLiteral("数据库结构完整性正常!\r\n\r\n"
                                             "收缩数据库文件成功!\r\n\r\n"

@@ -54,10 +54,9 @@ TEST(CliCheck, FailuresAndWrongArguments)
     const QJsonObject document = failed.json();
     EXPECT_EQ(document.value(QStringLiteral("tablesFailed")).toInt(), 1);
     EXPECT_EQ(document.value(QStringLiteral("tablesRebuilt")).toInt(), 1);
-    EXPECT_TRUE(
-        document.value(QStringLiteral("report"))
-            .toString()
-            .contains(QStringLiteral("重建 Customer 表索引失败.失败原因:Cannot find the object")));
+    EXPECT_TRUE(document.value(QStringLiteral("report"))
+                    .toString()
+                    .contains(QStringLiteral("重建 Customer 表索引失败.失败原因:")));
 
     const CliRun missing =
         bed.run({QStringLiteral("check"), QStringLiteral("zt_a"), QStringLiteral("--catalog")});

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace corvane {
 namespace {
 
@@ -24,12 +26,11 @@ QDateTime fixedClock()
     return fixedTime;
 }
 
-bool anyStatementStartsWith(testing::SandboxProcess& sandbox, const std::string& prefix)
+bool anyStatementContains(testing::SandboxProcess& sandbox, const std::string& part)
 {
     for (const auto& entry : sandbox.statementLog()) {
         if (QString::fromStdString(entry.text)
-                .trimmed()
-                .startsWith(QString::fromStdString(prefix), Qt::CaseInsensitive))
+                .contains(QString::fromStdString(part), Qt::CaseInsensitive))
             return true;
     }
     return false;
@@ -44,6 +45,11 @@ struct CreateRefusalCase
     Refusal refusal;
     const char* message;
 };
+
+void PrintTo(const CreateRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CreateRefusal : public ::testing::TestWithParam<CreateRefusalCase>
 {
@@ -71,7 +77,7 @@ TEST_P(CreateRefusal, StopsBeforeTheRestore)
     ASSERT_TRUE(outcome.refused()) << outcome.errorText().toStdString();
     EXPECT_EQ(outcome.refusal, c.refusal);
     EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
-    EXPECT_FALSE(anyStatementStartsWith(bed.sandbox(), "RESTORE"));
+    EXPECT_FALSE(anyStatementContains(bed.sandbox(), "RESTORE"));
     EXPECT_TRUE(bed.registryRows().isEmpty());
 }
 
@@ -168,6 +174,11 @@ struct AttachRefusalCase
     const char* message;
 };
 
+void PrintTo(const AttachRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AttachRefusal : public ::testing::TestWithParam<AttachRefusalCase>
 {
 };
@@ -188,7 +199,7 @@ TEST_P(AttachRefusal, KeepsTheLogAndAttachesNothing)
     EXPECT_EQ(result.outcome.refusal, c.refusal);
     EXPECT_EQ(result.outcome.message, QString::fromUtf8(c.message));
     EXPECT_FALSE(result.logReplaced);
-    EXPECT_FALSE(anyStatementStartsWith(bed.sandbox(), "CREATE DATABASE [ZT"));
+    EXPECT_FALSE(anyStatementContains(bed.sandbox(), "FOR ATTACH"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace corvane {
 namespace {
 
@@ -38,6 +40,11 @@ struct RelocationCase
     std::vector<DatabaseFile> target;
     std::vector<FileRelocation> expected;
 };
+
+void PrintTo(const RelocationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const std::vector<DatabaseFile> zt001Files = {
     targetFile(1, 'D', "ZT001_Data", "/srv/data/ZT001.mdf"),

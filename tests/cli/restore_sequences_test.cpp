@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace corvane {
 namespace {
 
@@ -63,6 +65,11 @@ struct OverRefusalCase
     Refusal refusal;
     const char* message;
 };
+
+void PrintTo(const OverRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RestoreOverRefusal : public RestoreSequences,
                            public ::testing::WithParamInterface<OverRefusalCase>
@@ -168,6 +175,11 @@ struct AsNewRefusalCase
     Refusal refusal;
     const char* message;
 };
+
+void PrintTo(const AsNewRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RestoreAsNewRefusal : public RestoreSequences,
                             public ::testing::WithParamInterface<AsNewRefusalCase>

@@ -4,7 +4,9 @@
 //   corvane-screenshots OUTPUT_DIR SUFFIX
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
+#include "app/ui/qt_prompter.h"
 #include "core/session/server_session.h"
+#include "modal_helpers.h"
 #include "sandbox_process.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
@@ -76,6 +78,19 @@ int main(int argc, char** argv)
                         out.filePath(QStringLiteral("logon-server-list-%1.png").arg(suffix))) &&
              ok;
         servers->hidePopup();
+        // A failed attempt, its message shown by the production prompter.
+        password->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        if (!prompter.calls().isEmpty()) {
+            const QString failure = prompter.calls().last().text;
+            const QString path =
+                out.filePath(QStringLiteral("message-logon-failed-%1.png").arg(suffix));
+            corvane::testing::whenModalOpens([&](QWidget* box) {
+                ok = saveScreen(window, path) && ok;
+                box->close();
+            });
+            corvane::ui::QtPrompter().error(&dialog, failure);
+        }
         password->clear();
         // Log on so that the main window shows a server and its enabled commands.
         QTest::mouseClick(dialog.findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton);

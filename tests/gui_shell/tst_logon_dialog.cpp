@@ -108,22 +108,17 @@ private slots:
         QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focused");
+        QTest::addColumn<bool>("pressEnterInServerBox"); // Enter anywhere is Connect
+        const QString noServer = QStringLiteral("请选择或输入服务器名");
+        const QString noLogin = QStringLiteral("请输入登录名");
         QTest::newRow("no server") << ""
-                                   << "sa"
-                                   << "请选择或输入服务器名"
-                                   << "cboSERVRList";
-        QTest::newRow("server of spaces") << "   "
-                                          << ""
-                                          << "请选择或输入服务器名"
-                                          << "cboSERVRList";
+                                   << "sa" << noServer << "cboSERVRList" << false;
+        QTest::newRow("server of spaces, Enter") << "   "
+                                                 << "" << noServer << "cboSERVRList" << true;
         QTest::newRow("no login") << "(Local)"
-                                  << ""
-                                  << "请输入登录名"
-                                  << "txtUID";
-        QTest::newRow("login of spaces") << "(Local)"
-                                         << "  "
-                                         << "请输入登录名"
-                                         << "txtUID";
+                                  << "" << noLogin << "txtUID" << false;
+        QTest::newRow("login of spaces, Enter") << "(Local)"
+                                                << "  " << noLogin << "txtUID" << true;
     }
 
     void missingInputIsReportedInOrder()
@@ -132,6 +127,7 @@ private slots:
         QFETCH(QString, login);
         QFETCH(QString, message);
         QFETCH(QString, focused);
+        QFETCH(bool, pressEnterInServerBox);
         ShellWorld world;
         world.window->show();
         LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
@@ -141,7 +137,12 @@ private slots:
         c.servers->setEditText(server);
         c.login->setText(login);
         world.prompter.expectInformation(message);
-        QTest::mouseClick(c.connect, Qt::LeftButton);
+        if (pressEnterInServerBox) {
+            c.servers->setFocus();
+            QTest::keyClick(c.servers->lineEdit(), Qt::Key_Return);
+        } else {
+            QTest::mouseClick(c.connect, Qt::LeftButton);
+        }
 
         QVERIFY(world.prompter.allAnswered());
         QVERIFY(dialog.isVisible());

@@ -59,6 +59,16 @@ TEST_F(ParseErrors, ReportsTheServersErrorsAndRunsNothing)
     ok("CREATE TABLE [" + name128 + "] (a int)");
 }
 
+TEST_F(ParseErrors, ErrorsCarryTheLineOfTheOffendingToken)
+{
+    const BatchRun r = run("SELECT 1\nSELECT 2\nSELECT FROM x");
+    ASSERT_NE(r.sink->firstError(), nullptr);
+    EXPECT_EQ(r.sink->firstError()->number, 156);
+    EXPECT_EQ(r.sink->firstError()->line, 3);
+    const BatchRun quote = run("SELECT 1\n\nSELECT 'open");
+    EXPECT_EQ(quote.sink->messages.at(0).line, 3);
+}
+
 TEST_F(ParseErrors, GoAloneIsAnUnknownProcedure)
 {
     const BatchRun r = run("GO");

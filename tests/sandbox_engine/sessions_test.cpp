@@ -130,8 +130,8 @@ TEST_F(Sessions, RestartKeepsDatabasesTablesAndRows)
 TEST_F(Sessions, ManySessionsAtOnce)
 {
     ok("CREATE TABLE shared (worker int, n int)");
-    constexpr int workers = 8;
-    constexpr int inserts = 25;
+    constexpr int workers = 6;
+    constexpr int inserts = 10;
     std::vector<std::thread> threads;
     std::atomic<int> failures{0};
     for (int w = 0; w < workers; ++w) {

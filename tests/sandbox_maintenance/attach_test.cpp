@@ -25,8 +25,8 @@ protected:
         source.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak));
         data = (h.root() / "shop.mdf").string();
         log = (h.root() / "shop_log.ldf").string();
-        h.runOk("RESTORE DATABASE [Restored] FROM DISK = " + literal(bak) + " WITH MOVE N'Shop' TO " +
-                literal(data) + ", MOVE N'Shop_log' TO " + literal(log));
+        h.runOk("RESTORE DATABASE [Restored] FROM DISK = " + literal(bak) +
+                " WITH MOVE N'Shop' TO " + literal(data) + ", MOVE N'Shop_log' TO " + literal(log));
         // Copies that belong to no database of this instance.
         freeData = (h.root() / "free.mdf").string();
         freeLog = (h.root() / "free_log.ldf").string();
@@ -35,8 +35,8 @@ protected:
     }
     std::string attachSql(const std::string& name, const std::string& d, const std::string& l) const
     {
-        return "CREATE DATABASE " + bracket(name) + " ON (FILENAME = " + literal(d) + "), (FILENAME = " + literal(l) +
-               ") FOR ATTACH";
+        return "CREATE DATABASE " + bracket(name) + " ON (FILENAME = " + literal(d) +
+               "), (FILENAME = " + literal(l) + ") FOR ATTACH";
     }
 
     EngineHarness h;
@@ -50,15 +50,17 @@ TEST_F(AttachTest, AttachedDatabaseHoldsTheFilesTablesAtTheGivenPaths)
     EXPECT_TRUE(r.messages.empty()) << r.describe();
     EXPECT_EQ(countRows(h, "Attached", "dbo", "Customer"), 3);
     EXPECT_EQ(physicalPaths(h, "Attached"), (std::vector<std::string>{freeData, freeLog}));
-    const auto names = h.runOk("SELECT name FROM sys.master_files WHERE database_id = DB_ID(N'Attached') ORDER BY file_id");
+    const auto names = h.runOk("SELECT name FROM sys.master_files WHERE database_id = "
+                               "DB_ID(N'Attached') ORDER BY file_id");
     EXPECT_EQ(names.results[0].text(0, "name"), "Shop");
     EXPECT_EQ(names.results[0].text(1, "name"), "Shop_log");
 }
 
 TEST_F(AttachTest, SpAttachDbWorksLikeForAttach)
 {
-    const auto r = h.run("EXEC sp_attach_db @dbname = N'ViaProc', @filename1 = " + literal(freeData) +
-                         ", @filename2 = " + literal(freeLog));
+    const auto r =
+        h.run("EXEC sp_attach_db @dbname = N'ViaProc', @filename1 = " + literal(freeData) +
+              ", @filename2 = " + literal(freeLog));
     ASSERT_TRUE(r.ok()) << r.describe();
     EXPECT_EQ(countRows(h, "ViaProc", "sales", "Order"), 2);
 }
@@ -80,20 +82,40 @@ TEST_F(AttachTest, FailuresReportTheServersErrors)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"missing file", attachSql("A", missing, freeLog), &h.sa(), {5120},
+        {"missing file",
+         attachSql("A", missing, freeLog),
+         &h.sa(),
+         {5120},
          "Unable to open the physical file \"" + missing +
              "\". Operating system error 2: \"2(The system cannot find the file specified.)\"."},
-        {"not a database file", attachSql("A", notes, freeLog), &h.sa(), {5120},
-         "Unable to open the physical file \"" + notes + "\". Operating system error 38: \"38(Reached the end of the file.)\"."},
-        {"files of another database", attachSql("A", data, log), &h.sa(), {5120},
+        {"not a database file",
+         attachSql("A", notes, freeLog),
+         &h.sa(),
+         {5120},
+         "Unable to open the physical file \"" + notes +
+             "\". Operating system error 38: \"38(Reached the end of the file.)\"."},
+        {"files of another database",
+         attachSql("A", data, log),
+         &h.sa(),
+         {5120},
          "Unable to open the physical file \"" + data +
-             "\". Operating system error 32: \"32(The process cannot access the file because it is being used by "
+             "\". Operating system error 32: \"32(The process cannot access the file because it is "
+             "being used by "
              "another process.)\"."},
-        {"name taken", attachSql("Restored", freeData, freeLog), &h.sa(), {1801},
+        {"name taken",
+         attachSql("Restored", freeData, freeLog),
+         &h.sa(),
+         {1801},
          "Database 'Restored' already exists. Choose a different database name."},
-        {"log given first", attachSql("A", freeLog, freeData), &h.sa(), {5171},
+        {"log given first",
+         attachSql("A", freeLog, freeData),
+         &h.sa(),
+         {5171},
          freeLog + " is not a primary database file."},
-        {"not sysadmin", attachSql("A", freeData, freeLog), &clerk, {262},
+        {"not sysadmin",
+         attachSql("A", freeData, freeLog),
+         &clerk,
+         {262},
          "CREATE DATABASE permission denied in database 'master'."},
     };
     for (const auto& c : cases) {

@@ -21,7 +21,8 @@ BackupSet sampleSet(int position)
     set.finishDate = {46000, 400};
     set.familyGuid[3] = 7;
     set.firstLsn = 35000000016000001ull;
-    set.files = {{1, false, "quvex_Data", "/data/q.mdf", 8388608, 289}, {2, true, "quvex_Log", "/data/q.ldf", 8388608, 2}};
+    set.files = {{1, false, "quvex_Data", "/data/q.mdf", 8388608, 289},
+                 {2, true, "quvex_Log", "/data/q.ldf", 8388608, 2}};
     storage::Database db = storage::makeEmptyDatabase(set.databaseName);
     set.databaseBytes = storage::serializeDatabase(db);
     return set;
@@ -59,7 +60,8 @@ TEST(BackupFileFormat, RejectsForeignAndDamagedBytes)
         {"data file", std::string(storage::dataFileMagic) + "1\n"},
         {"truncated", bytes.substr(0, bytes.size() - 5)},
         {"trailing bytes", bytes + "x"},
-        {"wrong version", std::string(backupFileMagic) + "9\n" + bytes.substr(backupFileMagic.size() + 2)},
+        {"wrong version",
+         std::string(backupFileMagic) + "9\n" + bytes.substr(backupFileMagic.size() + 2)},
     };
     for (const auto& [name, input] : cases)
         EXPECT_THROW(parseBackupMedia(input), storage::FormatError) << name;

@@ -20,10 +20,14 @@ class BackupTest : public ::testing::Test
 {
 protected:
     void SetUp() override { createSampleDatabase(h, "Shop"); }
-    std::string backupPath(const std::string& name = "shop.bak") const { return (h.root() / name).string(); }
+    std::string backupPath(const std::string& name = "shop.bak") const
+    {
+        return (h.root() / name).string();
+    }
     Recorded backup(const std::string& path, const std::string& options = "")
     {
-        return h.run("BACKUP DATABASE [Shop] TO DISK = " + literal(path) + (options.empty() ? "" : " WITH " + options));
+        return h.run("BACKUP DATABASE [Shop] TO DISK = " + literal(path) +
+                     (options.empty() ? "" : " WITH " + options));
     }
     size_t setCount(const std::string& path)
     {
@@ -38,15 +42,19 @@ TEST_F(BackupTest, WithStatsReportsProgressThenPagesThenSummaryInServerOrder)
 {
     const auto r = backup(backupPath(), "NOINIT, STATS = 10");
     ASSERT_TRUE(r.ok()) << r.describe();
-    EXPECT_EQ(r.numbers(),
-              (std::vector<int>{3211, 3211, 3211, 3211, 3211, 3211, 3211, 3211, 3211, 4035, 3211, 4035, 3014}));
+    EXPECT_EQ(r.numbers(), (std::vector<int>{3211, 3211, 3211, 3211, 3211, 3211, 3211, 3211, 3211,
+                                             4035, 3211, 4035, 3014}));
     EXPECT_EQ(r.messages[0].text, "10 percent processed.");
     EXPECT_EQ(r.messages[8].text, "90 percent processed.");
-    EXPECT_EQ(r.messages[9].text, "Processed 289 pages for database 'Shop', file 'Shop' on file 1.");
+    EXPECT_EQ(r.messages[9].text,
+              "Processed 289 pages for database 'Shop', file 'Shop' on file 1.");
     EXPECT_EQ(r.messages[10].text, "100 percent processed.");
-    EXPECT_EQ(r.messages[11].text, "Processed 2 pages for database 'Shop', file 'Shop_log' on file 1.");
-    EXPECT_TRUE(std::regex_match(r.messages[12].text,
-                                 std::regex(R"(BACKUP DATABASE successfully processed 291 pages in \d+\.\d{3} seconds \(\d+\.\d{3} MB/sec\)\.)")))
+    EXPECT_EQ(r.messages[11].text,
+              "Processed 2 pages for database 'Shop', file 'Shop_log' on file 1.");
+    EXPECT_TRUE(std::regex_match(
+        r.messages[12].text,
+        std::regex(
+            R"(BACKUP DATABASE successfully processed 291 pages in \d+\.\d{3} seconds \(\d+\.\d{3} MB/sec\)\.)")))
         << r.messages[12].text;
     for (const auto& m : r.messages)
         EXPECT_EQ(m.severity, 0) << m.number; // severity 10 goes out as class 0
@@ -71,6 +79,18 @@ TEST_F(BackupTest, EachProgressMessageIsFollowedByDoneMoreAndFlush)
     EXPECT_TRUE(r.doneStatuses.front() & sandbox::DoneMore);
 }
 
+TEST_F(BackupTest, StatsIntervalsThatDoNotDivideAHundredStillEndAtAHundred)
+{
+    const auto r = backup(backupPath(), "STATS = 30");
+    ASSERT_TRUE(r.ok()) << r.describe();
+    std::vector<std::string> progress;
+    for (const auto& m : r.messages)
+        if (m.number == 3211)
+            progress.push_back(m.text);
+    EXPECT_EQ(progress, (std::vector<std::string>{"30 percent processed.", "60 percent processed.",
+                                                  "90 percent processed.", "100 percent processed."}));
+}
+
 TEST_F(BackupTest, WithoutStatsSendsOnlyPagesAndSummary)
 {
     const auto r = backup(backupPath());
@@ -84,7 +104,8 @@ TEST_F(BackupTest, NoInitAppendsSetsAndInitStartsOver)
     ASSERT_TRUE(backup(path).ok());
     const auto second = backup(path, "NOINIT");
     ASSERT_TRUE(second.ok()) << second.describe();
-    EXPECT_EQ(second.messages[0].text, "Processed 289 pages for database 'Shop', file 'Shop' on file 2.");
+    EXPECT_EQ(second.messages[0].text,
+              "Processed 289 pages for database 'Shop', file 'Shop' on file 2.");
     EXPECT_EQ(setCount(path), 2u);
     ASSERT_TRUE(backup(path, "INIT").ok());
     EXPECT_EQ(setCount(path), 1u);
@@ -123,19 +144,24 @@ TEST_F(BackupTest, FailuresSendTheCauseThen3013)
              "'. Operating system error 3(The system cannot find the path specified.).",
          16},
         {"path is a directory", [&] { return backup(folder); }, 3201,
-         "Cannot open backup device '" + folder + "'. Operating system error 5(Access is denied.).", 16},
+         "Cannot open backup device '" + folder + "'. Operating system error 5(Access is denied.).",
+         16},
         {"not a backup file", [&] { return backup(notes); }, 3241,
          "The media family on device '" + notes +
              "' is incorrectly formed. SQL Server cannot process this media family.",
          16},
         {"unknown database",
-         [&] { return h.run("BACKUP DATABASE [Nope] TO DISK = " + literal(backupPath("n.bak"))); }, 911,
-         "Database 'Nope' does not exist. Make sure that the name is entered correctly.", 16},
-        {"tempdb", [&] { return h.run("BACKUP DATABASE tempdb TO DISK = " + literal(backupPath("t.bak"))); }, 3147,
-         "Backup and restore operations are not allowed on database tempdb.", 16},
+         [&] { return h.run("BACKUP DATABASE [Nope] TO DISK = " + literal(backupPath("n.bak"))); },
+         911, "Database 'Nope' does not exist. Make sure that the name is entered correctly.", 16},
+        {"tempdb",
+         [&] { return h.run("BACKUP DATABASE tempdb TO DISK = " + literal(backupPath("t.bak"))); },
+         3147, "Backup and restore operations are not allowed on database tempdb.", 16},
         {"not sysadmin",
-         [&] { return h.run(clerk, "BACKUP DATABASE [Shop] TO DISK = " + literal(backupPath("c.bak"))); }, 262,
-         "BACKUP DATABASE permission denied in database 'Shop'.", 14},
+         [&] {
+             return h.run(clerk,
+                          "BACKUP DATABASE [Shop] TO DISK = " + literal(backupPath("c.bak")));
+         },
+         262, "BACKUP DATABASE permission denied in database 'Shop'.", 14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,20 +212,22 @@ TEST_F(BackupTest, CancelLeavesTheFileWithoutThePartialSet)
 {
     const std::string path = backupPath();
     ASSERT_TRUE(backup(path).ok());
-    const auto r = h.run(h.sa(), "BACKUP DATABASE [Shop] TO DISK = " + literal(path) + " WITH STATS = 10",
-                         [](RecordingSink& sink) {
-                             sink.onMessage = [](const sandbox::Message& m, RecordingSink& s) {
-                                 if (m.number == 3211)
-                                     s.cancel();
-                             };
-                         });
+    const auto r =
+        h.run(h.sa(), "BACKUP DATABASE [Shop] TO DISK = " + literal(path) + " WITH STATS = 10",
+              [](RecordingSink& sink) {
+                  sink.onMessage = [](const sandbox::Message& m, RecordingSink& s) {
+                      if (m.number == 3211)
+                          s.cancel();
+                  };
+              });
     EXPECT_EQ(r.outcome.kind, sandbox::BatchOutcome::Cancelled) << r.describe();
     EXPECT_EQ(r.count(3014), 0);
     EXPECT_EQ(setCount(path), 1u);
 
     const std::string fresh = backupPath("fresh.bak");
-    const auto c = h.run(h.sa(), "BACKUP DATABASE [Shop] TO DISK = " + literal(fresh) + " WITH STATS = 10",
-                         [](RecordingSink& sink) { sink.cancel(); });
+    const auto c =
+        h.run(h.sa(), "BACKUP DATABASE [Shop] TO DISK = " + literal(fresh) + " WITH STATS = 10",
+              [](RecordingSink& sink) { sink.cancel(); });
     EXPECT_EQ(c.outcome.kind, sandbox::BatchOutcome::Cancelled) << c.describe();
     EXPECT_FALSE(fs::exists(fresh));
 }

@@ -23,9 +23,10 @@ protected:
 
 TEST_F(DbccTest, AlterIndexAllRebuildSucceedsSilently)
 {
-    for (const std::string sql : {"ALTER INDEX ALL ON [Shop].[dbo].[Customer] REBUILD",
-                                  "ALTER INDEX ALL ON [Shop].[sales].[Order] REBUILD WITH (FILLFACTOR = 80)",
-                                  "ALTER INDEX IX_Customer_Name ON [Shop].dbo.Customer REBUILD"}) {
+    for (const std::string sql :
+         {"ALTER INDEX ALL ON [Shop].[dbo].[Customer] REBUILD",
+          "ALTER INDEX ALL ON [Shop].[sales].[Order] REBUILD WITH (FILLFACTOR = 80)",
+          "ALTER INDEX IX_Customer_Name ON [Shop].dbo.Customer REBUILD"}) {
         const auto r = h.run(sql);
         EXPECT_TRUE(r.ok()) << sql << r.describe();
         EXPECT_TRUE(r.messages.empty()) << sql;
@@ -42,12 +43,16 @@ TEST_F(DbccTest, AlterIndexOnAMissingTableIs1088)
     h.runOk(clerk, "USE [Shop]");
     h.runOk("USE [Shop]");
     const std::vector<std::pair<sandbox::SessionContext*, std::string>> cases = {
-        {&h.sa(), "dbo.Nope"}, {&h.sa(), "nope.Customer"}, {&h.sa(), "Shop.dbo.Nope"}, {&clerk, "dbo.Customer"}};
+        {&h.sa(), "dbo.Nope"},
+        {&h.sa(), "nope.Customer"},
+        {&h.sa(), "Shop.dbo.Nope"},
+        {&clerk, "dbo.Customer"}};
     for (const auto& [session, name] : cases) {
         const auto r = h.run(*session, "ALTER INDEX ALL ON " + name + " REBUILD");
         ASSERT_EQ(r.numbers(), (std::vector<int>{1088})) << name << r.describe();
         EXPECT_EQ(r.messages[0].text,
-                  "Cannot find the object \"" + name + "\" because it does not exist or you do not have permissions.");
+                  "Cannot find the object \"" + name +
+                      "\" because it does not exist or you do not have permissions.");
         EXPECT_EQ(r.messages[0].severity, 16);
     }
 }
@@ -60,7 +65,9 @@ TEST_F(DbccTest, DbReindexCompletesWith2528)
     EXPECT_EQ(r.messages[0].text, dbccDone);
     r = h.run("DBCC DBREINDEX (N'dbo.Missing')");
     ASSERT_EQ(r.numbers(), (std::vector<int>{2501})) << r.describe();
-    EXPECT_EQ(r.messages[0].text, "Cannot find a table or object with the name \"dbo.Missing\". Check the system catalog.");
+    EXPECT_EQ(
+        r.messages[0].text,
+        "Cannot find a table or object with the name \"dbo.Missing\". Check the system catalog.");
 }
 
 TEST_F(DbccTest, ShrinkDatabaseReturnsOneRowPerFileThen2528)
@@ -71,8 +78,8 @@ TEST_F(DbccTest, ShrinkDatabaseReturnsOneRowPerFileThen2528)
     std::vector<std::string> names;
     for (const auto& c : rs.columns)
         names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"DbId", "FileId", "CurrentSize", "MinimumSize", "UsedPages",
-                                               "EstimatedPages"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"DbId", "FileId", "CurrentSize", "MinimumSize",
+                                               "UsedPages", "EstimatedPages"}));
     ASSERT_EQ(rs.rows.size(), 2u);
     const auto id = std::get<int64_t>(h.runOk("SELECT DB_ID(N'Shop')").results[0].rows[0][0]);
     EXPECT_EQ(rs.integer(0, "DbId"), id);
@@ -91,12 +98,14 @@ TEST_F(DbccTest, ShrinkDatabaseErrors)
     auto& clerk = h.newSession("clerk", false);
     auto r = h.run("DBCC SHRINKDATABASE (N'Nope', 10)");
     ASSERT_EQ(r.numbers(), (std::vector<int>{2520})) << r.describe();
-    EXPECT_EQ(r.messages[0].text, "Could not find database 'Nope'. The database either does not exist, or was dropped "
-                                  "before a statement tried to use it. Verify if the database exists by querying the "
-                                  "sys.databases catalog view.");
+    EXPECT_EQ(r.messages[0].text,
+              "Could not find database 'Nope'. The database either does not exist, or was dropped "
+              "before a statement tried to use it. Verify if the database exists by querying the "
+              "sys.databases catalog view.");
     r = h.run(clerk, "DBCC SHRINKDATABASE (N'Shop', 10)");
     ASSERT_EQ(r.numbers(), (std::vector<int>{2571})) << r.describe();
-    EXPECT_EQ(r.messages[0].text, "User 'clerk' does not have permission to run DBCC SHRINKDATABASE.");
+    EXPECT_EQ(r.messages[0].text,
+              "User 'clerk' does not have permission to run DBCC SHRINKDATABASE.");
     EXPECT_EQ(r.messages[0].severity, 14);
     r = h.run("DBCC SHRINKDATABASE (N'Shop', 101)");
     EXPECT_EQ(r.numbers(), (std::vector<int>{2526})) << r.describe();
@@ -112,7 +121,9 @@ TEST_F(DbccTest, ShrinkReportsPercentCompleteWhileItRuns)
     });
     double seen = 0;
     while (!finished) {
-        const auto r = h.run(monitor, "SELECT percent_complete FROM sys.dm_exec_requests WHERE command LIKE 'Dbcc%'");
+        const auto r =
+            h.run(monitor,
+                  "SELECT percent_complete FROM sys.dm_exec_requests WHERE command LIKE 'Dbcc%'");
         if (r.ok() && !r.results.empty() && !r.results[0].rows.empty())
             if (const auto* p = std::get_if<double>(&r.results[0].rows[0][0]))
                 seen = std::max(seen, *p);
@@ -150,7 +161,8 @@ TEST_F(DbccTest, CheckCatalogErrors)
     EXPECT_EQ(r.numbers(), (std::vector<int>{2520})) << r.describe();
     r = h.run(clerk, "DBCC CHECKCATALOG (N'Shop')");
     ASSERT_EQ(r.numbers(), (std::vector<int>{2571})) << r.describe();
-    EXPECT_EQ(r.messages[0].text, "User 'clerk' does not have permission to run DBCC CHECKCATALOG.");
+    EXPECT_EQ(r.messages[0].text,
+              "User 'clerk' does not have permission to run DBCC CHECKCATALOG.");
 }
 
 TEST_F(DbccTest, CheckpointRunsInTheCurrentDatabaseWithoutMessages)

@@ -80,8 +80,8 @@ std::string Recorded::describe() const
     std::ostringstream out;
     out << "outcome " << int(outcome.kind) << (dropped ? " (dropped)" : "") << "\n";
     for (const auto& m : messages)
-        out << "  Msg " << m.number << ", Level " << int(m.severity) << ", State " << int(m.state) << ": " << m.text
-            << "\n";
+        out << "  Msg " << m.number << ", Level " << int(m.severity) << ", State " << int(m.state)
+            << ": " << m.text << "\n";
     return out.str();
 }
 

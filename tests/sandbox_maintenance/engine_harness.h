@@ -22,11 +22,17 @@ struct Recorded
     {
         std::vector<sandbox::Column> columns;
         std::vector<std::vector<sandbox::Value>> rows;
-        int columnIndex(const std::string& name) const; // -1 when absent
+        int columnIndex(const std::string& name) const;                // -1 when absent
         std::string text(size_t row, const std::string& column) const; // value as text, "NULL"
         int64_t integer(size_t row, const std::string& column) const;
     };
-    enum class Event { Message, Result, Done, Flush };
+    enum class Event
+    {
+        Message,
+        Result,
+        Done,
+        Flush
+    };
 
     sandbox::BatchOutcome outcome;
     std::vector<sandbox::Message> messages;
@@ -70,8 +76,8 @@ public:
     EngineHarness();
     ~EngineHarness();
 
-    const std::filesystem::path& root() const { return m_root; }          // scratch space for files
-    const std::filesystem::path& dataDir() const { return m_dataDir; }    // the instance directory
+    const std::filesystem::path& root() const { return m_root; }       // scratch space for files
+    const std::filesystem::path& dataDir() const { return m_dataDir; } // the instance directory
     sandbox::Engine& engine() { return *m_engine; }
     sandbox::FaultRegistry& faults() { return m_faults; }
 

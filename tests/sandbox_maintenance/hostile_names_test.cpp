@@ -17,6 +17,11 @@ struct HostileCase
     std::string folder;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class HostileNamesTest : public ::testing::TestWithParam<HostileCase>
 {
 protected:
@@ -32,10 +37,11 @@ TEST_P(HostileNamesTest, BackupRestoreAttachAndChecksWork)
     const std::string bak = (folder / "备份 '1'.bak").string();
     const std::string db = bracket(c.database);
 
-    auto r = h.run("BACKUP DATABASE " + db + " TO DISK = " + literal(bak) + " WITH NOINIT, STATS = 50");
+    auto r =
+        h.run("BACKUP DATABASE " + db + " TO DISK = " + literal(bak) + " WITH NOINIT, STATS = 50");
     ASSERT_TRUE(r.ok()) << r.describe();
-    EXPECT_EQ(r.find(4035)->text, "Processed 289 pages for database '" + c.database + "', file '" + c.database +
-                                      "' on file 1.");
+    EXPECT_EQ(r.find(4035)->text, "Processed 289 pages for database '" + c.database + "', file '" +
+                                      c.database + "' on file 1.");
 
     r = h.runOk("RESTORE HEADERONLY FROM DISK = " + literal(bak));
     EXPECT_EQ(r.results[0].text(0, "DatabaseName"), c.database);
@@ -47,14 +53,17 @@ TEST_P(HostileNamesTest, BackupRestoreAttachAndChecksWork)
     const std::string data = (folder / "数据 [x].mdf").string();
     const std::string log = (folder / "日志 'y'.ldf").string();
     r = h.run("RESTORE DATABASE " + bracket(copy) + " FROM DISK = " + literal(bak) + " WITH MOVE " +
-              literal(dataLogical) + " TO " + literal(data) + ", MOVE " + literal(logLogical) + " TO " + literal(log));
+              literal(dataLogical) + " TO " + literal(data) + ", MOVE " + literal(logLogical) +
+              " TO " + literal(log));
     ASSERT_TRUE(r.ok()) << r.describe();
     EXPECT_EQ(countRows(h, copy, "dbo", "Customer"), 3);
     EXPECT_EQ(physicalPaths(h, copy), (std::vector<std::string>{data, log}));
 
     EXPECT_TRUE(h.run("ALTER INDEX ALL ON " + bracket(copy) + ".[dbo].[Customer] REBUILD").ok());
-    EXPECT_EQ(h.run("DBCC SHRINKDATABASE (" + literal(copy) + ", 10)").numbers(), (std::vector<int>{2528}));
-    EXPECT_EQ(h.run("DBCC CHECKCATALOG (" + literal(copy) + ")").numbers(), (std::vector<int>{2528}));
+    EXPECT_EQ(h.run("DBCC SHRINKDATABASE (" + literal(copy) + ", 10)").numbers(),
+              (std::vector<int>{2528}));
+    EXPECT_EQ(h.run("DBCC CHECKCATALOG (" + literal(copy) + ")").numbers(),
+              (std::vector<int>{2528}));
 
     // The restored files attach on another instance under yet another hostile name.
     EngineHarness other;
@@ -71,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"sql", "x'; DROP DATABASE master; --", "semi;colon -- dash"},
                       HostileCase{"chinese", "账套 二〇二六", "备份 文件夹"},
                       HostileCase{"long", std::string(128, 'L'), "long"}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<HostileCase>& info) {
+        return std::string(info.param.label);
+    });
 
 } // namespace

@@ -43,8 +43,8 @@ struct OdbcStatement
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
         std::string cs = connectionString;
-        const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()), SQL_NTS, nullptr, 0,
-                                              nullptr, SQL_DRIVER_NOPROMPT);
+        const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(cs.data()),
+                                              SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
         connected = SQL_SUCCEEDED(rc);
         if (connected)
             SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
@@ -69,7 +69,8 @@ struct OdbcStatement
             SQLINTEGER native = 0;
             SQLCHAR text[1024] = {};
             SQLSMALLINT length = 0;
-            if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, stmt, i, state, &native, text, sizeof text, &length)))
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, stmt, i, state, &native, text,
+                                             sizeof text, &length)))
                 break;
             out.push_back(static_cast<int>(native));
         }
@@ -98,7 +99,8 @@ TEST_F(OdbcBackupTest, ProgressMessagesArriveOneByOneWhileTheBackupRuns)
     OdbcStatement backup(sandbox.connectionString("sa", sandbox.options().saPassword));
     ASSERT_TRUE(backup.connected);
     TestConnection monitor(sandbox.connectionString("sa", sandbox.options().saPassword));
-    std::string sql = "BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH NOINIT, STATS = 10";
+    std::string sql =
+        "BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH NOINIT, STATS = 10";
     SQLRETURN rc = SQLExecDirect(backup.stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
     std::vector<std::vector<int>> steps; // the diags of each step, in order
     bool runningAtFirstProgress = false;
@@ -135,7 +137,8 @@ TEST_F(OdbcBackupTest, DroppedConnectionMidBackupIsAnErrorAndTheServerCarriesOn)
     sandbox.runControl("SANDBOX DROP NEXT '%BACKUP DATABASE%'");
     {
         TestConnection client(sandbox.connectionString("sa", sandbox.options().saPassword));
-        const auto r = client.execute("BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH STATS = 10");
+        const auto r =
+            client.execute("BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH STATS = 10");
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.hasMessage(3211));
         EXPECT_FALSE(r.hasMessage(3014));
@@ -146,6 +149,42 @@ TEST_F(OdbcBackupTest, DroppedConnectionMidBackupIsAnErrorAndTheServerCarriesOn)
     const auto headers = again.execute("RESTORE HEADERONLY FROM DISK = " + literal(bak));
     ASSERT_TRUE(headers.ok);
     EXPECT_EQ(headers.rows.size(), 1u); // the dropped backup left no set behind
+}
+
+TEST_F(OdbcBackupTest, HeaderOnlyAndFileListOnlyReadBackOverOdbc)
+{
+    TestConnection sa(sandbox.connectionString("sa", sandbox.options().saPassword));
+    ASSERT_TRUE(
+        sa.execute("BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH NAME = N'夜间备份'")
+            .ok);
+    ASSERT_TRUE(sa.execute("BACKUP DATABASE [Shop] TO DISK = " + literal(bak)).ok);
+    const auto headers = sa.execute("RESTORE HEADERONLY FROM DISK = " + literal(bak));
+    ASSERT_TRUE(headers.ok);
+    ASSERT_EQ(headers.rows.size(), 2u);
+    const auto column = [&](const std::vector<std::string>& columns, const std::string& name) {
+        return static_cast<size_t>(std::find(columns.begin(), columns.end(), name) -
+                                   columns.begin());
+    };
+    const size_t position = column(headers.columns, "Position");
+    const size_t name = column(headers.columns, "BackupName");
+    const size_t database = column(headers.columns, "DatabaseName");
+    const size_t firstLsn = column(headers.columns, "FirstLSN");
+    ASSERT_LT(firstLsn, headers.columns.size());
+    EXPECT_EQ(headers.rows[0][position], "1");
+    EXPECT_EQ(headers.rows[1][position], "2");
+    EXPECT_EQ(headers.rows[0][name], "夜间备份");
+    EXPECT_EQ(headers.rows[1][name], std::nullopt);
+    EXPECT_EQ(headers.rows[0][database], "Shop");
+    ASSERT_TRUE(headers.rows[0][firstLsn].has_value());
+    EXPECT_GE(headers.rows[0][firstLsn]->size(), 17u); // numeric(25,0) arrives whole
+
+    const auto files =
+        sa.execute("RESTORE FILELISTONLY FROM DISK = " + literal(bak) + " WITH FILE = 2");
+    ASSERT_TRUE(files.ok);
+    ASSERT_EQ(files.rows.size(), 2u);
+    EXPECT_EQ(files.rows[0][column(files.columns, "LogicalName")], "Shop");
+    EXPECT_EQ(files.rows[0][column(files.columns, "Type")], "D");
+    EXPECT_EQ(files.rows[1][column(files.columns, "Type")], "L");
 }
 
 } // namespace

@@ -17,7 +17,8 @@ protected:
     {
         createSampleDatabase(h, "Shop");
         bak = (h.root() / "shop.bak").string();
-        h.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH NAME = N'Shop-完整', DESCRIPTION = N'nightly'");
+        h.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak) +
+                " WITH NAME = N'Shop-完整', DESCRIPTION = N'nightly'");
         h.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak));
     }
     EngineHarness h;
@@ -38,16 +39,19 @@ TEST_F(RestoreInfoTest, HeaderOnlyListsEverySetWithTheServersColumns)
     ASSERT_EQ(r.results.size(), 1u);
     const auto& set = r.results[0];
     EXPECT_EQ(names(set.columns, 19),
-              (std::vector<std::string>{"BackupName", "BackupDescription", "BackupType", "ExpirationDate", "Compressed",
-                                        "Position", "DeviceType", "UserName", "ServerName", "DatabaseName",
-                                        "DatabaseVersion", "DatabaseCreationDate", "BackupSize", "FirstLSN", "LastLSN",
-                                        "CheckpointLSN", "DatabaseBackupLSN", "BackupStartDate", "BackupFinishDate"}));
+              (std::vector<std::string>{
+                  "BackupName", "BackupDescription", "BackupType", "ExpirationDate", "Compressed",
+                  "Position", "DeviceType", "UserName", "ServerName", "DatabaseName",
+                  "DatabaseVersion", "DatabaseCreationDate", "BackupSize", "FirstLSN", "LastLSN",
+                  "CheckpointLSN", "DatabaseBackupLSN", "BackupStartDate", "BackupFinishDate"}));
     const std::vector<sandbox::SqlType> types = {
-        sandbox::SqlType::NVarChar, sandbox::SqlType::NVarChar, sandbox::SqlType::SmallInt, sandbox::SqlType::DateTime,
-        sandbox::SqlType::Bit,      sandbox::SqlType::SmallInt, sandbox::SqlType::TinyInt,  sandbox::SqlType::NVarChar,
-        sandbox::SqlType::NVarChar, sandbox::SqlType::NVarChar, sandbox::SqlType::Int,      sandbox::SqlType::DateTime,
-        sandbox::SqlType::Decimal,  sandbox::SqlType::Decimal,  sandbox::SqlType::Decimal,  sandbox::SqlType::Decimal,
-        sandbox::SqlType::Decimal,  sandbox::SqlType::DateTime, sandbox::SqlType::DateTime};
+        sandbox::SqlType::NVarChar, sandbox::SqlType::NVarChar, sandbox::SqlType::SmallInt,
+        sandbox::SqlType::DateTime, sandbox::SqlType::Bit,      sandbox::SqlType::SmallInt,
+        sandbox::SqlType::TinyInt,  sandbox::SqlType::NVarChar, sandbox::SqlType::NVarChar,
+        sandbox::SqlType::NVarChar, sandbox::SqlType::Int,      sandbox::SqlType::DateTime,
+        sandbox::SqlType::Decimal,  sandbox::SqlType::Decimal,  sandbox::SqlType::Decimal,
+        sandbox::SqlType::Decimal,  sandbox::SqlType::Decimal,  sandbox::SqlType::DateTime,
+        sandbox::SqlType::DateTime};
     for (size_t i = 0; i < types.size(); ++i)
         EXPECT_EQ(set.columns[i].type, types[i]) << set.columns[i].name;
     EXPECT_EQ(set.columns[13].precision, 25);
@@ -64,9 +68,12 @@ TEST_F(RestoreInfoTest, HeaderOnlyListsEverySetWithTheServersColumns)
     EXPECT_NE(set.text(0, "MachineName"), "NULL");
     EXPECT_GT(set.integer(0, "BackupSize"), 0);
     EXPECT_LT(set.integer(0, "LastLSN"), set.integer(1, "FirstLSN"));
-    const auto& start = std::get<sandbox::DateTimeValue>(set.rows[0][static_cast<size_t>(set.columnIndex("BackupStartDate"))]);
-    const auto& finish = std::get<sandbox::DateTimeValue>(set.rows[0][static_cast<size_t>(set.columnIndex("BackupFinishDate"))]);
-    EXPECT_TRUE(finish.days > start.days || (finish.days == start.days && finish.ticks >= start.ticks));
+    const auto& start = std::get<sandbox::DateTimeValue>(
+        set.rows[0][static_cast<size_t>(set.columnIndex("BackupStartDate"))]);
+    const auto& finish = std::get<sandbox::DateTimeValue>(
+        set.rows[0][static_cast<size_t>(set.columnIndex("BackupFinishDate"))]);
+    EXPECT_TRUE(finish.days > start.days ||
+                (finish.days == start.days && finish.ticks >= start.ticks));
 
     const auto one = h.runOk("RESTORE HEADERONLY FROM DISK = " + literal(bak) + " WITH FILE = 2");
     ASSERT_EQ(one.results[0].rows.size(), 1u);
@@ -78,8 +85,9 @@ TEST_F(RestoreInfoTest, FileListOnlyListsTheLogicalFilesOfTheChosenSet)
     const auto r = h.runOk("RESTORE FILELISTONLY FROM DISK = " + literal(bak) + " WITH FILE = 2");
     ASSERT_EQ(r.results.size(), 1u);
     const auto& files = r.results[0];
-    EXPECT_EQ(names(files.columns, 7), (std::vector<std::string>{"LogicalName", "PhysicalName", "Type", "FileGroupName",
-                                                                  "Size", "MaxSize", "FileId"}));
+    EXPECT_EQ(names(files.columns, 7),
+              (std::vector<std::string>{"LogicalName", "PhysicalName", "Type", "FileGroupName",
+                                        "Size", "MaxSize", "FileId"}));
     ASSERT_EQ(files.rows.size(), 2u);
     EXPECT_EQ(files.text(0, "LogicalName"), "Shop");
     EXPECT_EQ(files.text(0, "Type"), "D");
@@ -125,8 +133,10 @@ TEST_F(RestoreInfoTest, ErrorsNameTheStatementIn3013)
         {"RESTORE FILELISTONLY FROM DISK = " + literal(missing), &h.sa(), 3201, "RESTORE FILELIST"},
         {"RESTORE VERIFYONLY FROM DISK = " + literal(missing), &h.sa(), 3201, "VERIFY DATABASE"},
         {"RESTORE HEADERONLY FROM DISK = " + literal(notes), &h.sa(), 3241, "RESTORE HEADERONLY"},
-        {"RESTORE FILELISTONLY FROM DISK = " + literal(bak) + " WITH FILE = 9", &h.sa(), 4038, "RESTORE FILELIST"},
-        {"RESTORE VERIFYONLY FROM DISK = " + literal(bak) + " WITH FILE = 3", &h.sa(), 4038, "VERIFY DATABASE"},
+        {"RESTORE FILELISTONLY FROM DISK = " + literal(bak) + " WITH FILE = 9", &h.sa(), 4038,
+         "RESTORE FILELIST"},
+        {"RESTORE VERIFYONLY FROM DISK = " + literal(bak) + " WITH FILE = 3", &h.sa(), 4038,
+         "VERIFY DATABASE"},
         {"RESTORE HEADERONLY FROM DISK = " + literal(bak), &clerk, 262, "RESTORE HEADERONLY"},
     };
     for (const auto& c : cases) {

@@ -38,16 +38,20 @@ protected:
 TEST_F(RestoreTest, RestoreUnderANewNameWithMoveBringsTablesAndRows)
 {
     const std::string data = under("copy.mdf"), log = under("copy_log.ldf");
-    const auto r = h.run("RESTORE DATABASE [ShopCopy] FROM DISK = " + literal(bak) + " WITH FILE = 1, " +
-                         moves(data, log) + ", STATS = 50");
+    const auto r = h.run("RESTORE DATABASE [ShopCopy] FROM DISK = " + literal(bak) +
+                         " WITH FILE = 1, " + moves(data, log) + ", STATS = 50");
     ASSERT_TRUE(r.ok()) << r.describe();
     EXPECT_EQ(r.numbers(), (std::vector<int>{3211, 3211, 4035, 4035, 3014}));
     EXPECT_EQ(r.messages[1].text, "100 percent processed.");
     // The new database's name with the backup's logical file names.
-    EXPECT_EQ(r.messages[2].text, "Processed 289 pages for database 'ShopCopy', file 'Shop' on file 1.");
-    EXPECT_EQ(r.messages[3].text, "Processed 2 pages for database 'ShopCopy', file 'Shop_log' on file 1.");
-    EXPECT_TRUE(std::regex_match(r.messages[4].text,
-                                 std::regex(R"(RESTORE DATABASE successfully processed 291 pages in \d+\.\d{3} seconds \(\d+\.\d{3} MB/sec\)\.)")));
+    EXPECT_EQ(r.messages[2].text,
+              "Processed 289 pages for database 'ShopCopy', file 'Shop' on file 1.");
+    EXPECT_EQ(r.messages[3].text,
+              "Processed 2 pages for database 'ShopCopy', file 'Shop_log' on file 1.");
+    EXPECT_TRUE(std::regex_match(
+        r.messages[4].text,
+        std::regex(
+            R"(RESTORE DATABASE successfully processed 291 pages in \d+\.\d{3} seconds \(\d+\.\d{3} MB/sec\)\.)")));
 
     EXPECT_EQ(countRows(h, "ShopCopy", "dbo", "Customer"), 3);
     EXPECT_EQ(countRows(h, "ShopCopy", "sales", "Order"), 2);
@@ -80,7 +84,8 @@ TEST_F(RestoreTest, FileTwoRestoresTheNewerSetAndHeaderOnlyListsBoth)
     EXPECT_EQ(countRows(h, "Second", "dbo", "Customer"), 4);
     EXPECT_EQ(countRows(h, "First", "dbo", "Customer"), 3);
 
-    const auto missing = h.run("RESTORE DATABASE [Third] FROM DISK = " + literal(bak) + " WITH FILE = 3");
+    const auto missing =
+        h.run("RESTORE DATABASE [Third] FROM DISK = " + literal(bak) + " WITH FILE = 3");
     EXPECT_EQ(missing.numbers(), (std::vector<int>{4038, 3013})) << missing.describe();
     EXPECT_EQ(missing.messages[0].text, "Cannot find file ID 3 on device '" + bak + "'.");
 }
@@ -90,18 +95,26 @@ TEST_F(RestoreTest, WithoutMoveWhileTheSourceExistsFailsPerFileThen3119And3013)
     const auto r = h.run("RESTORE DATABASE [ShopCopy] FROM DISK = " + literal(bak));
     ASSERT_EQ(r.numbers(), (std::vector<int>{1834, 3156, 1834, 3156, 3119, 3013})) << r.describe();
     EXPECT_EQ(r.messages[0].text,
-              "The file '" + original[0] + "' cannot be overwritten.  It is being used by database 'Shop'.");
-    EXPECT_EQ(r.messages[1].text, "File 'Shop' cannot be restored to '" + original[0] +
-                                      "'. Use WITH MOVE to identify a valid location for the file.");
+              "The file '" + original[0] +
+                  "' cannot be overwritten.  It is being used by database 'Shop'.");
+    EXPECT_EQ(r.messages[1].text,
+              "File 'Shop' cannot be restored to '" + original[0] +
+                  "'. Use WITH MOVE to identify a valid location for the file.");
     EXPECT_EQ(r.messages[1].state, 4);
-    EXPECT_EQ(r.messages[3].text, "File 'Shop_log' cannot be restored to '" + original[1] +
-                                      "'. Use WITH MOVE to identify a valid location for the file.");
-    EXPECT_EQ(r.messages[4].text, "Problems were identified while planning for the RESTORE statement. Previous "
-                                  "messages provide details.");
+    EXPECT_EQ(r.messages[3].text,
+              "File 'Shop_log' cannot be restored to '" + original[1] +
+                  "'. Use WITH MOVE to identify a valid location for the file.");
+    EXPECT_EQ(r.messages[4].text,
+              "Problems were identified while planning for the RESTORE statement. Previous "
+              "messages provide details.");
     EXPECT_EQ(r.messages[5].text, "RESTORE DATABASE is terminating abnormally.");
-    EXPECT_EQ(h.run("SELECT name FROM sys.databases WHERE name = N'ShopCopy'").results[0].rows.size(), 0u);
+    EXPECT_EQ(
+        h.run("SELECT name FROM sys.databases WHERE name = N'ShopCopy'").results[0].rows.size(),
+        0u);
     // REPLACE does not let a restore take another database's files either.
-    EXPECT_EQ(h.run("RESTORE DATABASE [ShopCopy] FROM DISK = " + literal(bak) + " WITH REPLACE").count(1834), 2);
+    EXPECT_EQ(h.run("RESTORE DATABASE [ShopCopy] FROM DISK = " + literal(bak) + " WITH REPLACE")
+                  .count(1834),
+              2);
 }
 
 TEST_F(RestoreTest, WithoutMoveGoesToTheOriginalPathsOnceTheSourceIsGone)
@@ -117,13 +130,14 @@ TEST_F(RestoreTest, ReplaceOverwritesAnotherDatabaseWhichWithout3154Refuses)
     createSampleDatabase(h, "Other", 7);
     const auto refused = h.run("RESTORE DATABASE [Other] FROM DISK = " + literal(bak));
     ASSERT_EQ(refused.numbers(), (std::vector<int>{3154, 3013})) << refused.describe();
-    EXPECT_EQ(refused.messages[0].text,
-              "The backup set holds a backup of a database other than the existing 'Other' database.");
+    EXPECT_EQ(
+        refused.messages[0].text,
+        "The backup set holds a backup of a database other than the existing 'Other' database.");
     EXPECT_EQ(countRows(h, "Other", "dbo", "Customer"), 7);
 
     const auto otherPaths = physicalPaths(h, "Other");
-    const auto replaced = h.run("RESTORE DATABASE [Other] FROM DISK = " + literal(bak) + " WITH REPLACE, " +
-                                moves(otherPaths[0], otherPaths[1]));
+    const auto replaced = h.run("RESTORE DATABASE [Other] FROM DISK = " + literal(bak) +
+                                " WITH REPLACE, " + moves(otherPaths[0], otherPaths[1]));
     ASSERT_TRUE(replaced.ok()) << replaced.describe();
     EXPECT_EQ(countRows(h, "Other", "dbo", "Customer"), 3);
     EXPECT_EQ(physicalPaths(h, "Other"), otherPaths);
@@ -158,30 +172,66 @@ TEST_F(RestoreTest, FailuresSendTheCauseThen3013)
         std::string causeText;
     };
     const std::vector<Case> cases = {
-        {"missing backup file", "RESTORE DATABASE [X] FROM DISK = " + literal(missing), &h.sa(), {3201, 3013},
+        {"missing backup file",
+         "RESTORE DATABASE [X] FROM DISK = " + literal(missing),
+         &h.sa(),
+         {3201, 3013},
          "Cannot open backup device '" + missing +
              "'. Operating system error 2(The system cannot find the file specified.)."},
-        {"not a backup", "RESTORE DATABASE [X] FROM DISK = " + literal(notes), &h.sa(), {3241, 3013},
-         "The media family on device '" + notes + "' is incorrectly formed. SQL Server cannot process this media family."},
+        {"not a backup",
+         "RESTORE DATABASE [X] FROM DISK = " + literal(notes),
+         &h.sa(),
+         {3241, 3013},
+         "The media family on device '" + notes +
+             "' is incorrectly formed. SQL Server cannot process this media family."},
         {"unknown logical name",
-         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH MOVE N'Nope' TO " + literal(under("x.mdf")),
-         &h.sa(), {3234, 3013},
-         "Logical file 'Nope' is not part of database 'X'. Use RESTORE FILELISTONLY to list the logical file names."},
+         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH MOVE N'Nope' TO " +
+             literal(under("x.mdf")),
+         &h.sa(),
+         {3234, 3013},
+         "Logical file 'Nope' is not part of database 'X'. Use RESTORE FILELISTONLY to list the "
+         "logical file names."},
         {"folder missing",
-         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " + moves(noFolder, under("x.ldf")), &h.sa(),
+         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " +
+             moves(noFolder, under("x.ldf")),
+         &h.sa(),
          {5133, 3156, 3119, 3013},
          "Directory lookup for the file \"" + noFolder +
-             "\" failed with the operating system error 3(The system cannot find the path specified.)."},
+             "\" failed with the operating system error 3(The system cannot find the path "
+             "specified.)."},
+        {"existing file of no database",
+         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " + moves(notes, under("x.ldf")), &h.sa(),
+         {3142, 3119, 3013},
+         "File \"Shop\" cannot be restored over the existing \"" + notes +
+             "\". Reissue the RESTORE statement using WITH REPLACE to overwrite pre-existing files, or WITH MOVE to "
+             "identify an alternate location."},
+        {"two files to one path",
+         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " + moves(under("x.mdf"), under("x.mdf")),
+         &h.sa(), {3176, 3119, 3013},
+         "File '" + under("x.mdf") +
+             "' is claimed by 'Shop'(1) and 'Shop_log'(2). The WITH MOVE clause can be used to relocate one or more "
+             "files."},
         {"database in use by another session",
-         "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak) + " WITH REPLACE", &h.sa(), {3101, 3013},
+         "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak) + " WITH REPLACE",
+         &h.sa(),
+         {3101, 3013},
          "Exclusive access could not be obtained because the database is in use."},
         {"database in use by this session",
-         "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak) + " WITH REPLACE", &user, {3102, 3013},
-         "RESTORE cannot process database 'Shop' because it is in use by this session. It is recommended that the "
+         "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak) + " WITH REPLACE",
+         &user,
+         {3102, 3013},
+         "RESTORE cannot process database 'Shop' because it is in use by this session. It is "
+         "recommended that the "
          "master database be used when performing this operation."},
-        {"not sysadmin, existing database", "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak), &clerk,
-         {3110, 3013}, "User does not have permission to RESTORE database 'Shop'."},
-        {"not sysadmin, new database", "RESTORE DATABASE [New] FROM DISK = " + literal(bak), &clerk, {262, 3013},
+        {"not sysadmin, existing database",
+         "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak),
+         &clerk,
+         {3110, 3013},
+         "User does not have permission to RESTORE database 'Shop'."},
+        {"not sysadmin, new database",
+         "RESTORE DATABASE [New] FROM DISK = " + literal(bak),
+         &clerk,
+         {262, 3013},
          "CREATE DATABASE permission denied in database 'master'."},
     };
     for (const auto& c : cases) {
@@ -194,6 +244,7 @@ TEST_F(RestoreTest, FailuresSendTheCauseThen3013)
     }
     EXPECT_EQ(countRows(h, "Shop", "dbo", "Customer"), 3);
     EXPECT_FALSE(fs::exists(under("x.ldf")));
+    EXPECT_FALSE(fs::exists(under("x.mdf")));
 }
 
 TEST_F(RestoreTest, RestoredFilesAttachOnAnotherInstance)
@@ -201,8 +252,8 @@ TEST_F(RestoreTest, RestoredFilesAttachOnAnotherInstance)
     const std::string data = under("moved.mdf"), log = under("moved_log.ldf");
     h.runOk("RESTORE DATABASE [Moved] FROM DISK = " + literal(bak) + " WITH " + moves(data, log));
     EngineHarness other;
-    const auto r = other.run("CREATE DATABASE [Attached] ON (FILENAME = " + literal(data) + "), (FILENAME = " +
-                             literal(log) + ") FOR ATTACH");
+    const auto r = other.run("CREATE DATABASE [Attached] ON (FILENAME = " + literal(data) +
+                             "), (FILENAME = " + literal(log) + ") FOR ATTACH");
     ASSERT_TRUE(r.ok()) << r.describe();
     EXPECT_TRUE(r.messages.empty()) << r.describe();
     EXPECT_EQ(countRows(other, "Attached", "dbo", "Customer"), 3);

@@ -11,9 +11,11 @@ namespace maintenance_test {
 // sales.[Order] with two rows, an index on each.
 void createSampleDatabase(EngineHarness& h, const std::string& name, int customers = 3);
 // Inserts one more customer.
-void addCustomer(EngineHarness& h, const std::string& database, int id, const std::string& customerName);
+void addCustomer(EngineHarness& h, const std::string& database, int id,
+                 const std::string& customerName);
 // SELECT COUNT(*) FROM [database].[schema].[table]; -1 when the query fails.
-int64_t countRows(EngineHarness& h, const std::string& database, const std::string& schema, const std::string& table);
+int64_t countRows(EngineHarness& h, const std::string& database, const std::string& schema,
+                  const std::string& table);
 // The physical paths sys.master_files lists for `database`, data file first.
 std::vector<std::string> physicalPaths(EngineHarness& h, const std::string& database);
 

@@ -25,7 +25,10 @@ TEST(SplitScript, SplitsAtLinesHoldingOnlyGo)
         {"no GO", "SELECT 1\nSELECT 2\n", {"SELECT 1\nSELECT 2\n"}, {1}},
         {"two batches", "SELECT 1\nGO\nSELECT 2", {"SELECT 1\n", "SELECT 2\n"}, {1, 3}},
         {"case and blanks", "A\n  go \t\r\nB\nGo\n", {"A\n", "B\n"}, {1, 3}},
-        {"GO inside text is kept", "SELECT 'GO'\nPRINT N'go on'\nGOTO x\n", {"SELECT 'GO'\nPRINT N'go on'\nGOTO x\n"}, {1}},
+        {"GO inside text is kept",
+         "SELECT 'GO'\nPRINT N'go on'\nGOTO x\n",
+         {"SELECT 'GO'\nPRINT N'go on'\nGOTO x\n"},
+         {1}},
         {"empty batches dropped", "GO\n\nGO\nX\nGO\nGO\n", {"X\n"}, {4}},
     };
     for (const auto& c : cases) {
@@ -44,8 +47,10 @@ TEST(ScriptRunner, RunsEveryBatchAndReportsTheFirstFailureWithItsLine)
     EngineHarness h;
     const auto file = h.root() / "seed.sql";
     {
-        std::ofstream(file) << "\xEF\xBB\xBF" << "CREATE DATABASE [Seed]\nGO\nCREATE TABLE [Seed].dbo.T (Id int)\n"
-                            << "INSERT INTO [Seed].dbo.T (Id) VALUES (1)\nGO\nSELECT * FROM [Seed].dbo.Missing\nGO\n"
+        std::ofstream(file) << "\xEF\xBB\xBF"
+                            << "CREATE DATABASE [Seed]\nGO\nCREATE TABLE [Seed].dbo.T (Id int)\n"
+                            << "INSERT INTO [Seed].dbo.T (Id) VALUES (1)\nGO\nSELECT * FROM "
+                               "[Seed].dbo.Missing\nGO\n"
                             << "CREATE DATABASE [NeverRuns]\n";
     }
     std::string error;
@@ -53,7 +58,9 @@ TEST(ScriptRunner, RunsEveryBatchAndReportsTheFirstFailureWithItsLine)
     EXPECT_EQ(error.rfind("line 6: Msg 208, Level 16", 0), 0u) << error;
     EXPECT_NE(error.find("Invalid object name 'Seed.dbo.Missing'."), std::string::npos) << error;
     EXPECT_EQ(countRows(h, "Seed", "dbo", "T"), 1);
-    EXPECT_EQ(h.runOk("SELECT name FROM sys.databases WHERE name = N'NeverRuns'").results[0].rows.size(), 0u);
+    EXPECT_EQ(
+        h.runOk("SELECT name FROM sys.databases WHERE name = N'NeverRuns'").results[0].rows.size(),
+        0u);
 
     EXPECT_FALSE(sandbox::runScriptFile(h.engine(), h.sa(), h.root() / "missing.sql", error));
     EXPECT_NE(error.find("missing.sql"), std::string::npos);

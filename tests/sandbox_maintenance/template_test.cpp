@@ -25,11 +25,14 @@ TEST(AccountSetTemplate, HoldsOneSetOfQuvexWithItsLogicalFiles)
     EXPECT_EQ(r.results[0].text(1, "LogicalName"), "quvex_Log");
     EXPECT_EQ(r.results[0].text(1, "Type"), "L");
 
-    const std::string data = (h.root() / "zt001.mdf").string(), log = (h.root() / "zt001_log.ldf").string();
-    h.runOk("RESTORE DATABASE [zt001] FROM DISK = " + literal(path) + " WITH FILE = 1, MOVE N'quvex_Data' TO " +
-            literal(data) + ", MOVE N'quvex_Log' TO " + literal(log));
-    const auto tables = h.runOk("SELECT s.name AS schema_name, t.name AS table_name FROM [zt001].sys.tables AS t "
-                                "JOIN [zt001].sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY s.name, t.name");
+    const std::string data = (h.root() / "zt001.mdf").string(),
+                      log = (h.root() / "zt001_log.ldf").string();
+    h.runOk("RESTORE DATABASE [zt001] FROM DISK = " + literal(path) +
+            " WITH FILE = 1, MOVE N'quvex_Data' TO " + literal(data) + ", MOVE N'quvex_Log' TO " +
+            literal(log));
+    const auto tables = h.runOk(
+        "SELECT s.name AS schema_name, t.name AS table_name FROM [zt001].sys.tables AS t "
+        "JOIN [zt001].sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY s.name, t.name");
     std::set<std::string> schemas;
     for (size_t i = 0; i < tables.results[0].rows.size(); ++i)
         schemas.insert(tables.results[0].text(i, "schema_name"));

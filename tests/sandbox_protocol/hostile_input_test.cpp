@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <random>
 
 using namespace corvane::testing;
@@ -193,16 +194,23 @@ TEST_F(SandboxHostileInput, BadRequestsAfterLogin)
 
 TEST_F(SandboxHostileInput, RandomMutationsForAFewSeconds)
 {
-    const Bytes valid =
+    const Bytes session =
         join({tdsMessage(0x12, preloginPayload()),
-              tdsMessage(0x10, login7Payload("sa", sandbox.options().saPassword, "master")),
-              tdsMessage(0x01, sqlBatchPayload("SELECT 1"))});
-    std::mt19937 random(20261224);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+              tdsMessage(0x10, login7Payload("sa", sandbox.options().saPassword, "master"))});
+    const std::string sql = "SELECT a.name, COUNT(*) FROM sys.databases a WHERE a.name LIKE N'm%' "
+                            "GROUP BY a.name ORDER BY 1; USE [tempdb]; PRINT 'x'";
+    const Bytes valid = join({session, tdsMessage(0x01, sqlBatchPayload(sql))});
+    // Fixed by default; CORVANE_FUZZ_SEED and CORVANE_FUZZ_MS allow longer hunts by hand.
+    const char* seedText = std::getenv("CORVANE_FUZZ_SEED");
+    const char* msText = std::getenv("CORVANE_FUZZ_MS");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 20261224u;
+    const int ms = msText ? std::atoi(msText) : 2500;
+    std::mt19937 random(seed);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int rounds = 0;
     while (std::chrono::steady_clock::now() < until) {
         Bytes bytes = valid;
-        switch (random() % 4) {
+        switch (random() % 5) {
         case 0: // flip a few bytes
             for (int k = 0, n = 1 + int(random() % 8); k < n; ++k)
                 bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
@@ -216,6 +224,18 @@ TEST_F(SandboxHostileInput, RandomMutationsForAFewSeconds)
             const size_t n = std::min<size_t>(random() % 64, bytes.size() - at);
             bytes.insert(bytes.begin() + long(at), bytes.begin() + long(at),
                          bytes.begin() + long(at + n));
+            break;
+        }
+        case 3: // a logged-on session sending mangled SQL text to the engine
+        {
+            Bytes text = sqlBatchPayload(sql);
+            for (int k = 0, n = 1 + int(random() % 6); k < n; ++k) {
+                const size_t at = 22 + 2 * (random() % ((text.size() - 22) / 2));
+                text[at] =
+                    static_cast<uint8_t>(random() % 3 ? "'[](),;%N*\"-/"[random() % 14] : random());
+                text[at + 1] = random() % 4 ? 0 : static_cast<uint8_t>(random());
+            }
+            bytes = join({session, tdsMessage(0x01, text)});
             break;
         }
         default: // mangle a length or offset field in the fixed LOGIN7 part
@@ -233,5 +253,5 @@ TEST_F(SandboxHostileInput, RandomMutationsForAFewSeconds)
         ++rounds;
     }
     EXPECT_GT(rounds, 20);
-    expectHealthy(std::to_string(rounds) + " mutated sessions");
+    expectHealthy(std::to_string(rounds) + " mutated sessions, seed " + std::to_string(seed));
 }

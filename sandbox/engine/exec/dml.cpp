@@ -110,18 +110,20 @@ std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
 }
 
 void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows,
-                     const std::string& schemaName)
+                     const std::string& schemaName, const std::vector<storage::Row>& added)
 {
     for (const auto& ix : table.indexes) {
         if (!ix.unique)
             continue;
         std::unordered_map<std::string, size_t> seen;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const auto [it, inserted] = seen.emplace(normalisedKey(table, ix, rows[r]), r);
+        seen.reserve(rows.size() + added.size());
+        for (size_t r = 0; r < rows.size() + added.size(); ++r) {
+            const storage::Row& row = r < rows.size() ? rows[r] : added[r - rows.size()];
+            const auto [it, inserted] = seen.emplace(normalisedKey(table, ix, row), r);
             if (inserted)
                 continue;
             const std::string object = schemaName + "." + table.name;
-            const std::string key = keyText(table, ix, rows[r]);
+            const std::string key = keyText(table, ix, row);
             if (ix.primaryKey || ix.uniqueConstraint)
                 throw SqlError(
                     2627, 14, 1,
@@ -315,16 +317,16 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
         newRows.push_back(std::move(row));
     }
 
-    std::vector<storage::Row> all = table.rows;
-    all.insert(all.end(), newRows.begin(), newRows.end());
-    checkUniqueKeys(table, all, t.schemaName);
-    table.rows = std::move(all);
+    const size_t inserted = newRows.size();
+    checkUniqueKeys(table, table.rows, t.schemaName, newRows);
+    table.rows.insert(table.rows.end(), std::make_move_iterator(newRows.begin()),
+                      std::make_move_iterator(newRows.end()));
     table.identityNext = identityNext;
     table.identitySeeded = identitySeeded;
     if (lastIdentity)
         rt.state.lastIdentity = lastIdentity;
     rt.ctx.instance().save(*t.database);
-    rt.ctx.setRowCount(newRows.size());
+    rt.ctx.setRowCount(inserted);
 }
 
 void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)

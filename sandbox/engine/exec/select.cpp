@@ -148,10 +148,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             spec.itemIndex = static_cast<int>(n - 1);
         } else if (e.kind == Expr::Kind::Column && e.names.size() == 1) {
             for (size_t i = 0; i < result.columns.size(); ++i) {
-                if (!s.items.empty() &&
-                    text::equalsIgnoreCase(result.columns[i].name, e.names[0]) &&
-                    (items[i].expr == nullptr || items[i].expr->kind != Expr::Kind::Column ||
-                     !s.items[std::min(i, s.items.size() - 1)].alias.empty() || true)) {
+                if (text::equalsIgnoreCase(result.columns[i].name, e.names[0])) {
                     spec.itemIndex = static_cast<int>(i);
                     break;
                 }

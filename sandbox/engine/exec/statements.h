@@ -32,6 +32,6 @@ std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
                     const storage::Row& row);
 // Throws 2627 / 2601 if `rows` hold two equal keys for a unique index of `table`.
 void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows,
-                     const std::string& schemaName);
+                     const std::string& schemaName, const std::vector<storage::Row>& added = {});
 
 } // namespace sandbox::exec

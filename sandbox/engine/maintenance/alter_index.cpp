@@ -11,7 +11,8 @@ namespace sandbox::maintenance {
 
 namespace {
 
-storage::Table* findTable(storage::Database& db, const std::string& schemaName, const std::string& tableName)
+storage::Table* findTable(storage::Database& db, const std::string& schemaName,
+                          const std::string& tableName)
 {
     const auto* schema = db.findSchema(schemaName.empty() ? std::string("dbo") : schemaName);
     return schema ? db.findTable(schema->schemaId, tableName) : nullptr;
@@ -61,7 +62,8 @@ std::pair<std::string, std::string> splitTableName(const std::string& written)
 void executeAlterIndex(const sql::AlterIndexStatement& s, ExecContext& ctx)
 {
     const std::string display = s.table.display();
-    storage::Database* db = s.table.database.empty() ? ctx.currentDatabase() : ctx.instance().find(s.table.database);
+    storage::Database* db =
+        s.table.database.empty() ? ctx.currentDatabase() : ctx.instance().find(s.table.database);
     if (!db && !s.table.database.empty())
         throw errors::databaseMissing(s.table.database);
     // Without ALTER permission on the table SQL Server cannot tell it apart from a missing one.
@@ -71,9 +73,10 @@ void executeAlterIndex(const sql::AlterIndexStatement& s, ExecContext& ctx)
     if (!table)
         throw messages::objectNotFound(display);
     if (!s.all) {
-        const bool known = std::any_of(table->indexes.begin(), table->indexes.end(), [&](const auto& index) {
-            return text::equalsIgnoreCase(index.name, s.indexName);
-        });
+        const bool known =
+            std::any_of(table->indexes.begin(), table->indexes.end(), [&](const auto& index) {
+                return text::equalsIgnoreCase(index.name, s.indexName);
+            });
         if (!known)
             throw messages::indexNotFound(s.indexName);
     }

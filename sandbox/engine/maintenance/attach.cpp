@@ -118,7 +118,8 @@ void executeAttach(const sql::AttachDatabaseStatement& s, ExecContext& ctx)
     try {
         ctx.instance().add(std::move(db));
     } catch (const std::system_error& e) {
-        throw messages::cannotOpenPhysicalFile(logPath->string(), windowsErrorFor(e.code(), *logPath));
+        throw messages::cannotOpenPhysicalFile(logPath->string(),
+                                               windowsErrorFor(e.code(), *logPath));
     }
 }
 

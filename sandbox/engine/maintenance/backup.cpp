@@ -32,7 +32,8 @@ BackupMedia existingMedia(ExecContext& ctx, const sql::BackupStatement& s, const
 {
     std::string bytes;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) || readWholeFile(path, bytes) || bytes.empty() || s.format)
+    if (!std::filesystem::exists(path, ec) || readWholeFile(path, bytes) || bytes.empty() ||
+        s.format)
         return {};
     if (!looksLikeBackupFile(bytes))
         failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
@@ -47,7 +48,8 @@ BackupMedia existingMedia(ExecContext& ctx, const sql::BackupStatement& s, const
     return media;
 }
 
-BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s, const ExecContext& ctx)
+BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s,
+                      const ExecContext& ctx)
 {
     BackupSet set;
     set.backupType = 1;
@@ -128,12 +130,14 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     // SQL Server reports the data files before "100 percent processed." and the log after it.
     for (const auto& file : set.files)
         if (!file.isLog)
-            ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName, set.position));
+            ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName,
+                                                            file.logicalName, set.position));
     if (!progress.advanceTo(100))
         return;
     for (const auto& file : set.files)
         if (file.isLog)
-            ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName, set.position));
+            ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName,
+                                                            file.logicalName, set.position));
 
     // Another backup may have appended to the same device meanwhile: append after it.
     BackupMedia current = existingMedia(ctx, s, path, statementName);
@@ -145,10 +149,12 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     try {
         storage::writeFileAtomically(path, serializeBackupMedia(current));
     } catch (const std::system_error& e) {
-        failStatement(ctx, messages::writeFailed(path, windowsErrorFor(e.code(), path)), statementName);
+        failStatement(ctx, messages::writeFailed(path, windowsErrorFor(e.code(), path)),
+                      statementName);
     }
 
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ctx.sendInfo(3014, messages::successfullyProcessed(statementName, pages, seconds));
 }
 

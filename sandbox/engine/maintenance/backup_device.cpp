@@ -12,7 +12,8 @@ void failStatement(ExecContext& ctx, const SqlError& cause, const std::string& s
     throw messages::terminating(statementName);
 }
 
-BackupMedia readBackupDevice(ExecContext& ctx, const std::string& path, const std::string& statementName)
+BackupMedia readBackupDevice(ExecContext& ctx, const std::string& path,
+                             const std::string& statementName)
 {
     std::string bytes;
     if (const auto error = readWholeFile(path, bytes))
@@ -26,8 +27,8 @@ BackupMedia readBackupDevice(ExecContext& ctx, const std::string& path, const st
     }
 }
 
-const BackupSet& selectBackupSet(ExecContext& ctx, const BackupMedia& media, int position, const std::string& path,
-                                 const std::string& statementName)
+const BackupSet& selectBackupSet(ExecContext& ctx, const BackupMedia& media, int position,
+                                 const std::string& path, const std::string& statementName)
 {
     if (const auto* set = media.find(position))
         return *set;

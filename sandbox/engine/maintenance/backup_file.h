@@ -30,10 +30,10 @@ struct BackupFileEntry
 
 struct BackupSet
 {
-    int position = 1;           // FILE = n
-    int backupType = 1;         // 1 = full database
-    std::string name;           // NAME = ...
-    std::string description;    // DESCRIPTION = ...
+    int position = 1;        // FILE = n
+    int backupType = 1;      // 1 = full database
+    std::string name;        // NAME = ...
+    std::string description; // DESCRIPTION = ...
     std::string userName;
     std::string serverName;
     std::string machineName;

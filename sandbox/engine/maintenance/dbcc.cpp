@@ -46,7 +46,8 @@ struct ShrinkRow
 std::vector<ShrinkRow> shrinkResult(const storage::Database& db, int percent, bool keepSize)
 {
     const int64_t used = static_cast<int64_t>(dataPagesFor(storage::serializeDatabase(db).size()));
-    const int64_t allocated = static_cast<int64_t>(dataFileSizeBytes(static_cast<uint64_t>(used)) / 8192);
+    const int64_t allocated =
+        static_cast<int64_t>(dataFileSizeBytes(static_cast<uint64_t>(used)) / 8192);
     const int64_t minimum = std::min<int64_t>(288, used);
     int64_t target = percent >= 100 ? allocated : used * 100 / (100 - percent);
     target = std::clamp(target, std::max(minimum, used), allocated);
@@ -78,7 +79,8 @@ void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContex
     const auto rows = shrinkResult(*db, percent, s.noTruncate);
     ctx.request().setCommand("DbccFilesCompact"); // what SQL Server shows while a shrink runs
     db = nullptr;
-    SteppedProgress progress(ctx, std::nullopt, durationForPages(static_cast<uint64_t>(rows.front().usedPages)));
+    SteppedProgress progress(ctx, std::nullopt,
+                             durationForPages(static_cast<uint64_t>(rows.front().usedPages)));
     if (!progress.advanceTo(100))
         return;
     if (auto* again = ctx.instance().findById(databaseId))
@@ -93,8 +95,9 @@ void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContex
         {"EstimatedPages", SqlType::Int, 0, 0, 0, true},
     });
     for (const auto& row : rows)
-        ctx.sink().row({Value{int64_t{databaseId}}, Value{int64_t{row.fileId}}, Value{row.currentSize},
-                        Value{row.minimumSize}, Value{row.usedPages}, Value{row.estimatedPages}});
+        ctx.sink().row({Value{int64_t{databaseId}}, Value{int64_t{row.fileId}},
+                        Value{row.currentSize}, Value{row.minimumSize}, Value{row.usedPages},
+                        Value{row.estimatedPages}});
     ctx.setRowCount(rows.size());
     if (!s.noInfoMsgs)
         ctx.sendInfo(2528, messages::dbccCompleted);
@@ -124,8 +127,8 @@ void executeCheckCatalog(const sql::DbccCheckCatalogStatement& s, ExecContext& c
             objectIds.push_back(2073058421);
         for (const int id : objectIds) {
             const std::string objectId = "object_id=" + std::to_string(id);
-            ctx.sendError(messages::catalogAttributeMismatch(objectId, objectId + ",column_id=1", "columns", objectId,
-                                                             "objects"));
+            ctx.sendError(messages::catalogAttributeMismatch(objectId, objectId + ",column_id=1",
+                                                             "columns", objectId, "objects"));
         }
     }
     if (!s.noInfoMsgs)

@@ -28,7 +28,8 @@ SqlError mediaIncorrectlyFormed(const std::string& path)
 SqlError cannotFindFileId(int position, const std::string& path)
 {
     return SqlError(4038, 16, 1,
-                    "Cannot find file ID " + std::to_string(position) + " on device '" + path + "'.");
+                    "Cannot find file ID " + std::to_string(position) + " on device '" + path +
+                        "'.");
 }
 
 SqlError writeFailed(const std::string& path, int windowsCode)
@@ -38,33 +39,39 @@ SqlError writeFailed(const std::string& path, int windowsCode)
 
 SqlError databaseRestoring(const std::string& database)
 {
-    return SqlError(927, 14, 2, "Database '" + database + "' cannot be opened. It is in the middle of a restore.");
+    return SqlError(927, 14, 2,
+                    "Database '" + database +
+                        "' cannot be opened. It is in the middle of a restore.");
 }
 
 SqlError databaseInaccessible(const std::string& database)
 {
-    return SqlError(945, 14, 2,
-                    "Database '" + database +
-                        "' cannot be opened due to inaccessible files or insufficient memory or disk space.  "
-                        "See the SQL Server errorlog for details.");
+    return SqlError(
+        945, 14, 2,
+        "Database '" + database +
+            "' cannot be opened due to inaccessible files or insufficient memory or disk space.  "
+            "See the SQL Server errorlog for details.");
 }
 
 SqlError tempdbNotAllowed()
 {
-    return SqlError(3147, 16, 3, "Backup and restore operations are not allowed on database tempdb.");
+    return SqlError(3147, 16, 3,
+                    "Backup and restore operations are not allowed on database tempdb.");
 }
 
 SqlError logBackupNotAllowed(const std::string& statementName)
 {
-    return SqlError(4208, 16, 1,
-                    "The statement " + statementName +
-                        " is not allowed while the recovery model is SIMPLE. Use BACKUP DATABASE or "
-                        "change the recovery model using ALTER DATABASE.");
+    return SqlError(
+        4208, 16, 1,
+        "The statement " + statementName +
+            " is not allowed while the recovery model is SIMPLE. Use BACKUP DATABASE or "
+            "change the recovery model using ALTER DATABASE.");
 }
 
 SqlError restorePermission(const std::string& database)
 {
-    return SqlError(3110, 14, 1, "User does not have permission to RESTORE database '" + database + "'.");
+    return SqlError(3110, 14, 1,
+                    "User does not have permission to RESTORE database '" + database + "'.");
 }
 
 SqlError createDatabasePermission()
@@ -74,7 +81,8 @@ SqlError createDatabasePermission()
 
 SqlError exclusiveAccess()
 {
-    return SqlError(3101, 16, 1, "Exclusive access could not be obtained because the database is in use.");
+    return SqlError(3101, 16, 1,
+                    "Exclusive access could not be obtained because the database is in use.");
 }
 
 SqlError inUseByThisSession(const std::string& statementName, const std::string& database)
@@ -88,8 +96,8 @@ SqlError inUseByThisSession(const std::string& statementName, const std::string&
 SqlError differentDatabase(const std::string& existing)
 {
     return SqlError(3154, 16, 4,
-                    "The backup set holds a backup of a database other than the existing '" + existing +
-                        "' database.");
+                    "The backup set holds a backup of a database other than the existing '" +
+                        existing + "' database.");
 }
 
 SqlError logicalFileNotInDatabase(const std::string& logical, const std::string& database)
@@ -102,13 +110,14 @@ SqlError logicalFileNotInDatabase(const std::string& logical, const std::string&
 SqlError fileInUse(const std::string& path, const std::string& database)
 {
     return SqlError(1834, 16, 1,
-                    "The file '" + path + "' cannot be overwritten.  It is being used by database '" +
-                        database + "'.");
+                    "The file '" + path +
+                        "' cannot be overwritten.  It is being used by database '" + database +
+                        "'.");
 }
 
-SqlError cannotRestoreFile(const std::string& logical, const std::string& path)
+SqlError cannotRestoreFile(const std::string& logical, const std::string& path, uint8_t state)
 {
-    return SqlError(3156, 16, 4,
+    return SqlError(3156, 16, state,
                     "File '" + logical + "' cannot be restored to '" + path +
                         "'. Use WITH MOVE to identify a valid location for the file.");
 }
@@ -116,16 +125,18 @@ SqlError cannotRestoreFile(const std::string& logical, const std::string& path)
 SqlError directoryLookupFailed(const std::string& path, int windowsCode)
 {
     return SqlError(5133, 16, 1,
-                    "Directory lookup for the file \"" + path + "\" failed with the operating system error " +
-                        osErrorText(windowsCode) + ".");
+                    "Directory lookup for the file \"" + path +
+                        "\" failed with the operating system error " + osErrorText(windowsCode) +
+                        ".");
 }
 
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path)
 {
-    return SqlError(3142, 16, 1,
-                    "File \"" + logical + "\" cannot be restored over the existing \"" + path +
-                        "\". Reissue the RESTORE statement using WITH REPLACE to overwrite pre-existing "
-                        "files, or WITH MOVE to identify an alternate location.");
+    return SqlError(
+        3142, 16, 1,
+        "File \"" + logical + "\" cannot be restored over the existing \"" + path +
+            "\". Reissue the RESTORE statement using WITH REPLACE to overwrite pre-existing "
+            "files, or WITH MOVE to identify an alternate location.");
 }
 
 SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
@@ -165,11 +176,12 @@ SqlError notPrimaryFile(const std::string& path)
 
 SqlError filesDoNotMatch()
 {
-    return SqlError(5173, 16, 1,
-                    "One or more files do not match the primary file of the database. If you are "
-                    "attempting to attach a database, retry the operation with the correct files.  If "
-                    "this is an existing database, the file may be corrupted and should be restored "
-                    "from a backup.");
+    return SqlError(
+        5173, 16, 1,
+        "One or more files do not match the primary file of the database. If you are "
+        "attempting to attach a database, retry the operation with the correct files.  If "
+        "this is an existing database, the file may be corrupted and should be restored "
+        "from a backup.");
 }
 
 SqlError couldNotOpenNewDatabase(const std::string& database)
@@ -185,7 +197,8 @@ SqlError attachOfRestoringDatabase()
 
 SqlError primaryFileRequired()
 {
-    return SqlError(1829, 16, 1, "The FOR ATTACH option requires that at least the primary file be specified.");
+    return SqlError(1829, 16, 1,
+                    "The FOR ATTACH option requires that at least the primary file be specified.");
 }
 
 SqlError objectNotFound(const std::string& name)
@@ -203,34 +216,40 @@ SqlError indexNotFound(const std::string& name)
 SqlError dbccTableNotFound(const std::string& name)
 {
     return SqlError(2501, 16, 45,
-                    "Cannot find a table or object with the name \"" + name + "\". Check the system catalog.");
+                    "Cannot find a table or object with the name \"" + name +
+                        "\". Check the system catalog.");
 }
 
 SqlError dbccPermission(const std::string& login, const std::string& command)
 {
-    return SqlError(2571, 14, 3, "User '" + login + "' does not have permission to run DBCC " + command + ".");
+    return SqlError(2571, 14, 3,
+                    "User '" + login + "' does not have permission to run DBCC " + command + ".");
 }
 
 SqlError dbccDatabaseNotFound(const std::string& name)
 {
-    return SqlError(2520, 16, 1,
-                    "Could not find database '" + name +
-                        "'. The database either does not exist, or was dropped before a statement tried "
-                        "to use it. Verify if the database exists by querying the sys.databases catalog view.");
+    return SqlError(
+        2520, 16, 1,
+        "Could not find database '" + name +
+            "'. The database either does not exist, or was dropped before a statement tried "
+            "to use it. Verify if the database exists by querying the sys.databases catalog view.");
 }
 
 SqlError dbccIncorrectStatement()
 {
     return SqlError(2526, 16, 3,
-                    "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax and options.");
+                    "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax "
+                    "and options.");
 }
 
-SqlError catalogAttributeMismatch(const std::string& attribute, const std::string& row, const std::string& view,
-                                  const std::string& matchingRow, const std::string& matchingView)
+SqlError catalogAttributeMismatch(const std::string& attribute, const std::string& row,
+                                  const std::string& view, const std::string& matchingRow,
+                                  const std::string& matchingView)
 {
     return SqlError(3853, 16, 1,
                     "Attribute (" + attribute + ") of row (" + row + ") in sys." + view +
-                        " does not have a matching row (" + matchingRow + ") in sys." + matchingView + ".");
+                        " does not have a matching row (" + matchingRow + ") in sys." +
+                        matchingView + ".");
 }
 
 std::string percentProcessed(int percent)
@@ -238,10 +257,11 @@ std::string percentProcessed(int percent)
     return std::to_string(percent) + " percent processed.";
 }
 
-std::string processedPages(uint64_t pages, const std::string& database, const std::string& logical, int position)
+std::string processedPages(uint64_t pages, const std::string& database, const std::string& logical,
+                           int position)
 {
-    return "Processed " + std::to_string(pages) + " pages for database '" + database + "', file '" + logical +
-           "' on file " + std::to_string(position) + ".";
+    return "Processed " + std::to_string(pages) + " pages for database '" + database + "', file '" +
+           logical + "' on file " + std::to_string(position) + ".";
 }
 
 std::string successfullyProcessed(const std::string& statementName, uint64_t pages, double seconds)
@@ -250,7 +270,8 @@ std::string successfullyProcessed(const std::string& statementName, uint64_t pag
         seconds = 0.001;
     const double megabytes = static_cast<double>(pages) * 8192.0 / 1048576.0;
     char buffer[128];
-    std::snprintf(buffer, sizeof buffer, " successfully processed %llu pages in %.3f seconds (%.3f MB/sec).",
+    std::snprintf(buffer, sizeof buffer,
+                  " successfully processed %llu pages in %.3f seconds (%.3f MB/sec).",
                   static_cast<unsigned long long>(pages), seconds, megabytes / seconds);
     return statementName + buffer;
 }

@@ -13,53 +13,54 @@ namespace sandbox::maintenance::messages {
 // RESTORE FILELIST, RESTORE HEADERONLY, VERIFY DATABASE ...). Always the last error.
 SqlError terminating(const std::string& statementName);
 
-SqlError cannotOpenBackupDevice(const std::string& path, int windowsCode);   // 3201
-SqlError mediaIncorrectlyFormed(const std::string& path);                    // 3241
-SqlError cannotFindFileId(int position, const std::string& path);            // 4038
-SqlError writeFailed(const std::string& path, int windowsCode);           // 3202
-SqlError databaseRestoring(const std::string& database);                     // 927
-SqlError databaseInaccessible(const std::string& database);                  // 945
-SqlError tempdbNotAllowed();                                                 // 3147
-SqlError logBackupNotAllowed(const std::string& statementName);              // 4208
-SqlError restorePermission(const std::string& database);                     // 3110
-SqlError createDatabasePermission();                                         // 262 in master
-SqlError exclusiveAccess();                                                  // 3101
+SqlError cannotOpenBackupDevice(const std::string& path, int windowsCode); // 3201
+SqlError mediaIncorrectlyFormed(const std::string& path);                  // 3241
+SqlError cannotFindFileId(int position, const std::string& path);          // 4038
+SqlError writeFailed(const std::string& path, int windowsCode);            // 3202
+SqlError databaseRestoring(const std::string& database);                   // 927
+SqlError databaseInaccessible(const std::string& database);                // 945
+SqlError tempdbNotAllowed();                                               // 3147
+SqlError logBackupNotAllowed(const std::string& statementName);            // 4208
+SqlError restorePermission(const std::string& database);                   // 3110
+SqlError createDatabasePermission();                                       // 262 in master
+SqlError exclusiveAccess();                                                // 3101
 SqlError inUseByThisSession(const std::string& statementName, const std::string& database); // 3102
-SqlError differentDatabase(const std::string& existing);                     // 3154
+SqlError differentDatabase(const std::string& existing);                                    // 3154
 SqlError logicalFileNotInDatabase(const std::string& logical, const std::string& database); // 3234
-SqlError fileInUse(const std::string& path, const std::string& database);    // 1834
-SqlError cannotRestoreFile(const std::string& logical, const std::string& path); // 3156
-SqlError directoryLookupFailed(const std::string& path, int windowsCode);    // 5133
-SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path); // 3142
+SqlError fileInUse(const std::string& path, const std::string& database);                   // 1834
+// 3156: state 4 after 1834, state 3 after a failed directory lookup.
+SqlError cannotRestoreFile(const std::string& logical, const std::string& path, uint8_t state = 4);
+SqlError directoryLookupFailed(const std::string& path, int windowsCode);                   // 5133
+SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path);    // 3142
 SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
-                          const std::string& second, int secondId);          // 3176
-SqlError createFileFailed(const std::string& path, int windowsCode);         // 5123
-SqlError planningProblems();                                                 // 3119
-SqlError cannotOpenPhysicalFile(const std::string& path, int windowsCode);   // 5120
-SqlError notPrimaryFile(const std::string& path);                            // 5171
-SqlError filesDoNotMatch();                                                  // 5173
-SqlError couldNotOpenNewDatabase(const std::string& database);               // 1813
-SqlError attachOfRestoringDatabase();                                        // 1824
-SqlError primaryFileRequired();                                              // 1829
-SqlError objectNotFound(const std::string& name);                            // 1088
-SqlError indexNotFound(const std::string& name);                             // 2727
-SqlError dbccTableNotFound(const std::string& name);                         // 2501
+                          const std::string& second, int secondId);            // 3176
+SqlError createFileFailed(const std::string& path, int windowsCode);           // 5123
+SqlError planningProblems();                                                   // 3119
+SqlError cannotOpenPhysicalFile(const std::string& path, int windowsCode);     // 5120
+SqlError notPrimaryFile(const std::string& path);                              // 5171
+SqlError filesDoNotMatch();                                                    // 5173
+SqlError couldNotOpenNewDatabase(const std::string& database);                 // 1813
+SqlError attachOfRestoringDatabase();                                          // 1824
+SqlError primaryFileRequired();                                                // 1829
+SqlError objectNotFound(const std::string& name);                              // 1088
+SqlError indexNotFound(const std::string& name);                               // 2727
+SqlError dbccTableNotFound(const std::string& name);                           // 2501
 SqlError dbccPermission(const std::string& login, const std::string& command); // 2571
-SqlError dbccDatabaseNotFound(const std::string& name);                      // 2520
-SqlError dbccIncorrectStatement();                                           // 2526
+SqlError dbccDatabaseNotFound(const std::string& name);                        // 2520
+SqlError dbccIncorrectStatement();                                             // 2526
 SqlError catalogAttributeMismatch(const std::string& attribute, const std::string& row,
                                   const std::string& view, const std::string& matchingRow,
-                                  const std::string& matchingView);          // 3853
+                                  const std::string& matchingView); // 3853
 
 // Informational texts (severity 10, sent as class 0).
-std::string percentProcessed(int percent);                                   // 3211
+std::string percentProcessed(int percent); // 3211
 std::string processedPages(uint64_t pages, const std::string& database, const std::string& logical,
-                           int position);                                    // 4035
+                           int position); // 4035
 std::string successfullyProcessed(const std::string& statementName, uint64_t pages,
-                                  double seconds);                           // 3014
-std::string backupSetValid(int position);                                    // 3262
+                                  double seconds); // 3014
+std::string backupSetValid(int position);          // 3262
 inline constexpr const char* dbccCompleted =
     "DBCC execution completed. If DBCC printed error messages, contact your system administrator.";
-std::string checkcatalogOnTempdb();                                          // 5230
+std::string checkcatalogOnTempdb(); // 5230
 
 } // namespace sandbox::maintenance::messages

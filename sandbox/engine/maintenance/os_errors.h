@@ -10,13 +10,14 @@
 
 namespace sandbox::maintenance {
 
-enum WindowsError : int {
-    FileNotFound = 2,    // "The system cannot find the file specified."
-    PathNotFound = 3,    // "The system cannot find the path specified."
-    AccessDenied = 5,    // "Access is denied."
+enum WindowsError : int
+{
+    FileNotFound = 2,      // "The system cannot find the file specified."
+    PathNotFound = 3,      // "The system cannot find the path specified."
+    AccessDenied = 5,      // "Access is denied."
     SharingViolation = 32, // the file is open in another process (another database's file)
-    HandleEof = 38,      // "Reached the end of the file."
-    DiskFull = 112,      // "There is not enough space on the disk."
+    HandleEof = 38,        // "Reached the end of the file."
+    DiskFull = 112,        // "There is not enough space on the disk."
 };
 
 // "3(The system cannot find the path specified.)"

@@ -6,7 +6,8 @@
 
 namespace sandbox::maintenance {
 
-SteppedProgress::SteppedProgress(ExecContext& ctx, std::optional<int> stats, std::chrono::milliseconds total)
+SteppedProgress::SteppedProgress(ExecContext& ctx, std::optional<int> stats,
+                                 std::chrono::milliseconds total)
     : m_ctx(ctx), m_stats(stats.value_or(0)), m_stepDuration(0)
 {
     if (m_stats > 0) {
@@ -25,7 +26,8 @@ bool SteppedProgress::advanceTo(int percent)
         m_percent = std::min(m_percent + m_step, percent);
         m_ctx.request().setPercentComplete(static_cast<float>(m_percent));
         bool reported = false;
-        if (m_stats > 0 && m_percent >= m_nextReport) {
+        // "100 percent processed." always ends the run, whatever the interval.
+        if (m_stats > 0 && (m_percent >= m_nextReport || m_percent == 100)) {
             m_ctx.sendProgress(3211, messages::percentProcessed(m_percent));
             while (m_nextReport <= m_percent)
                 m_nextReport += m_stats;

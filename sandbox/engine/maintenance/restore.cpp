@@ -41,14 +41,16 @@ fs::path normalisedForCompare(const fs::path& p)
 }
 
 // Where each file of the set goes: its MOVE target, or the path recorded in the backup.
-std::vector<PlannedFile> planFiles(ExecContext& ctx, const sql::RestoreStatement& s, const BackupSet& set)
+std::vector<PlannedFile> planFiles(ExecContext& ctx, const sql::RestoreStatement& s,
+                                   const BackupSet& set)
 {
     for (const auto& move : s.moves) {
         bool known = false;
         for (const auto& file : set.files)
             known = known || text::equalsIgnoreCase(file.logicalName, move.logicalName);
         if (!known)
-            failStatement(ctx, messages::logicalFileNotInDatabase(move.logicalName, s.database), statementName);
+            failStatement(ctx, messages::logicalFileNotInDatabase(move.logicalName, s.database),
+                          statementName);
     }
     std::vector<PlannedFile> plan;
     for (const auto& file : set.files) {
@@ -73,12 +75,12 @@ std::vector<SqlError> planningProblems(ExecContext& ctx, const std::vector<Plann
         std::error_code ec;
         if (!fs::is_directory(planned.target.parent_path(), ec)) {
             problems.push_back(messages::directoryLookupFailed(path, PathNotFound));
-            problems.push_back(messages::cannotRestoreFile(logical, path));
+            problems.push_back(messages::cannotRestoreFile(logical, path, 3));
             continue;
         }
         if (fs::is_directory(planned.target, ec)) {
             problems.push_back(messages::createFileFailed(path, AccessDenied));
-            problems.push_back(messages::cannotRestoreFile(logical, path));
+            problems.push_back(messages::cannotRestoreFile(logical, path, 3));
             continue;
         }
         const auto* owner = ctx.instance().ownerOfPath(planned.target);
@@ -114,26 +116,31 @@ void recoverOnly(const sql::RestoreStatement& s, ExecContext& ctx)
     const auto started = std::chrono::steady_clock::now();
     storage::Database* db = ctx.instance().find(s.database);
     if (!ctx.session().sysadmin)
-        failStatement(ctx, db ? messages::restorePermission(db->name) : messages::createDatabasePermission(),
-                      statementName);
+        failStatement(
+            ctx, db ? messages::restorePermission(db->name) : messages::createDatabasePermission(),
+            statementName);
     if (!db)
-        failStatement(ctx,
-                      SqlError(3118, 16, 1,
-                               "The database \"" + s.database +
-                                   "\" does not exist. RESTORE can only create a database when restoring "
-                                   "either a full backup or a file backup of the primary file."),
-                      statementName);
+        failStatement(
+            ctx,
+            SqlError(3118, 16, 1,
+                     "The database \"" + s.database +
+                         "\" does not exist. RESTORE can only create a database when restoring "
+                         "either a full backup or a file backup of the primary file."),
+            statementName);
     if (db->state == storage::DatabaseState::Restoring && s.recovery) {
         db->state = storage::DatabaseState::Online;
         ctx.instance().save(*db);
     } else if (db->state != storage::DatabaseState::Restoring) {
-        failStatement(ctx,
-                      SqlError(3117, 16, 4,
-                               "The log or differential backup cannot be restored because no files are ready to "
-                               "rollforward."),
-                      statementName);
+        failStatement(
+            ctx,
+            SqlError(
+                3117, 16, 4,
+                "The log or differential backup cannot be restored because no files are ready to "
+                "rollforward."),
+            statementName);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ctx.sendInfo(3014, messages::successfullyProcessed(statementName, 0, seconds));
 }
 
@@ -147,7 +154,9 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
 
     const storage::Database* target = ctx.instance().find(s.database);
     if (!ctx.session().sysadmin)
-        failStatement(ctx, target ? messages::restorePermission(target->name) : messages::createDatabasePermission(),
+        failStatement(ctx,
+                      target ? messages::restorePermission(target->name)
+                             : messages::createDatabasePermission(),
                       statementName);
 
     const std::string& device = s.disks.front();
@@ -157,15 +166,18 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     if (text::equalsIgnoreCase(s.database, "tempdb"))
         failStatement(ctx, messages::tempdbNotAllowed(), statementName);
     if (text::equalsIgnoreCase(s.database, "master"))
-        failStatement(ctx,
-                      SqlError(3108, 16, 1,
-                               "To restore the master database, the server must be running in single-user mode. "
-                               "For information about starting in single-user mode, see \"How to: Start an "
-                               "Instance of SQL Server (sqlservr.exe)\" in Books Online."),
-                      statementName);
+        failStatement(
+            ctx,
+            SqlError(
+                3108, 16, 1,
+                "To restore the master database, the server must be running in single-user mode. "
+                "For information about starting in single-user mode, see \"How to: Start an "
+                "Instance of SQL Server (sqlservr.exe)\" in Books Online."),
+            statementName);
     if (target) {
         if (text::equalsIgnoreCase(ctx.session().database, target->name))
-            failStatement(ctx, messages::inUseByThisSession("RESTORE", target->name), statementName);
+            failStatement(ctx, messages::inUseByThisSession("RESTORE", target->name),
+                          statementName);
         if (ctx.inUseByOtherSessions(target->name))
             failStatement(ctx, messages::exclusiveAccess(), statementName);
         if (!s.replace && !sameDatabase(set, *target))
@@ -190,7 +202,8 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     const int targetId = existed ? target->databaseId : 0;
     restored.databaseId = targetId; // 0: a new database gets the next free id
     restored.name = existed ? target->name : s.database;
-    restored.state = s.recovery ? storage::DatabaseState::Online : storage::DatabaseState::Restoring;
+    restored.state =
+        s.recovery ? storage::DatabaseState::Online : storage::DatabaseState::Restoring;
     restored.files.clear();
     for (const auto& planned : plan)
         restored.files.push_back(
@@ -216,15 +229,18 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
             ctx.instance().add(std::move(restored));
     } catch (const std::system_error& e) {
         const fs::path& failed = plan.front().target;
-        ctx.sendError(messages::createFileFailed(failed.string(), windowsErrorFor(e.code(), failed)));
+        ctx.sendError(
+            messages::createFileFailed(failed.string(), windowsErrorFor(e.code(), failed)));
         ctx.sendError(messages::cannotRestoreFile(plan.front().file->logicalName, failed.string()));
         failStatement(ctx, messages::planningProblems(), statementName);
     }
 
     const std::string databaseName = existed ? ctx.instance().findById(targetId)->name : s.database;
     for (const auto& file : set.files)
-        ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName, set.position));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        ctx.sendProgress(4035, messages::processedPages(file.pages, databaseName, file.logicalName,
+                                                        set.position));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ctx.sendInfo(3014, messages::successfullyProcessed(statementName, set.totalPages(), seconds));
 }
 

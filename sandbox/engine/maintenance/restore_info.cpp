@@ -17,10 +17,14 @@ using Guid = std::array<uint8_t, 16>;
 std::string statementNameFor(Kind kind)
 {
     switch (kind) {
-    case Kind::FileListOnly: return "RESTORE FILELIST";
-    case Kind::HeaderOnly: return "RESTORE HEADERONLY";
-    case Kind::VerifyOnly: return "VERIFY DATABASE";
-    case Kind::LabelOnly: return "RESTORE LABELONLY";
+    case Kind::FileListOnly:
+        return "RESTORE FILELIST";
+    case Kind::HeaderOnly:
+        return "RESTORE HEADERONLY";
+    case Kind::VerifyOnly:
+        return "VERIFY DATABASE";
+    case Kind::LabelOnly:
+        return "RESTORE LABELONLY";
     }
     return "RESTORE";
 }
@@ -267,13 +271,25 @@ std::vector<Column> labelColumns()
 std::vector<Value> labelRow(const BackupMedia& media)
 {
     const Guid base = media.sets.empty() ? Guid{} : media.sets.front().backupSetGuid;
-    const DateTimeValue date = media.sets.empty() ? storage::currentDateTime() : media.sets.front().startDate;
-    return {Value{},          guid(derivedGuid(base, 0x51)), integer(1), integer(1),
-            guid(derivedGuid(base, 0x52)), integer(1),         integer(0), Value{},
-            text("Microsoft SQL Server"), integer(4608), Value{date}, integer(1), integer(0)};
+    const DateTimeValue date =
+        media.sets.empty() ? storage::currentDateTime() : media.sets.front().startDate;
+    return {Value{},
+            guid(derivedGuid(base, 0x51)),
+            integer(1),
+            integer(1),
+            guid(derivedGuid(base, 0x52)),
+            integer(1),
+            integer(0),
+            Value{},
+            text("Microsoft SQL Server"),
+            integer(4608),
+            Value{date},
+            integer(1),
+            integer(0)};
 }
 
-void sendResult(ExecContext& ctx, const std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows)
+void sendResult(ExecContext& ctx, const std::vector<Column>& columns,
+                const std::vector<std::vector<Value>>& rows)
 {
     ctx.sink().beginResult(columns);
     for (const auto& row : rows)
@@ -304,7 +320,8 @@ void executeRestoreInfo(const sql::RestoreInfoStatement& s, ExecContext& ctx)
         break;
     }
     case Kind::FileListOnly: {
-        const BackupSet& set = selectBackupSet(ctx, media, s.file.value_or(1), device, statementName);
+        const BackupSet& set =
+            selectBackupSet(ctx, media, s.file.value_or(1), device, statementName);
         std::vector<std::vector<Value>> rows;
         for (const auto& file : set.files)
             rows.push_back(fileListRow(set, file));
@@ -312,7 +329,8 @@ void executeRestoreInfo(const sql::RestoreInfoStatement& s, ExecContext& ctx)
         break;
     }
     case Kind::VerifyOnly: {
-        const BackupSet& set = selectBackupSet(ctx, media, s.file.value_or(1), device, statementName);
+        const BackupSet& set =
+            selectBackupSet(ctx, media, s.file.value_or(1), device, statementName);
         try {
             (void)storage::deserializeDatabase(set.databaseBytes);
         } catch (const storage::FormatError&) {
@@ -321,7 +339,9 @@ void executeRestoreInfo(const sql::RestoreInfoStatement& s, ExecContext& ctx)
         ctx.sendInfo(3262, messages::backupSetValid(set.position));
         break;
     }
-    case Kind::LabelOnly: sendResult(ctx, labelColumns(), {labelRow(media)}); break;
+    case Kind::LabelOnly:
+        sendResult(ctx, labelColumns(), {labelRow(media)});
+        break;
     }
 }
 

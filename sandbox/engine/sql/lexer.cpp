@@ -76,7 +76,8 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
                 }
             }
             if (depth != 0)
-                return {SqlError(113, 15, 1, "Missing end comment mark '*/'.")};
+                return {
+                    SqlError(113, 15, 1, "Missing end comment mark '*/'.").atLine(lineAt(s, i))};
             i = j;
             continue;
         }
@@ -104,7 +105,8 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
                 value.push_back(s[j++]);
             }
             if (!closed)
-                return {errors::unclosedQuote(value), errors::syntaxNear(value)};
+                return {errors::unclosedQuote(value).atLine(t.line),
+                        errors::syntaxNear(value).atLine(t.line)};
             t.text = std::move(value);
             t.end = j;
             tokens.push_back(std::move(t));
@@ -130,9 +132,10 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
                 value.push_back(s[j++]);
             }
             if (!closed)
-                return {errors::unclosedQuote(value), errors::syntaxNear(value)};
+                return {errors::unclosedQuote(value).atLine(t.line),
+                        errors::syntaxNear(value).atLine(t.line)};
             if (text::codePointCount(value) > maxIdentifierLength)
-                return {tooLong(value)};
+                return {tooLong(value).atLine(t.line)};
             t.kind = Token::Kind::QuotedIdentifier;
             t.text = std::move(value);
             t.end = j;
@@ -187,7 +190,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             t.kind = global ? Token::Kind::GlobalVariable : Token::Kind::Variable;
             t.text = std::string(s.substr(i, j - i));
             if (text::codePointCount(t.text) > maxIdentifierLength)
-                return {tooLong(t.text)};
+                return {tooLong(t.text).atLine(t.line)};
             t.end = j;
             tokens.push_back(std::move(t));
             i = j;
@@ -200,7 +203,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             t.kind = Token::Kind::Identifier;
             t.text = std::string(s.substr(i, j - i));
             if (text::codePointCount(t.text) > maxIdentifierLength)
-                return {tooLong(t.text)};
+                return {tooLong(t.text).atLine(t.line)};
             t.end = j;
             tokens.push_back(std::move(t));
             i = j;
@@ -222,7 +225,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
         static const std::string_view single = "(),.;=<>+-*/%~&|^!:{}";
         if (single.find(static_cast<char>(c)) == std::string_view::npos) {
             // A character T-SQL has no use for (a stray ']' or '`', control characters...).
-            return {errors::syntaxNear(std::string(1, static_cast<char>(c)))};
+            return {errors::syntaxNear(std::string(1, static_cast<char>(c))).atLine(t.line)};
         }
         t.text = std::string(1, static_cast<char>(c));
         t.end = i + 1;

@@ -28,7 +28,9 @@ ParseResult parseBatch(std::string_view batch)
     try {
         Parser parser(batch, std::move(tokens));
         result.statements = parser.parseAll();
-    } catch (const SqlError& error) {
+    } catch (SqlError& error) {
+        if (error.line() == 0)
+            error.atLine(1);
         result.errors.push_back(error);
         result.statements.clear();
     }
@@ -89,10 +91,10 @@ void Parser::fail(const Token& token) const
         t = &m_tokens.back();
     }
     if (t->kind == Token::Kind::Identifier && isReservedKeyword(t->text))
-        throw errors::syntaxNearKeyword(t->text);
+        throw errors::syntaxNearKeyword(t->text).atLine(t->line);
     if (t->kind == Token::Kind::Binary)
-        throw errors::syntaxNear("0x" + t->text);
-    throw errors::syntaxNear(t->text);
+        throw errors::syntaxNear("0x" + t->text).atLine(t->line);
+    throw errors::syntaxNear(t->text).atLine(t->line);
 }
 
 std::string Parser::parseName()

@@ -89,11 +89,6 @@ QString shrinkFailed(const QString& lastError)
     return QStringLiteral("收缩数据库文件失败.失败原因:") + lastError + crLf + crLf;
 }
 
-QString integrityCheckFailed(const QString& lastError)
-{
-    return QStringLiteral("数据库结构完整性检查失败.失败原因:") + lastError + crLf + crLf;
-}
-
 QString checkpointFailed(const QString& lastError)
 {
     return QStringLiteral("写入检查点失败.失败原因:") + lastError + crLf + crLf;

@@ -49,7 +49,6 @@ QString checkDatabaseMissing(const QString& databaseName);
 QString databaseListFailed(const QString& lastError);
 QString tableListFailed(const QString& lastError);
 QString shrinkFailed(const QString& lastError);
-QString integrityCheckFailed(const QString& lastError);
 QString checkpointFailed(const QString& lastError);
 
 } // namespace corvane::texts

@@ -125,8 +125,12 @@ CheckRunResult runChecks(ServerSession& session, const CheckRunRequest& request,
                                ? texts::integrityNormal
                                : texts::integrityAbnormal(joinMessageTexts(messages, true)));
         } catch (const ServerError& error) {
-            result.stepErrors.append(error.lastErrorText());
-            report.prepend(texts::integrityCheckFailed(error.lastErrorText()));
+            // The check raises what it finds as errors: that is its text, and abnormal.
+            result.integrityClean = false;
+            const QString text = error.messages().empty()
+                                     ? error.lastErrorText()
+                                     : joinMessageTexts(error.messages(), true);
+            report.prepend(texts::integrityAbnormal(text));
         }
     }
 

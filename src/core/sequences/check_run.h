@@ -37,8 +37,8 @@ struct CheckRunResult
     int tablesFailed = 0;
     std::optional<bool> integrityClean; // set when the catalog was checked
     // LastError texts of the steps other than a table's rebuild that failed (the
-    // database listing, the table listing, the shrink, the catalog check, the
-    // checkpoint).
+    // database listing, the table listing, the shrink, the checkpoint). A catalog check
+    // that raises errors has found something: integrityClean false, its text in the report.
     QStringList stepErrors;
 
     // Every step ran and succeeded, and the catalog (when checked) was clean.

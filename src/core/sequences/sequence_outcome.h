@@ -42,7 +42,8 @@ struct SequenceOutcome
 {
     OutcomeKind kind = OutcomeKind::Succeeded;
     Refusal refusal = Refusal::None;
-    // The Chinese text of the success or the refusal; empty on failure.
+    // The Chinese text of the success or the refusal; on failure empty, or the sequence's own
+    // failure message where it has one (attach).
     QString message;
     // The server's error on failure.
     std::optional<ServerError> error;
