@@ -85,26 +85,23 @@ Login7Request parseLogin7(const std::vector<uint8_t>& payload)
     if (!fieldBytes(payload, length, 78, 1).empty())
         r.integratedSecurity = true;
     (void)fieldBytes(payload, length, 82, 2);
-    if (length >= 94 && payload.size() >= 94)
+    // ChangePassword exists from 7.2 on; before that these bytes are already variable data.
+    if (r.tdsVersion >= 0x72000000 && length >= 94)
         (void)fieldBytes(payload, length, 86, 2);
     return r;
 }
 
 uint32_t negotiatedTdsVersion(uint32_t clientVersion)
 {
-    constexpr uint32_t known[] = {0x71000001, 0x72090002, 0x730A0003, 0x730B0003, 0x74000004};
-    for (uint32_t v : known) {
-        if (v == clientVersion)
-            return v;
-    }
-    if (clientVersion > 0x74000004 || clientVersion < 0x71000001)
-        return 0x74000004;
+    // Tokens are always encoded the 7.2+ way (8-byte row counts, 4-byte user types), so an
+    // older client is answered with 7.2; FreeTDS then switches to the server's version.
+    constexpr uint32_t known[] = {0x72090002, 0x730A0003, 0x730B0003, 0x74000004};
     uint32_t best = known[0];
     for (uint32_t v : known) {
-        if (v < clientVersion)
+        if (v <= clientVersion)
             best = v;
     }
-    return best;
+    return clientVersion > 0x74000004 ? 0x74000004 : best;
 }
 
 } // namespace sandbox::tds

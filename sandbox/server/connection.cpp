@@ -139,6 +139,9 @@ void Connection::requestStop()
     m_stopRequested = true;
     m_cancel = true;
     push({std::nullopt});
+    // Nothing to finish before the login completes: do not wait for the client.
+    if (!m_loginDone)
+        abort();
 }
 
 void Connection::run()
@@ -241,6 +244,7 @@ bool Connection::login()
     m_out.setPacketSize(packetSize);
     setReceiveTimeout(m_fd, 0);
     m_engineKnowsSession = true;
+    m_loginDone = true;
     return m_out.healthy();
 }
 
@@ -443,7 +447,11 @@ void Connection::handleBatch(const tds::ClientMessage& message)
     if (m_context.statementLog.enabled())
         m_context.statementLog.write(record);
 
-    if (dropped)
+    // A batch cut short by the server's own stop ends like a dropped link, so the client does
+    // not take it for complete.
+    const bool stoppedByServer =
+        !attention && outcome.kind == BatchOutcome::Cancelled && m_stopRequested;
+    if (dropped || stoppedByServer)
         abort(); // at once: the client sees the link fail mid-statement
     else
         sink.finish(outcome, attention);

@@ -63,6 +63,7 @@ private:
     bool m_attentionReceived = false; // the client cancelled the active request
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_loginDone{false};
 };
 
 } // namespace sandbox

@@ -126,7 +126,7 @@ void BackupDialog::fillFromRegistryAndSetting()
         m_prompter.error(this, loaded.error->lastErrorText());
         return;
     }
-    m_folder->setText(loaded.folder);
+    m_folder->setText(loaded.folder.trimmed());
 }
 
 void BackupDialog::chooseAccountSet(int index)
@@ -172,7 +172,7 @@ bool BackupDialog::checkInputs()
 
 void BackupDialog::backUp()
 {
-    if (m_backingUp || !checkInputs())
+    if (!checkInputs())
         return;
 
     // Its result is not looked at: it has spoken on failure, and the backup then fails on the
@@ -219,8 +219,6 @@ void BackupDialog::closeSavingFolder()
 
 void BackupDialog::done(int result)
 {
-    if (m_backingUp)
-        return;
     QDialog::done(result);
 }
 

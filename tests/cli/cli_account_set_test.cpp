@@ -132,6 +132,21 @@ TEST_F(CliRestore, OverNeedsYesWithoutATerminal)
     EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.empty());
 }
 
+TEST_F(CliRestore, OverAsksOnATerminal)
+{
+    const QStringList arguments{QStringLiteral("restore"), QStringLiteral("--over"),
+                                QStringLiteral("乙公司"), backup};
+    const CliRun declined = bed.runOnTerminal(arguments, {"n\n"}, testing::kSaPassword);
+    EXPECT_EQ(declined.exitCode, 1) << declined.out.toStdString();
+    EXPECT_TRUE(declined.out.contains(QStringLiteral("覆盖账套 乙公司 (数据库 ZT_B) 吗? [y/N]")));
+    EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.empty());
+
+    const CliRun accepted = bed.runOnTerminal(arguments, {"y\n"}, testing::kSaPassword);
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.out.toStdString();
+    EXPECT_TRUE(accepted.out.contains(QStringLiteral("在原账套 乙公司 上恢复数据库成功!")));
+    EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.size(), 1u);
+}
+
 TEST_F(CliRestore, OverAMissingDatabaseOrABadFileFails)
 {
     bed.registerDirectly(QStringLiteral("ZT_GONE"), QStringLiteral("丙公司"));

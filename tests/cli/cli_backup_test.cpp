@@ -85,6 +85,13 @@ TEST_F(CliBackup, BackupFailuresCarryTheServersNumber)
                     .isEmpty());
 
     EXPECT_EQ(bed.run({QStringLiteral("backup"), QStringLiteral("甲公司")}).exitCode, 2);
+    // A name two account sets carry is not guessed at.
+    bed.registerDirectly(QStringLiteral("ZT001"), QStringLiteral("乙公司"));
+    const CliRun ambiguous = bed.run(
+        {QStringLiteral("backup"), QStringLiteral("乙公司"), QStringLiteral("--folder"), folder});
+    EXPECT_EQ(ambiguous.exitCode, 2);
+    EXPECT_TRUE(ambiguous.err.contains(QStringLiteral("ZT002, ZT001")))
+        << ambiguous.err.toStdString();
     EXPECT_EQ(bed.run({QStringLiteral("backup"), QStringLiteral("--folder"), folder}).exitCode, 2);
 }
 

@@ -148,5 +148,30 @@ TEST(CliPassword, NeverInTheArgumentListOrAnyOutput)
     EXPECT_FALSE(wrong.err.contains(secret));
 }
 
+TEST(CliPassword, AskedOnTheTerminalWithoutEcho)
+{
+    CliTestBed bed;
+    const CliRun run = bed.runOnTerminal({QStringLiteral("databases")}, {"Sandbox#Pwd1\n"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("sa 在 (Local) 上的密码: ")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("master")));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Sandbox#Pwd1"))) << run.out.toStdString();
+
+    const CliRun wrong = bed.runOnTerminal({QStringLiteral("databases")}, {"not-it\n"});
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.out.contains(QStringLiteral("18456")));
+    EXPECT_FALSE(wrong.out.contains(QStringLiteral("not-it")));
+}
+
+TEST(CliListing, AccountSetsListingFailure)
+{
+    CliTestBed bed;
+    bed.registerDirectly(QStringLiteral("ZT001"), QStringLiteral("甲"));
+    bed.sql("INSERT INTO ZTDB ([dbname],[ztname]) VALUES(N'ZT002', NULL)");
+    const CliRun run = bed.run({QStringLiteral("account-sets")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("错误号: 94"))) << run.err.toStdString();
+}
+
 } // namespace
 } // namespace corvane

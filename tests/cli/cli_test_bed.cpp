@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace corvane::testing {
 
 namespace {
@@ -145,6 +150,80 @@ CliRun CliTestBed::run(const QStringList& arguments, std::optional<QString> pass
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+namespace {
+
+// Everything the terminal shows until it has been quiet for `quietMs` (or the child closed it).
+QByteArray drain(int fd, int quietMs)
+{
+    QByteArray shown;
+    pollfd wait{fd, POLLIN, 0};
+    while (poll(&wait, 1, quietMs) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        shown.append(buffer, n);
+    }
+    return shown;
+}
+
+} // namespace
+
+CliRun CliTestBed::runOnTerminal(const QStringList& arguments, const QList<QByteArray>& typed,
+                                 std::optional<QString> password)
+{
+    std::vector<std::string> words{CORVANE_CLI_EXECUTABLE};
+    for (const QString& a : arguments)
+        words.push_back(a.toStdString());
+    std::vector<std::string> environment;
+    for (const QString& entry : QProcessEnvironment::systemEnvironment().toStringList()) {
+        if (!entry.startsWith(QStringLiteral("CORVANE_")))
+            environment.push_back(entry.toStdString());
+    }
+    environment.push_back("CORVANE_HOME=" + m_home.path().toStdString());
+    environment.push_back("CORVANE_LOCAL_SERVER=" + m_sandbox->serverAddress());
+    environment.push_back("CORVANE_DISCOVERY=127.0.0.1:" + std::to_string(m_sandbox->ssrpPort()));
+    if (password)
+        environment.push_back("CORVANE_PASSWORD=" + password->toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    CliRun run;
+    int terminal = -1;
+    const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid < 0) {
+        ADD_FAILURE() << "forkpty failed";
+        return run;
+    }
+    if (pid == 0) {
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    QByteArray shown;
+    for (const QByteArray& line : typed) {
+        // Type only once the prompt stands there (the echo is off by then).
+        for (int waited = 0; waited < 10000 && !shown.endsWith(": ") && !shown.endsWith("] ");
+             waited += 50)
+            shown += drain(terminal, 50);
+        if (write(terminal, line.constData(), static_cast<size_t>(line.size())) < 0)
+            ADD_FAILURE() << "cannot type on the terminal";
+    }
+    shown += drain(terminal, 5000);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    shown += drain(terminal, 50);
+    close(terminal);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = QString::fromUtf8(shown);
     return run;
 }
 

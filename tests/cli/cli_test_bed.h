@@ -69,6 +69,12 @@ public:
     CliRun run(const QStringList& arguments, std::optional<QString> password = kSaPassword,
                const QProcessEnvironment& extra = {});
 
+    // Runs corvane-cli on a pseudo-terminal of its own (its controlling terminal, standard input
+    // and both outputs); each of `typed` is written once a prompt (ending in ": " or "] ") stands
+    // there. Returns everything the terminal showed, in `out`.
+    CliRun runOnTerminal(const QStringList& arguments, const QList<QByteArray>& typed,
+                         std::optional<QString> password = std::nullopt);
+
     // A database with two tables in two schemas and an index each, made on the sandbox.
     void createSampleDatabase(const QString& name);
     // Registers an account set directly in ZTDB (creating the table from ztdb.sql when missing).

@@ -34,7 +34,8 @@ TEST_F(Faults, DroppedConnectionDuringBackupIsAnErrorAndTheNextCheckWorks)
         EXPECT_FALSE(e.lastErrorText().isEmpty());
         std::string all;
         for (const ServerMessage& m : e.messages())
-            all += m.sqlState.toStdString() + " " + std::to_string(m.number) + " " + m.text.toStdString() + "\n";
+            all += m.sqlState.toStdString() + " " + std::to_string(m.number) + " " +
+                   m.text.toStdString() + "\n";
         EXPECT_TRUE(e.sqlState().startsWith(QStringLiteral("08")) || e.number() != 0) << all;
     }
     EXPECT_TRUE(session.checkConnection()) << session.lastError().toStdString();

@@ -302,3 +302,46 @@ TEST_F(LimitedLogin, MaintenanceWithoutPermissionGivesThePermissionError)
         EXPECT_EQ(e.number(), 262);
     }
 }
+
+TEST_F(Operations, AttachAPairOfFilesReturnsTheServersMessages)
+{
+    // Files of a database that is not attached: copies made while the server is stopped.
+    const auto files = [&] {
+        const QString file = dataPath(QStringLiteral("zt.bak"));
+        server->backupDatabase(QStringLiteral("ZT001"), file);
+        return server->restoreFileListOnly(file);
+    }();
+    ASSERT_EQ(files.size(), 2u);
+    server.reset();
+    sandbox().stop();
+    const QString data = dataPath(QStringLiteral("attach_me.mdf"));
+    const QString log = dataPath(QStringLiteral("attach_me_log.ldf"));
+    ASSERT_TRUE(QFile::copy(files[0].physicalName, data));
+    ASSERT_TRUE(QFile::copy(files[1].physicalName, log));
+    sandbox().start();
+    server = connectSa();
+    try {
+        const QString text = runBlocking(
+            [&] { return server->attachDatabase(QStringLiteral("ZT_附加"), data, log); });
+        (void)text; // informational messages, if the server sends any
+        EXPECT_TRUE(server->listDatabases().contains(QStringLiteral("ZT_附加")));
+        EXPECT_EQ(setup("SELECT COUNT(*) FROM [dbo].[Voucher]", "ZT_附加").rows.at(0).at(0),
+                  std::optional<std::string>("2"));
+    } catch (const ServerError& e) {
+        // The same files as ZT001's database: a server may refuse the pair as a duplicate.
+        ADD_FAILURE() << e.lastErrorText().toStdString();
+    }
+}
+
+TEST_F(Operations, RunnerRethrowsTheServersErrorInTheCaller)
+{
+    try {
+        runBlocking([&] {
+            return server->backupDatabase(QStringLiteral("ZT001"),
+                                          dataPath(QStringLiteral("no/such/dir/x.bak")));
+        });
+        FAIL() << "expected the error to reach the caller";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.number(), 3201);
+    }
+}

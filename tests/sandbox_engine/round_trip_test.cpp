@@ -103,6 +103,19 @@ TEST_F(RoundTrip, HostileLiterals)
     EXPECT_EQ(r.result().columns[0].maxLength, -1);
 }
 
+TEST_F(RoundTrip, LengthsCountUtf16Units)
+{
+    // A character outside the BMP is two UTF-16 units, as nvarchar counts them.
+    const BatchRun r = ok("SELECT N'😀' AS e, LEN(N'a😀')");
+    EXPECT_EQ(r.result().columns[0].maxLength, 2);
+    EXPECT_EQ(textOf(r.result().rows[0][0]), "😀");
+    EXPECT_EQ(intOf(r.result().rows[0][1]), 3);
+    ok("CREATE TABLE w (one nvarchar(1), two nvarchar(2))");
+    EXPECT_EQ(run("INSERT w (one) VALUES (N'😀')").errors(), std::vector<int32_t>{8152});
+    ok("INSERT w (two) VALUES (N'😀')");
+    EXPECT_EQ(textOf(ok("SELECT CAST(two AS nvarchar(1)) + N'|' FROM w").scalar()), "|");
+}
+
 TEST_F(RoundTrip, EveryColumnType)
 {
     ok("CREATE TABLE typed ("

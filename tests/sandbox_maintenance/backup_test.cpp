@@ -208,6 +208,30 @@ TEST_F(BackupTest, PercentCompleteIsVisibleFromAnotherSessionWhileItRuns)
     EXPECT_LE(seen, 100.0);
 }
 
+TEST_F(BackupTest, SandboxDelayStretchesTheRunSoPercentCompleteRisesInSteps)
+{
+    h.runOk(h.control(), "SANDBOX DELAY N'BACKUP%' 1000");
+    auto& monitor = h.newSession("sa", true);
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        const auto r = backup(backupPath());
+        EXPECT_TRUE(r.ok()) << r.describe();
+        finished = true;
+    });
+    std::vector<double> seen;
+    while (!finished) {
+        const auto r = h.run(monitor, "SELECT percent_complete FROM sys.dm_exec_requests WHERE command = 'BACKUP DATABASE'");
+        if (r.ok() && !r.results.empty() && !r.results[0].rows.empty())
+            if (const auto* p = std::get_if<double>(&r.results[0].rows[0][0]))
+                if (seen.empty() || seen.back() != *p)
+                    seen.push_back(*p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    worker.join();
+    EXPECT_GE(seen.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
 TEST_F(BackupTest, CancelLeavesTheFileWithoutThePartialSet)
 {
     const std::string path = backupPath();

@@ -187,4 +187,15 @@ TEST_F(OdbcBackupTest, HeaderOnlyAndFileListOnlyReadBackOverOdbc)
     EXPECT_EQ(files.rows[1][column(files.columns, "Type")], "L");
 }
 
+TEST_F(OdbcBackupTest, ShrinkDatabaseRowsAndItsCompletionMessageBothArrive)
+{
+    TestConnection sa(sandbox.connectionString("sa", sandbox.options().saPassword));
+    const auto r = sa.execute("DBCC SHRINKDATABASE (N'Shop', 10)");
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.columns.size(), 6u);
+    EXPECT_EQ(r.columns[0], "DbId");
+    EXPECT_EQ(r.rows.size(), 2u);
+    EXPECT_TRUE(r.hasMessage(2528));
+}
+
 } // namespace

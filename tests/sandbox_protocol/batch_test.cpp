@@ -125,8 +125,11 @@ TEST_F(SandboxBatch, UnicodeTextSurvivesBothDirections)
             literal += '\'';
     }
     const TestResult r = c.execute("USE tempdb\nCREATE TABLE dbo.U (t nvarchar(100) NULL)\n"
-                                   "INSERT INTO dbo.U VALUES (N'" + literal + "')\n"
-                                   "SELECT t FROM dbo.U WHERE t = N'" + literal + "'");
+                                   "INSERT INTO dbo.U VALUES (N'" +
+                                   literal +
+                                   "')\n"
+                                   "SELECT t FROM dbo.U WHERE t = N'" +
+                                   literal + "'");
     ASSERT_TRUE(r.ok) << describe(r);
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0], text);

@@ -115,7 +115,7 @@ TEST(SandboxLogin, OlderTdsVersionsAndEncryptionDemands)
         s.replace(s.find(from), from.size(), to);
         return s;
     };
-    for (const std::string version : {"7.2", "7.3", "auto"}) {
+    for (const std::string version : {"7.1", "7.2", "7.3", "auto"}) {
         TestConnection c(with("TDS_Version=7.4", "TDS_Version=" + version));
         ASSERT_TRUE(c.connected()) << version << ": " << firstText(c.connectErrors());
         const TestResult r = c.execute("SELECT N'账套' AS t, 5 AS n");

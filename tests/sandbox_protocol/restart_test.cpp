@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace corvane::testing;
 
 TEST(SandboxRestart, DataSurvivesAStopAndTheExitCodeIsZero)
@@ -31,4 +34,31 @@ TEST(SandboxRestart, DataSurvivesAStopAndTheExitCodeIsZero)
     ASSERT_EQ(r.rows.size(), 2u);
     EXPECT_EQ(r.rows[0][1], "账套");
     EXPECT_FALSE(r.rows[1][1].has_value());
+}
+
+TEST(SandboxRestart, StopDuringARunningBatchCancelsItAndExitsZero)
+{
+    SandboxProcess sandbox;
+    TestConnection c(sandbox.connectionString("sa", sandbox.options().saPassword));
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.execute("CREATE DATABASE [BeforeStop]").ok);
+    TestResult waited;
+    std::thread client([&] { waited = c.execute("WAITFOR DELAY '00:00:30'"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto started = std::chrono::steady_clock::now();
+    sandbox.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    client.join();
+    EXPECT_EQ(sandbox.lastExitCode(), 0);
+    EXPECT_FALSE(waited.ok) << "the client learns that its batch did not complete";
+
+    const auto log = sandbox.statementLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "WAITFOR DELAY '00:00:30'");
+    EXPECT_EQ(log.back().outcome, "cancelled");
+
+    sandbox.start();
+    TestConnection again(
+        sandbox.connectionString("sa", sandbox.options().saPassword, "BeforeStop"));
+    EXPECT_TRUE(again.connected()) << "the database created before the stop is there";
 }

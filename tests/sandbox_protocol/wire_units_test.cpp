@@ -137,6 +137,9 @@ TEST(Login7, NegotiatesSupportedVersions)
     EXPECT_EQ(tds::negotiatedTdsVersion(0x730B0003), 0x730B0003u);
     EXPECT_EQ(tds::negotiatedTdsVersion(0x72090002), 0x72090002u);
     EXPECT_EQ(tds::negotiatedTdsVersion(0x75000000), 0x74000004u);
+    EXPECT_EQ(tds::negotiatedTdsVersion(0x71000001), 0x72090002u);
+    EXPECT_EQ(tds::negotiatedTdsVersion(0x70000000), 0x72090002u);
+    EXPECT_EQ(tds::negotiatedTdsVersion(0x730C0000), 0x730B0003u);
 }
 
 TEST(Tokens, DoneMessageAndLoginAckLayouts)

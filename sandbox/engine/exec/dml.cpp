@@ -49,7 +49,7 @@ Value padded(const storage::ColumnDef& c, Value v)
         return v;
     if (auto* s = std::get_if<std::string>(&v)) {
         if (c.column.type == SqlType::NVarChar) {
-            const size_t n = text::codePointCount(*s);
+            const size_t n = text::utf16Length(*s);
             if (n < static_cast<size_t>(c.column.maxLength))
                 s->append(static_cast<size_t>(c.column.maxLength) - n, ' ');
         } else if (s->size() < static_cast<size_t>(c.column.maxLength)) {

@@ -62,7 +62,7 @@ SqlError divideByZero()
 
 std::string quoteName(const std::string& s, const std::string& quote)
 {
-    if (text::codePointCount(s) > 128)
+    if (text::utf16Length(s) > 128)
         return {};
     char open = '[', close = ']';
     if (quote == "'" || quote == "\"" || quote == "`") {
@@ -191,7 +191,7 @@ Column Evaluator::computeType(const Expr& e)
         if (std::holds_alternative<std::monostate>(e.literal))
             return makeColumn(SqlType::Int);
         if (e.literalType == SqlType::NVarChar) {
-            const int n = static_cast<int>(text::codePointCount(std::get<std::string>(e.literal)));
+            const int n = static_cast<int>(text::utf16Length(std::get<std::string>(e.literal)));
             return nvarchar(n > 4000 ? -1 : std::max(1, n));
         }
         if (e.literalType == SqlType::VarBinary) {
@@ -978,7 +978,7 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
         std::string s = str(0);
         while (!s.empty() && s.back() == ' ')
             s.pop_back();
-        return intDatum(static_cast<int64_t>(text::codePointCount(s)));
+        return intDatum(static_cast<int64_t>(text::utf16Length(s)));
     }
     if (f == "DATALENGTH") {
         if (a[0].type == SqlType::NVarChar)

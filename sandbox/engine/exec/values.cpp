@@ -378,13 +378,13 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
     case SqlType::NVarChar: {
         std::string s = toText(d);
         if (target.maxLength > 0 &&
-            text::codePointCount(s) > static_cast<size_t>(target.maxLength)) {
+            text::utf16Length(s) > static_cast<size_t>(target.maxLength)) {
             if (mode == Conversion::Store) {
                 const std::string trimmed = rtrimSpaces(s);
-                if (text::codePointCount(trimmed) > static_cast<size_t>(target.maxLength))
+                if (text::utf16Length(trimmed) > static_cast<size_t>(target.maxLength))
                     throw errors::truncation();
             }
-            s = text::firstCodePoints(s, static_cast<size_t>(target.maxLength));
+            s = text::firstUtf16Units(s, static_cast<size_t>(target.maxLength));
         }
         return s;
     }

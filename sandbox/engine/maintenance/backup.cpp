@@ -52,7 +52,8 @@ BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s
                       const ExecContext& ctx)
 {
     BackupSet set;
-    set.backupType = 1;
+    // A differential holds the whole database here too; HEADERONLY still reports its type.
+    set.backupType = s.differential ? 5 : 1;
     set.name = s.name.value_or(std::string());
     set.description = s.description.value_or(std::string());
     set.userName = ctx.session().login;

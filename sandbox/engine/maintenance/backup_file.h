@@ -31,7 +31,7 @@ struct BackupFileEntry
 struct BackupSet
 {
     int position = 1;        // FILE = n
-    int backupType = 1;      // 1 = full database
+    int backupType = 1;      // 1 = full database, 5 = differential
     std::string name;        // NAME = ...
     std::string description; // DESCRIPTION = ...
     std::string userName;

@@ -98,7 +98,9 @@ void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContex
         ctx.sink().row({Value{int64_t{databaseId}}, Value{int64_t{row.fileId}},
                         Value{row.currentSize}, Value{row.minimumSize}, Value{row.usedPages},
                         Value{row.estimatedPages}});
-    ctx.setRowCount(rows.size());
+    // The rows end with their own DONE, so the completion message that follows reaches an ODBC
+    // client (FreeTDS drops an INFO between the last row and the DONE of a result set).
+    ctx.sink().done(DoneMore | DoneCount, rows.size());
     if (!s.noInfoMsgs)
         ctx.sendInfo(2528, messages::dbccCompleted);
 }

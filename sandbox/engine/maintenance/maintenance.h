@@ -14,7 +14,8 @@
 //   "CHECKPOINT", "CREATE DATABASE" before calling; set another with ctx.request().setCommand().
 // - SANDBOX DROP NEXT: the engine does not check drop rules for these statements; call
 //   ctx.takeDrop() where a dropped connection should hit (after the first progress message).
-//   SANDBOX FAIL NEXT and DELAY are applied by the engine before the call.
+//   SANDBOX FAIL NEXT and DELAY are applied by the engine before the call, except DELAY for
+//   BACKUP, RESTORE DATABASE and DBCC SHRINKDATABASE: their progress steps take it (progress.h).
 // - Cancellation: poll ctx.cancelled() (sleepUnlocked returns false); return without throwing and
 //   the engine reports the batch as cancelled.
 // - Result sets: ctx.sink().beginResult(columns), ctx.sink().row(values), then ctx.setRowCount(n).

@@ -182,7 +182,7 @@ std::vector<Value> headerRow(const BackupSet& set)
         text("SIMPLE"),
         Value{},
         Value{},
-        text("Database"),
+        text(set.backupType == 5 ? "Database Differential" : "Database"),
         guid(set.backupSetGuid),
         integer(size),
         integer(0),

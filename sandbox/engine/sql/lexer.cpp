@@ -34,7 +34,7 @@ int lineAt(std::string_view s, size_t pos)
 
 SqlError tooLong(const std::string& identifier)
 {
-    return errors::identifierTooLong(text::firstCodePoints(identifier, maxIdentifierLength));
+    return errors::identifierTooLong(text::firstUtf16Units(identifier, maxIdentifierLength));
 }
 } // namespace
 
@@ -134,7 +134,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             if (!closed)
                 return {errors::unclosedQuote(value).atLine(t.line),
                         errors::syntaxNear(value).atLine(t.line)};
-            if (text::codePointCount(value) > maxIdentifierLength)
+            if (text::utf16Length(value) > maxIdentifierLength)
                 return {tooLong(value).atLine(t.line)};
             t.kind = Token::Kind::QuotedIdentifier;
             t.text = std::move(value);
@@ -189,7 +189,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
                 ++j;
             t.kind = global ? Token::Kind::GlobalVariable : Token::Kind::Variable;
             t.text = std::string(s.substr(i, j - i));
-            if (text::codePointCount(t.text) > maxIdentifierLength)
+            if (text::utf16Length(t.text) > maxIdentifierLength)
                 return {tooLong(t.text).atLine(t.line)};
             t.end = j;
             tokens.push_back(std::move(t));
@@ -202,7 +202,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
                 ++j;
             t.kind = Token::Kind::Identifier;
             t.text = std::string(s.substr(i, j - i));
-            if (text::codePointCount(t.text) > maxIdentifierLength)
+            if (text::utf16Length(t.text) > maxIdentifierLength)
                 return {tooLong(t.text).atLine(t.line)};
             t.end = j;
             tokens.push_back(std::move(t));

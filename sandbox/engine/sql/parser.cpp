@@ -33,6 +33,10 @@ ParseResult parseBatch(std::string_view batch)
             error.atLine(1);
         result.errors.push_back(error);
         result.statements.clear();
+    } catch (const std::exception&) {
+        // A number too large for the field it fills, and the like.
+        result.errors.push_back(errors::syntaxNear(std::string(batch.substr(0, 30))).atLine(1));
+        result.statements.clear();
     }
     return result;
 }

@@ -84,8 +84,19 @@ ExprPtr Parser::parseExpression()
     return parseOr();
 }
 
+Parser::DepthGuard::DepthGuard(Parser& p) : m_parser(p)
+{
+    if (++m_parser.m_depth > 600) {
+        --m_parser.m_depth;
+        throw SqlError(191, 15, 1,
+                       "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                       "smaller queries.");
+    }
+}
+
 ExprPtr Parser::parseOr()
 {
+    DepthGuard guard(*this);
     const size_t begin = m_pos;
     ExprPtr left = parseAnd();
     while (acceptWord("OR"))
@@ -104,6 +115,7 @@ ExprPtr Parser::parseAnd()
 
 ExprPtr Parser::parseNot()
 {
+    DepthGuard guard(*this);
     const size_t begin = m_pos;
     if (acceptWord("NOT")) {
         Expr e;
@@ -219,6 +231,7 @@ ExprPtr Parser::parseMultiplicative()
 
 ExprPtr Parser::parseUnary()
 {
+    DepthGuard guard(*this);
     const size_t begin = m_pos;
     const Token& t = peek();
     if (t.isSymbol("-") || t.isSymbol("+") || t.isSymbol("~")) {

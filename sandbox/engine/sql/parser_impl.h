@@ -73,12 +73,20 @@ public:
     std::vector<std::string> parseDisks();
 
     size_t position() const { return m_pos; }
+    // Guards recursion: deeper nesting than SQL Server allows gets 191 instead of a stack overflow.
+    struct DepthGuard
+    {
+        explicit DepthGuard(Parser& p);
+        ~DepthGuard() { --m_parser.m_depth; }
+        Parser& m_parser;
+    };
     std::string_view sourceBetween(size_t firstToken, size_t lastTokenExclusive) const;
 
 private:
     std::string_view m_batch;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
+    int m_depth = 0;
     Token m_end;
 };
 

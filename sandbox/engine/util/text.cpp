@@ -80,6 +80,32 @@ size_t codePointCount(std::string_view s)
     return n;
 }
 
+size_t utf16Length(std::string_view s)
+{
+    size_t n = 0;
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u & 0xC0) != 0x80)
+            n += (u >= 0xF0) ? 2 : 1;
+    }
+    return n;
+}
+
+std::string firstUtf16Units(std::string_view s, size_t units)
+{
+    size_t n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto u = static_cast<unsigned char>(s[i]);
+        if ((u & 0xC0) == 0x80)
+            continue;
+        const size_t width = u >= 0xF0 ? 2 : 1;
+        if (n + width > units)
+            return std::string(s.substr(0, i));
+        n += width;
+    }
+    return std::string(s);
+}
+
 std::string firstCodePoints(std::string_view s, size_t count)
 {
     size_t n = 0;
@@ -181,50 +207,57 @@ size_t matchSet(const std::u32string& pattern, size_t p, char32_t c, bool& match
     return i + 1;
 }
 
-bool likeAt(const std::u32string& t, size_t ti, const std::u32string& p, size_t pi)
+// One pattern element at p[pi] against character c: sets `next` to the element after it.
+bool matchOne(const std::u32string& p, size_t pi, char32_t c, size_t& next)
 {
-    while (pi < p.size()) {
-        const char32_t pc = p[pi];
-        if (pc == U'%') {
-            while (pi < p.size() && p[pi] == U'%')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (size_t k = ti; k <= t.size(); ++k)
-                if (likeAt(t, k, p, pi))
-                    return true;
-            return false;
+    if (p[pi] == U'_') {
+        next = pi + 1;
+        return true;
+    }
+    if (p[pi] == U'[') {
+        bool matched = false;
+        const size_t end = matchSet(p, pi, c, matched);
+        if (end != std::u32string::npos) {
+            next = end;
+            return matched;
         }
-        if (ti >= t.size())
-            return false;
-        if (pc == U'_') {
-            ++ti;
-            ++pi;
+    }
+    next = pi + 1;
+    return foldAscii(p[pi]) == foldAscii(c);
+}
+
+// Iterative wildcard matching: on a mismatch, only the most recent % is retried one character
+// further, which keeps the work at O(text x pattern) whatever the pattern.
+bool likeAt(const std::u32string& t, const std::u32string& p)
+{
+    size_t ti = 0, pi = 0;
+    size_t starP = std::u32string::npos, starT = 0;
+    while (ti < t.size()) {
+        if (pi < p.size() && p[pi] == U'%') {
+            starP = ++pi;
+            starT = ti;
             continue;
         }
-        if (pc == U'[') {
-            bool matched = false;
-            const size_t next = matchSet(p, pi, t[ti], matched);
-            if (next != std::u32string::npos) {
-                if (!matched)
-                    return false;
-                ++ti;
-                pi = next;
-                continue;
-            }
+        size_t next = 0;
+        if (pi < p.size() && matchOne(p, pi, t[ti], next)) {
+            pi = next;
+            ++ti;
+            continue;
         }
-        if (foldAscii(pc) != foldAscii(t[ti]))
+        if (starP == std::u32string::npos)
             return false;
-        ++ti;
-        ++pi;
+        pi = starP;
+        ti = ++starT;
     }
-    return ti == t.size();
+    while (pi < p.size() && p[pi] == U'%')
+        ++pi;
+    return pi == p.size();
 }
 } // namespace
 
 bool like(std::string_view text, std::string_view pattern)
 {
-    return likeAt(decodeUtf8(text), 0, decodeUtf8(pattern), 0);
+    return likeAt(decodeUtf8(text), decodeUtf8(pattern));
 }
 
 } // namespace sandbox::text

@@ -11,6 +11,10 @@ namespace sandbox::text {
 std::u32string decodeUtf8(std::string_view utf8); // invalid bytes decode as U+FFFD
 std::string encodeUtf8(std::u32string_view text);
 size_t codePointCount(std::string_view utf8);
+// Length in UTF-16 code units: what nvarchar(n) and sysname count (a non-BMP character is two).
+size_t utf16Length(std::string_view utf8);
+// The longest prefix of at most `units` UTF-16 code units that does not split a character.
+std::string firstUtf16Units(std::string_view utf8, size_t units);
 std::string firstCodePoints(std::string_view utf8, size_t count);
 
 std::string upperAscii(std::string_view s);

@@ -7,7 +7,8 @@ namespace corvane {
 
 // Receives progress of a long server operation. The operation runs on a worker thread and calls
 // report...(); the signals reach receivers in their own threads (queued across threads), so a
-// dialog can connect a progress bar directly.
+// dialog can connect a progress bar directly. Connect lambdas with a context object living in the
+// GUI thread, otherwise they run on the worker thread.
 class ProgressSink : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     void reportStep(const QString& text);
 
     int lastPercent() const { return m_lastPercent.loadRelaxed(); }
+    // Before reusing the sink for the next operation.
+    void reset() { m_lastPercent.storeRelaxed(-1); }
 
 signals:
     void percentChanged(int percent);
