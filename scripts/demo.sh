@@ -16,19 +16,22 @@ for f in ztdb.sql Backup.mdb; do
 done
 if [ -d "$bin/data" ] && [ ! -d "$demo/home/data" ]; then cp -r "$bin/data" "$demo/home/data"; fi
 
-# A password made once per demo instance, kept beside it (readable by this user only).
-if [ ! -s "$demo/credentials" ]; then
-  umask 077
-  printf 'Demo#%s\n' "$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')" > "$demo/credentials"
+# sa keeps an empty password, like a fresh local install: the logon dialog probes the local
+# server as sa with no password and only then lists the servers on the network.
+# The operator logs on as "demo", whose password is made once per demo instance and kept
+# beside it, readable by this user only.
+if [ ! -s "$demo/logins" ]; then
+  (umask 077
+   printf 'demo\tDemo#%s\tsysadmin\n' "$(od -An -N6 -tx1 /dev/urandom | tr -d ' \n')" > "$demo/logins")
 fi
-password=$(cat "$demo/credentials")
+password=$(cut -f2 "$demo/logins")
 
 init_args=()
 if [ ! -d "$demo/instance" ]; then
   init_args=(--init-script "$top/scripts/demo-seed.sql")
 fi
 
-"$bin/corvane-sandbox" --data "$demo/instance" --port "$port" --sa-password "$password" \
+"$bin/corvane-sandbox" --data "$demo/instance" --port "$port" --logins "$demo/logins" \
   --server-name DEMOSERVER --ssrp-port "$ssrp_port" --ssrp-extra 'BRANCHHOST\ACCOUNTS' \
   --statement-log "$demo/statements.log" "${init_args[@]}" > "$demo/sandbox.out" 2>&1 &
 sandbox_pid=$!
@@ -46,7 +49,7 @@ export CORVANE_DISCOVERY="127.0.0.1:$ssrp_port"
 
 cat <<MSG
 Demo sandbox listening on 127.0.0.1:$port (server "(Local)" in the tool).
-Log on with login: sa   password: $password
+Log on with login: demo   password: $password   (or sa with an empty password)
 Statements the tool sends are logged to $demo/statements.log
 MSG
 

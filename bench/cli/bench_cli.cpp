@@ -8,9 +8,12 @@
 #include "sandbox_process.h"
 #include "test_connection.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -33,7 +36,7 @@ const QString kDatabasesQuery =
 const QString kTablesQuery = QStringLiteral(
     "SELECT s.name, t.name, t.is_ms_shipped FROM [ZT_A].sys.tables AS t JOIN [ZT_A].sys.schemas "
     "AS s ON s.schema_id = t.schema_id ORDER BY t.name, s.name");
-constexpr int kRuns = 15;
+constexpr int kRuns = 25;
 constexpr int kAccountSets = 50;
 
 double median(std::vector<double> samples)
@@ -75,13 +78,21 @@ double runOnce(const Program& program, const QProcessEnvironment& environment, b
     return ms;
 }
 
-double medianOf(const Program& program, const QProcessEnvironment& environment, bool* ok)
+// Medians of the programs run in turn, round after round, so that a change of the machine's load
+// falls on all of them alike.
+std::vector<double> interleavedMedians(const std::vector<Program>& programs,
+                                       const QProcessEnvironment& environment, bool* ok)
 {
-    runOnce(program, environment, ok); // warm the page cache
-    std::vector<double> samples;
+    std::vector<std::vector<double>> samples(programs.size());
+    for (const Program& program : programs)
+        runOnce(program, environment, ok); // warm the page cache
     for (int i = 0; i < kRuns; ++i)
-        samples.push_back(runOnce(program, environment, ok));
-    return median(samples);
+        for (size_t p = 0; p < programs.size(); ++p)
+            samples[p].push_back(runOnce(programs[p], environment, ok));
+    std::vector<double> medians;
+    for (auto& s : samples)
+        medians.push_back(median(s));
+    return medians;
 }
 
 void execute(SandboxProcess& sandbox, const std::string& sql,
@@ -98,6 +109,31 @@ void copyFromBin(const QString& relative, const QString& home)
     QDir().mkpath(QFileInfo(home + relative).absolutePath());
     QFile::copy(source, home + relative);
     QFile::setPermissions(home + relative, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// The time between one statement's end and the next one's start, summed over the statements
+// from `firstEntry` on: what the client spent between its requests (the log's times have
+// millisecond resolution, so each gap is within a millisecond).
+double clientGapsMsSince(const SandboxProcess& sandbox, size_t firstEntry)
+{
+    QFile file(QString::fromStdString(sandbox.statementLogPath().string()));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    double total = 0;
+    QDateTime previousEnd;
+    for (qsizetype i = qsizetype(firstEntry); i < lines.size(); ++i) {
+        const QJsonObject entry = QJsonDocument::fromJson(lines[i]).object();
+        if (entry.isEmpty())
+            continue;
+        const QDateTime start = QDateTime::fromString(
+            entry.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+        const double ms = entry.value(QStringLiteral("ms")).toDouble();
+        if (previousEnd.isValid())
+            total += std::max(0.0, double(previousEnd.msecsTo(start)));
+        previousEnd = start.addMSecs(qint64(ms + 0.5));
+    }
+    return total;
 }
 
 double serverMsSince(const SandboxProcess& sandbox, size_t firstEntry)
@@ -166,22 +202,17 @@ int main()
         double cli, bsqldb, tsql;
     };
     std::vector<Row> rows;
-    rows.push_back(
-        {"databases",
-         medianOf({cli, cliLogin + QStringList{QStringLiteral("databases")}, {}}, environment, &ok),
-         medianOf(bsqldb(kDatabasesQuery), environment, &ok),
-         medianOf(tsql(kDatabasesQuery), environment, &ok)});
-    rows.push_back(
-        {"tables ZT_A",
-         medianOf(
-             {cli, cliLogin + QStringList{QStringLiteral("tables"), QStringLiteral("ZT_A")}, {}},
-             environment, &ok),
-         medianOf(bsqldb(kTablesQuery), environment, &ok),
-         medianOf(tsql(kTablesQuery), environment, &ok)});
+    const auto measure = [&](const char* what, const QStringList& command, const QString& query) {
+        const std::vector<double> m = interleavedMedians(
+            {{cli, cliLogin + command, {}}, bsqldb(query), tsql(query)}, environment, &ok);
+        rows.push_back({what, m[0], m[1], m[2]});
+    };
+    measure("databases", {QStringLiteral("databases")}, kDatabasesQuery);
+    measure("tables ZT_A", {QStringLiteral("tables"), QStringLiteral("ZT_A")}, kTablesQuery);
 
-    std::printf(
-        "corvane-cli vs FreeTDS clients, whole-process wall time, median of %d runs (ms)\n\n",
-        kRuns);
+    std::printf("corvane-cli vs FreeTDS clients, whole-process wall time, median of %d interleaved "
+                "runs (ms)\n\n",
+                kRuns);
     std::printf("| %-12s | %11s | %8s | %8s | %12s | %6s |\n", "command", "corvane-cli", "bsqldb",
                 "tsql", "cli / bsqldb", "target");
     std::printf("|--------------|-------------|----------|----------|--------------|--------|\n");
@@ -210,24 +241,39 @@ int main()
     const QString folder = home + QStringLiteral("backups/");
     QDir().mkpath(folder);
 
-    const double listing = medianOf(
-        {cli, cliLogin + QStringList{QStringLiteral("account-sets")}, {}}, environment, &ok);
-    const size_t logStart = sandbox.statementLog().size();
-    const double backupAll = runOnce(
-        {cli,
-         cliLogin + QStringList{QStringLiteral("backup-all"), QStringLiteral("--folder"), folder},
-         {}},
-        environment, &ok);
-    const double serverMs = serverMsSince(sandbox, logStart);
+    const double listing = interleavedMedians(
+        {{cli, cliLogin + QStringList{QStringLiteral("account-sets")}, {}}}, environment, &ok)[0];
+    // Three whole runs (each adds one more backup set to every file); the median run counts.
+    struct BackupRun
+    {
+        double wall, server, gaps;
+    };
+    std::vector<BackupRun> backupRuns;
+    for (int run = 0; run < 3; ++run) {
+        const size_t logStart = sandbox.statementLog().size();
+        const double wall = runOnce({cli,
+                                     cliLogin + QStringList{QStringLiteral("backup-all"),
+                                                            QStringLiteral("--folder"), folder},
+                                     {}},
+                                    environment, &ok);
+        backupRuns.push_back(
+            {wall, serverMsSince(sandbox, logStart), clientGapsMsSince(sandbox, logStart)});
+    }
+    std::sort(backupRuns.begin(), backupRuns.end(),
+              [](const auto& x, const auto& y) { return x.wall - x.server < y.wall - y.server; });
+    const double backupAll = backupRuns[1].wall;
+    const double serverMs = backupRuns[1].server;
+    const double gapsPerSet = backupRuns[1].gaps / kAccountSets;
     const double perSet = (backupAll - listing - serverMs) / kAccountSets;
 
     std::printf("\nbackup-all over %d account sets (ms)\n\n", kAccountSets);
     std::printf("| %-40s | %10s |\n", "figure", "ms");
     std::printf("|------------------------------------------|------------|\n");
-    std::printf("| %-40s | %10.1f |\n", "backup-all, whole process", backupAll);
+    std::printf("| %-40s | %10.1f |\n", "backup-all, whole process (median of 3)", backupAll);
     std::printf("| %-40s | %10.1f |\n", "server's own work (statement log)", serverMs);
     std::printf("| %-40s | %10.1f |\n", "start, connect, list (account-sets)", listing);
     std::printf("| %-40s | %10.2f |\n", "per account set beyond the server", perSet);
+    std::printf("| %-40s | %10.2f |\n", "per set between statements (log gaps)", gapsPerSet);
     std::printf("| %-40s | %10s |\n", "target: under 20 ms per set", perSet < 20 ? "ok" : "SLOW");
     return ok ? 0 : 1;
 }

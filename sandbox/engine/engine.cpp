@@ -32,7 +32,8 @@ constexpr uint16_t cmdUpdate = 0xC5;
 
 bool spreadsDelayOverProgress(const sql::StatementNode& node)
 {
-    return std::holds_alternative<sql::BackupStatement>(node) || std::holds_alternative<sql::RestoreStatement>(node) ||
+    return std::holds_alternative<sql::BackupStatement>(node) ||
+           std::holds_alternative<sql::RestoreStatement>(node) ||
            std::holds_alternative<sql::DbccShrinkDatabaseStatement>(node);
 }
 
@@ -267,9 +268,11 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
                           0, curCmd);
                 continue;
             }
-            // Statements with progress spread a SANDBOX DELAY over their steps (maintenance/progress.h),
-            // so percent_complete is visible for all of it.
-            if (const int delay = spreadsDelayOverProgress(statement.node) ? 0 : m_faults.delayFor(statement.text);
+            // Statements with progress spread a SANDBOX DELAY over their steps
+            // (maintenance/progress.h), so percent_complete is visible for all of it.
+            if (const int delay = spreadsDelayOverProgress(statement.node)
+                                      ? 0
+                                      : m_faults.delayFor(statement.text);
                 delay > 0) {
                 if (!sleepPolling(sink, delay)) {
                     batch.cancelled = true;

@@ -22,7 +22,8 @@ enum TokenType : uint8_t
     TokenDoneInProc = 0xFF,
 };
 
-// Latin1_General CI_AS, sent in the login collation ENVCHANGE and with every NVARCHAR column.
+// LCID 0x0409 with SortId 0x34 (SQL_Latin1_General_CP1_CI_AS), sent in the login collation
+// ENVCHANGE and with every NVARCHAR column.
 inline constexpr uint8_t Collation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
 
 void writeEnvChangeText(WireWriter& w, uint8_t type, const std::string& newValue,

@@ -326,12 +326,7 @@ void Connection::serveRequests()
             const tds::ClientMessage& message = *incoming.message;
             if (message.status & tds::StatusIgnore) {
                 // The client abandoned a request it had begun to send: one plain DONE.
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_requestActive = false;
-                    m_attentionReceived = false;
-                    m_cancel = m_stopRequested.load();
-                }
+                endRequest(); // no acknowledgement: the client sent no attention
                 tds::WireWriter w;
                 tds::writeDone(w, tds::TokenDone, DoneFinal, 0, 0);
                 m_out.append(w.data());
@@ -364,6 +359,16 @@ void Connection::serveRequests()
     reader.join();
 }
 
+bool Connection::endRequest()
+{
+    std::lock_guard lock(m_mutex);
+    const bool attention = m_attentionReceived;
+    m_attentionReceived = false;
+    m_requestActive = false;
+    m_cancel = m_stopRequested.load();
+    return attention;
+}
+
 void Connection::sendAttentionAck()
 {
     tds::WireWriter w;
@@ -377,14 +382,7 @@ void Connection::answerUnsupported(const std::string& what)
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel);
     sink.message(errorMessage(
         50000, 16, "This server accepts SQL batches only; " + what + " are not supported."));
-    bool attention;
-    {
-        std::lock_guard lock(m_mutex);
-        attention = m_attentionReceived;
-        m_attentionReceived = false;
-        m_requestActive = false;
-        m_cancel = m_stopRequested.load();
-    }
+    const bool attention = endRequest();
     sink.finish({BatchOutcome::Error, 50000}, attention);
 }
 
@@ -427,14 +425,7 @@ void Connection::handleBatch(const tds::ClientMessage& message)
         outcome.kind = BatchOutcome::Error;
     }
 
-    bool attention;
-    {
-        std::lock_guard lock(m_mutex);
-        attention = m_attentionReceived;
-        m_attentionReceived = false;
-        m_requestActive = false;
-        m_cancel = m_stopRequested.load();
-    }
+    const bool attention = endRequest();
     // Logged before the answer ends, so a client that has its result finds the line written.
     record.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)

@@ -46,6 +46,9 @@ private:
     void serveRequests();
     void handleBatch(const tds::ClientMessage& message);
     void answerUnsupported(const std::string& what);
+    // The current request is answered: returns whether the client sent an attention for it,
+    // which the answer must acknowledge. Later attentions are queued as requests of their own.
+    bool endRequest();
     void sendAttentionAck();
     void closeSocket();
 

@@ -43,7 +43,8 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const int width = screen ? screen->geometry().width() : area.width();
-    setGeometry(area.left(), area.top(), width, area.height() * 2 / 3);
+    move(area.topLeft()); // the frame's corner
+    resize(width, area.height() * 2 / 3);
 
     auto* workspace = new QWidget(this);
     workspace->setObjectName(QStringLiteral("workspace"));

@@ -126,7 +126,7 @@ void BackupDialog::fillFromRegistryAndSetting()
         m_prompter.error(this, loaded.error->lastErrorText());
         return;
     }
-    m_folder->setText(loaded.folder.trimmed());
+    m_folder->setText(loaded.folder);
 }
 
 void BackupDialog::chooseAccountSet(int index)
@@ -219,6 +219,8 @@ void BackupDialog::closeSavingFolder()
 
 void BackupDialog::done(int result)
 {
+    if (m_backingUp)
+        return;
     QDialog::done(result);
 }
 

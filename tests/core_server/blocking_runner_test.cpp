@@ -41,7 +41,8 @@ TEST(BlockingRunner, RunsOnAWorkerWhileTheCallerKeepsProcessingEvents)
     QCoreApplication::processEvents();
     EXPECT_EQ(seen, (std::vector<int>{40, 100}));
 
-    EXPECT_THROW(runBlocking([]() -> int { throw ServerError(QStringLiteral("x"), 5); }), ServerError);
+    EXPECT_THROW(runBlocking([]() -> int { throw ServerError(QStringLiteral("x"), 5); }),
+                 ServerError);
     int calls = 0;
     runBlocking([&] { ++calls; });
     EXPECT_EQ(calls, 1);

@@ -13,12 +13,16 @@ class HostileInput : public EngineFixture
 TEST_F(HostileInput, MutatedBatchesGetAnswers)
 {
     const std::vector<std::string> seeds = {
-        "CREATE TABLE [t'1] (id int IDENTITY PRIMARY KEY, s nvarchar(10) DEFAULT N'x'); INSERT [t'1] (s) VALUES (N'a')",
-        "SELECT s.name, t.name FROM sys.tables t JOIN sys.schemas s ON s.schema_id = t.schema_id ORDER BY 1 DESC",
-        "SELECT TOP (2) CASE WHEN 1 = 1 THEN N'y' END, CAST('2024-01-01' AS datetime), 0x0A, -1.5e3 FROM sys.databases",
+        "CREATE TABLE [t'1] (id int IDENTITY PRIMARY KEY, s nvarchar(10) DEFAULT N'x'); INSERT "
+        "[t'1] (s) VALUES (N'a')",
+        "SELECT s.name, t.name FROM sys.tables t JOIN sys.schemas s ON s.schema_id = t.schema_id "
+        "ORDER BY 1 DESC",
+        "SELECT TOP (2) CASE WHEN 1 = 1 THEN N'y' END, CAST('2024-01-01' AS datetime), 0x0A, "
+        "-1.5e3 FROM sys.databases",
         "BACKUP DATABASE [x] TO DISK = N'/nonexistent/x.bak' WITH STATS = 10, INIT",
         "RESTORE DATABASE x FROM DISK = N'y' WITH MOVE N'a' TO N'b', REPLACE",
-        "UPDATE [t'1] SET s = s + N'!' WHERE id IN (1, 2) OR s LIKE N'[a-c]%'; DELETE [t'1] WHERE id BETWEEN 5 AND 6",
+        "UPDATE [t'1] SET s = s + N'!' WHERE id IN (1, 2) OR s LIKE N'[a-c]%'; DELETE [t'1] WHERE "
+        "id BETWEEN 5 AND 6",
         "SET NOCOUNT ON; USE [master]; PRINT N'done'; WAITFOR DELAY '00:00:00.001'",
     };
     const std::string alphabet = "[]'\"();,.-*/=<>%_@N0x \n\tselect";
@@ -30,9 +34,15 @@ TEST_F(HostileInput, MutatedBatchesGetAnswers)
         for (int e = 0; e < edits && !batch.empty(); ++e) {
             const size_t pos = random() % batch.size();
             switch (random() % 3) {
-            case 0: batch.erase(pos, 1 + random() % 3); break;
-            case 1: batch.insert(pos, 1, alphabet[random() % alphabet.size()]); break;
-            default: batch[pos] = alphabet[random() % alphabet.size()]; break;
+            case 0:
+                batch.erase(pos, 1 + random() % 3);
+                break;
+            case 1:
+                batch.insert(pos, 1, alphabet[random() % alphabet.size()]);
+                break;
+            default:
+                batch[pos] = alphabet[random() % alphabet.size()];
+                break;
             }
         }
         SCOPED_TRACE(batch);
@@ -54,7 +64,8 @@ TEST_F(HostileInput, PathologicalShapes)
     std::string pattern;
     for (int i = 0; i < 30; ++i)
         pattern += "%a";
-    const BatchRun r = ok("SELECT CASE WHEN N'" + std::string(3000, 'a') + "' LIKE N'" + pattern + "b' THEN 1 ELSE 0 END");
+    const BatchRun r = ok("SELECT CASE WHEN N'" + std::string(3000, 'a') + "' LIKE N'" + pattern +
+                          "b' THEN 1 ELSE 0 END");
     EXPECT_EQ(intOf(r.scalar()), 0);
     EXPECT_EQ(run("WAITFOR DELAY '99999999999999999999:00'").errors().size(), 1u);
     EXPECT_EQ(run("SELECT " + std::string(100000, '-')).errors().empty(), false);

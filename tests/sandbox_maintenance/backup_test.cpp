@@ -87,8 +87,9 @@ TEST_F(BackupTest, StatsIntervalsThatDoNotDivideAHundredStillEndAtAHundred)
     for (const auto& m : r.messages)
         if (m.number == 3211)
             progress.push_back(m.text);
-    EXPECT_EQ(progress, (std::vector<std::string>{"30 percent processed.", "60 percent processed.",
-                                                  "90 percent processed.", "100 percent processed."}));
+    EXPECT_EQ(progress,
+              (std::vector<std::string>{"30 percent processed.", "60 percent processed.",
+                                        "90 percent processed.", "100 percent processed."}));
 }
 
 TEST_F(BackupTest, WithoutStatsSendsOnlyPagesAndSummary)
@@ -220,7 +221,9 @@ TEST_F(BackupTest, SandboxDelayStretchesTheRunSoPercentCompleteRisesInSteps)
     });
     std::vector<double> seen;
     while (!finished) {
-        const auto r = h.run(monitor, "SELECT percent_complete FROM sys.dm_exec_requests WHERE command = 'BACKUP DATABASE'");
+        const auto r = h.run(
+            monitor,
+            "SELECT percent_complete FROM sys.dm_exec_requests WHERE command = 'BACKUP DATABASE'");
         if (r.ok() && !r.results.empty() && !r.results[0].rows.empty())
             if (const auto* p = std::get_if<double>(&r.results[0].rows[0][0]))
                 if (seen.empty() || seen.back() != *p)

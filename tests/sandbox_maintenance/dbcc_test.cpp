@@ -87,6 +87,10 @@ TEST_F(DbccTest, ShrinkDatabaseReturnsOneRowPerFileThen2528)
     EXPECT_EQ(rs.integer(1, "FileId"), 2);
     EXPECT_GE(rs.integer(0, "CurrentSize"), rs.integer(0, "UsedPages"));
     EXPECT_EQ(r.numbers(), (std::vector<int>{2528}));
+    // The rows end with their own DONE before 2528, so an ODBC client still receives the message.
+    const std::vector<Recorded::Event> tail(r.events.end() - 3, r.events.end() - 1);
+    EXPECT_EQ(tail,
+              (std::vector<Recorded::Event>{Recorded::Event::Done, Recorded::Event::Message}));
     // The other argument forms name the same database.
     h.runOk("USE [Shop]");
     EXPECT_EQ(h.runOk("DBCC SHRINKDATABASE (0)").results[0].integer(0, "DbId"), id);

@@ -200,16 +200,22 @@ TEST_F(RestoreTest, FailuresSendTheCauseThen3013)
              "\" failed with the operating system error 3(The system cannot find the path "
              "specified.)."},
         {"existing file of no database",
-         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " + moves(notes, under("x.ldf")), &h.sa(),
+         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " +
+             moves(notes, under("x.ldf")),
+         &h.sa(),
          {3142, 3119, 3013},
          "File \"Shop\" cannot be restored over the existing \"" + notes +
-             "\". Reissue the RESTORE statement using WITH REPLACE to overwrite pre-existing files, or WITH MOVE to "
+             "\". Reissue the RESTORE statement using WITH REPLACE to overwrite pre-existing "
+             "files, or WITH MOVE to "
              "identify an alternate location."},
         {"two files to one path",
-         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " + moves(under("x.mdf"), under("x.mdf")),
-         &h.sa(), {3176, 3119, 3013},
+         "RESTORE DATABASE [X] FROM DISK = " + literal(bak) + " WITH " +
+             moves(under("x.mdf"), under("x.mdf")),
+         &h.sa(),
+         {3176, 3119, 3013},
          "File '" + under("x.mdf") +
-             "' is claimed by 'Shop'(1) and 'Shop_log'(2). The WITH MOVE clause can be used to relocate one or more "
+             "' is claimed by 'Shop'(1) and 'Shop_log'(2). The WITH MOVE clause can be used to "
+             "relocate one or more "
              "files."},
         {"database in use by another session",
          "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak) + " WITH REPLACE",
@@ -258,6 +264,26 @@ TEST_F(RestoreTest, RestoredFilesAttachOnAnotherInstance)
     EXPECT_TRUE(r.messages.empty()) << r.describe();
     EXPECT_EQ(countRows(other, "Attached", "dbo", "Customer"), 3);
     EXPECT_EQ(countRows(other, "Attached", "sales", "Order"), 2);
+}
+
+TEST_F(RestoreTest, CancelledOrDroppedRestoreCreatesNothing)
+{
+    const std::string sql = "RESTORE DATABASE [Half] FROM DISK = " + literal(bak) +
+                            " WITH STATS = 10, " + moves(under("h.mdf"), under("h.ldf"));
+    const auto cancelled = h.run(h.sa(), sql, [](RecordingSink& sink) {
+        sink.onMessage = [](const sandbox::Message& m, RecordingSink& s) {
+            if (m.number == 3211)
+                s.cancel();
+        };
+    });
+    EXPECT_EQ(cancelled.outcome.kind, sandbox::BatchOutcome::Cancelled) << cancelled.describe();
+    h.runOk(h.control(), "SANDBOX DROP NEXT N'RESTORE DATABASE%'");
+    const auto dropped = h.run(sql);
+    EXPECT_TRUE(dropped.dropped) << dropped.describe();
+    EXPECT_EQ(dropped.numbers(), (std::vector<int>{3211}));
+    EXPECT_EQ(h.runOk("SELECT name FROM sys.databases WHERE name = N'Half'").results[0].rows.size(),
+              0u);
+    EXPECT_FALSE(fs::exists(under("h.mdf")));
 }
 
 TEST_F(RestoreTest, NoRecoveryLeavesTheDatabaseRestoringUntilRecovered)

@@ -377,8 +377,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
     }
     case SqlType::NVarChar: {
         std::string s = toText(d);
-        if (target.maxLength > 0 &&
-            text::utf16Length(s) > static_cast<size_t>(target.maxLength)) {
+        if (target.maxLength > 0 && text::utf16Length(s) > static_cast<size_t>(target.maxLength)) {
             if (mode == Conversion::Store) {
                 const std::string trimmed = rtrimSpaces(s);
                 if (text::utf16Length(trimmed) > static_cast<size_t>(target.maxLength))

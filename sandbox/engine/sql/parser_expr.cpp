@@ -89,7 +89,8 @@ Parser::DepthGuard::DepthGuard(Parser& p) : m_parser(p)
     if (++m_parser.m_depth > 600) {
         --m_parser.m_depth;
         throw SqlError(191, 15, 1,
-                       "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                       "Some part of your SQL statement is nested too deeply. Rewrite the query or "
+                       "break it up into "
                        "smaller queries.");
     }
 }

@@ -222,7 +222,7 @@ Database& Instance::add(Database database)
     if (database.databaseId == 0)
         database.databaseId = nextDatabaseId();
     for (auto& file : database.files)
-        file.physicalPath = normalised(file.physicalPath);
+        file.physicalPath = fs::absolute(file.physicalPath); // kept as given, like SQL Server
     auto owned = std::make_unique<Database>(std::move(database));
     writeDataAndLog(*owned);
     const int id = owned->databaseId;
@@ -238,7 +238,7 @@ Database& Instance::replace(int databaseId, Database database)
         throw std::logic_error("replace: unknown database id");
     database.databaseId = databaseId;
     for (auto& file : database.files)
-        file.physicalPath = normalised(file.physicalPath);
+        file.physicalPath = fs::absolute(file.physicalPath); // kept as given, like SQL Server
     writeDataAndLog(database);
     for (const auto& old : it->second->files) {
         bool kept = false;

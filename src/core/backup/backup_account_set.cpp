@@ -17,7 +17,7 @@ int newestPositionOf(const std::vector<BackupSetHeader>& sets, const QString& da
     int position = 0;
     for (const BackupSetHeader& set : sets)
         if (set.databaseName.compare(database, Qt::CaseInsensitive) == 0)
-            position = 1;
+            position = std::max(position, set.position);
     return position;
 }
 
