@@ -67,7 +67,7 @@ TEST(ServerErrorText, LastErrorIsDescriptionCrLfNumber)
     EXPECT_EQ(messages[0].plainText(), QStringLiteral("10 percent processed."));
 }
 
-TEST(ServerErrorText, RepeatedDriverErrorsAppearOnce)
+TEST(ServerErrorText, RepeatedDriverErrorsAppearOnceAndTheGenericConnectLineIsDropped)
 {
     const ServerMessages messages = {
         {QStringLiteral("08S01"), 20009, QStringLiteral("Unable to connect")},
@@ -75,5 +75,24 @@ TEST(ServerErrorText, RepeatedDriverErrorsAppearOnce)
         {QStringLiteral("08001"), 0, QStringLiteral("Unable to connect to data source")},
     };
     EXPECT_EQ(ServerError::fromMessages(messages).lastErrorText(),
-              QStringLiteral("Unable to connect\r\nUnable to connect to data source\r\n20009"));
+              QStringLiteral("Unable to connect\r\n20009"));
+}
+
+TEST(ServerErrorText, FailedLoginIsOneLineOfDescription)
+{
+    const ServerMessages messages = {
+        {QStringLiteral("08001"), 0, QStringLiteral("Unable to connect to data source")},
+        {QStringLiteral("42000"), 18456, QStringLiteral("Login failed for user 'sa'.")},
+    };
+    EXPECT_EQ(ServerError::fromMessages(messages).lastErrorText(),
+              QStringLiteral("Login failed for user 'sa'.\r\n18456"));
+}
+
+TEST(ServerErrorText, GenericConnectLineAloneIsKept)
+{
+    const ServerMessages messages = {
+        {QStringLiteral("08001"), 0, QStringLiteral("Unable to connect to data source")},
+    };
+    EXPECT_EQ(ServerError::fromMessages(messages).lastErrorText(),
+              QStringLiteral("Unable to connect to data source\r\n0"));
 }

@@ -137,9 +137,14 @@ void executeDropDatabase(Runtime& rt, const sql::DropDatabaseStatement& s)
             throw SqlError(3708, 16, 1,
                            "Cannot drop the database '" + db->name +
                                "' because it is a system database.");
-        if (rt.ctx.inUseByOtherSessions(db->name) ||
-            text::equalsIgnoreCase(rt.ctx.session().database, db->name))
+        if (text::equalsIgnoreCase(rt.ctx.session().database, db->name))
             throw errors::databaseInUse(db->name);
+        const std::string dbName = db->name;
+        if (rt.ctx.stillInUseByOtherSessions(dbName))
+            throw errors::databaseInUse(dbName);
+        db = instance.find(dbName); // the lock was released while waiting
+        if (!db)
+            throw errors::cannotDropDatabase(name);
         rt.ctx.faults().clearDamaged(db->name);
         instance.remove(db->databaseId, true);
     }

@@ -24,6 +24,19 @@ bool ExecContext::inUseByOtherSessions(const std::string& database) const
     return m_instance.inUseByOtherSessions(database, m_session.spid);
 }
 
+bool ExecContext::stillInUseByOtherSessions(const std::string& database,
+                                            std::chrono::milliseconds grace)
+{
+    const auto until = std::chrono::steady_clock::now() + grace;
+    while (inUseByOtherSessions(database)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return true;
+        if (!sleepUnlocked(std::chrono::milliseconds(20)))
+            return true;
+    }
+    return false;
+}
+
 void ExecContext::sendInfo(int32_t number, const std::string& text, uint8_t state)
 {
     Message m;

@@ -54,6 +54,12 @@ public:
     storage::Database* currentDatabase();
     // Another session is using `database` (for 3101 / 3702).
     bool inUseByOtherSessions(const std::string& database) const;
+    // Like inUseByOtherSessions, but first gives sessions whose client has just disconnected up
+    // to `grace` to be noticed (the server learns of a closed socket a moment later). Releases
+    // the lock while it waits; look databases up again afterwards. True when still in use.
+    bool
+    stillInUseByOtherSessions(const std::string& database,
+                              std::chrono::milliseconds grace = std::chrono::milliseconds(1500));
 
     // INFO message; severity 10 messages (3211, 4035, 3014, 2528 ...) go out with class 0.
     void sendInfo(int32_t number, const std::string& text, uint8_t state = 1);

@@ -31,6 +31,10 @@ ServerError ServerError::fromMessages(const ServerMessages& messages)
         if (!m.isInformational())
             (isSummary(m) ? summaries : causes).push_back(&m);
     }
+    // The driver's generic "Unable to connect to data source" adds nothing to a cause that
+    // explains it (a failed login, a refused connection); keep it only when it stands alone.
+    if (!causes.empty())
+        std::erase_if(summaries, [](const ServerMessage* m) { return m->number == 0; });
     causes.insert(causes.end(), summaries.begin(), summaries.end());
     if (causes.empty()) {
         // A failure without an error record: report the last message there is.
