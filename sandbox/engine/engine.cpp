@@ -137,7 +137,13 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             [&](const sql::ExecStatement& s) { exec::executeExec(rt, s); },
             [&](const sql::SandboxStatement& s) { exec::executeSandbox(rt, s); },
             [&](const sql::BackupStatement& s) { maintenance::executeBackup(s, ctx); },
-            [&](const sql::RestoreStatement& s) { maintenance::executeRestore(s, ctx); },
+            [&](const sql::RestoreStatement& s) {
+                // A client that just disconnected from the database may not have been
+                // noticed yet: give it a moment before RESTORE judges exclusive access.
+                ctx.stillInUseByOtherSessions(s.database);
+                if (!ctx.cancelled())
+                    maintenance::executeRestore(s, ctx);
+            },
             [&](const sql::RestoreInfoStatement& s) { maintenance::executeRestoreInfo(s, ctx); },
             [&](const sql::AttachDatabaseStatement& s) { maintenance::executeAttach(s, ctx); },
             [&](const sql::AlterIndexStatement& s) { maintenance::executeAlterIndex(s, ctx); },
@@ -286,8 +292,8 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
         const auto* db = m_instance->find(session.database);
         RequestRegistry::Handle request =
             m_requests.begin(session.spid, commandName(statement.node), db ? db->databaseId : 1);
-        ExecContext ctx(session, sink, *m_instance, m_faults, m_requests, request, lock, batch,
-                        statement.text, statement.line);
+        ExecContext ctx(session, sink, *m_instance, m_faults, request, lock, batch, statement.text,
+                        statement.line);
         ctx.setServerName(m_options.serverName);
         exec::Runtime rt{ctx, state, m_requests, m_options.serverName};
         bool failed = false;

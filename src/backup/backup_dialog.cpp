@@ -172,7 +172,7 @@ bool BackupDialog::checkInputs()
 
 void BackupDialog::backUp()
 {
-    if (!checkInputs())
+    if (m_backingUp || !checkInputs())
         return;
 
     // Its result is not looked at: it has spoken on failure, and the backup then fails on the

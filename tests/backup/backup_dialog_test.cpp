@@ -453,6 +453,8 @@ void BackupDialogTest::settingLoadedOnOpening_data()
         << false;
     QTest::newRow("no marker") << std::optional<QByteArray>("first\r\n/srv/d/\r\n") << "/srv/d/"
                                << false;
+    QTest::newRow("value as it stands, spaces kept")
+        << std::optional<QByteArray>("[BackupFilePath:]\r\n /srv/f/ \r\n") << " /srv/f/ " << false;
     QTest::newRow("missing file") << std::optional<QByteArray>() << QString() << false;
     QTest::newRow("marker on the last line")
         << std::optional<QByteArray>("/srv/e/\r\n[BackupFilePath:]\r\n") << QString() << true;

@@ -61,6 +61,7 @@ private:
     Datum evalBinary(const sql::Expr& e, const storage::Row* row,
                      const std::vector<const storage::Row*>* group);
     Column computeType(const sql::Expr& e);
+    Column functionType(const sql::Expr& e); // builtin_functions.cpp
     Datum boolean(std::optional<bool> v) const;
 
     const EvalEnv& m_env;

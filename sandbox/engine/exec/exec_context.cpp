@@ -5,13 +5,12 @@
 namespace sandbox {
 
 ExecContext::ExecContext(SessionContext& session, ResultSink& sink, storage::Instance& instance,
-                         FaultRegistry& faults, RequestRegistry& requests,
-                         RequestRegistry::Handle& request, std::unique_lock<std::mutex>& lock,
-                         BatchState& batch, std::string statementText, int line)
+                         FaultRegistry& faults, RequestRegistry::Handle& request,
+                         std::unique_lock<std::mutex>& lock, BatchState& batch,
+                         std::string statementText, int line)
     : m_session(session), m_sink(sink), m_instance(instance), m_faults(faults), m_request(request),
       m_lock(lock), m_batch(batch), m_statementText(std::move(statementText)), m_line(line)
 {
-    (void)requests;
 }
 
 storage::Database* ExecContext::currentDatabase()

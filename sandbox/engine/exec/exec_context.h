@@ -31,7 +31,7 @@ class ExecContext
 {
 public:
     ExecContext(SessionContext& session, ResultSink& sink, storage::Instance& instance,
-                FaultRegistry& faults, RequestRegistry& requests, RequestRegistry::Handle& request,
+                FaultRegistry& faults, RequestRegistry::Handle& request,
                 std::unique_lock<std::mutex>& lock, BatchState& batch, std::string statementText,
                 int line);
 

@@ -210,6 +210,16 @@ SqlError notAllowed(const Datum& d, const Column& target, Conversion mode)
 }
 } // namespace
 
+Column makeColumn(SqlType type, int maxLength, int precision, int scale)
+{
+    Column c;
+    c.type = type;
+    c.maxLength = maxLength;
+    c.precision = precision;
+    c.scale = scale;
+    return c;
+}
+
 Datum nullDatum(SqlType type)
 {
     Datum d;

@@ -20,6 +20,7 @@ struct Datum
     bool isNull() const { return std::holds_alternative<std::monostate>(value); }
 };
 
+Column makeColumn(SqlType type, int maxLength = 0, int precision = 0, int scale = 0);
 Datum nullDatum(SqlType type = SqlType::Int);
 Datum intDatum(int64_t v, SqlType type = SqlType::Int);
 Datum textDatum(std::string v);
