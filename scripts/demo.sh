@@ -15,6 +15,10 @@ for f in ztdb.sql Backup.mdb; do
   [ -e "$demo/home/$f" ] || { [ -e "$bin/$f" ] && cp "$bin/$f" "$demo/home/$f"; } || true
 done
 if [ -d "$bin/data" ] && [ ! -d "$demo/home/data" ]; then cp -r "$bin/data" "$demo/home/data"; fi
+# The demo's local server is the sandbox: there is no service to start.
+if [ ! -e "$demo/home/corvane.ini" ]; then
+  printf '[Server]\nStartServiceCommand=\n' > "$demo/home/corvane.ini"
+fi
 
 # sa keeps an empty password, like a fresh local install: the logon dialog probes the local
 # server as sa with no password and only then lists the servers on the network.

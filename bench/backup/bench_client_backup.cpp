@@ -89,9 +89,10 @@ void benchClientBackup(const QString& workDir)
     session.storeLogon(server, QStringLiteral("sa"), kPassword);
 
     TimingPrompter prompter;
-    ui::BackupDialog dialog(session, prompter,
-                            ui::BackupDialogEnvironment{logFile, workDir + QStringLiteral("/t.ini"),
-                                                        &QDateTime::currentDateTime});
+    ui::BackupDialog dialog(
+        session, prompter,
+        ui::BackupDialogEnvironment{logFile, workDir + QStringLiteral("/t.ini"),
+                                    [] { return QDateTime::currentDateTime(); }});
     dialog.show();
     auto* accountSets = dialog.findChild<QComboBox*>(QStringLiteral("cboDatabaseList"));
     auto* folderBox = dialog.findChild<QLineEdit*>(QStringLiteral("txtBackupFileName"));

@@ -33,7 +33,7 @@ namespace corvane::ui {
 BackupDialogEnvironment BackupDialogEnvironment::programDefaults()
 {
     return BackupDialogEnvironment{programFile(QLatin1String(kBackupLogFileName)), backupPathFile(),
-                                   &QDateTime::currentDateTime};
+                                   [] { return QDateTime::currentDateTime(); }};
 }
 
 BackupDialog::BackupDialog(ServerSession& session, Prompter& prompter,
@@ -133,7 +133,9 @@ void BackupDialog::chooseAccountSet(int index)
 {
     if (index < 0 || index >= m_databases->count())
         return;
-    m_fileName->setText(makeBackupFileName(m_databases->itemText(index), m_environment.clock()));
+    const QDateTime now =
+        m_environment.clock ? m_environment.clock() : QDateTime::currentDateTime();
+    m_fileName->setText(makeBackupFileName(m_databases->itemText(index), now));
 }
 
 void BackupDialog::browseForFolder()

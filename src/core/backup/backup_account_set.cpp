@@ -74,7 +74,7 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
         return outcome;
     }
 
-    outcome.entry.setDateTime(clock());
+    outcome.entry.setDateTime(clock ? clock() : QDateTime::currentDateTime());
     if (const auto error = log.appendBackupLogEntry(outcome.entry)) {
         outcome.result = BackupResult::LogEntryFailed;
         outcome.errorText = error->lastErrorText();

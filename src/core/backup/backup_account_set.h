@@ -50,8 +50,9 @@ using LocalClock = std::function<QDateTime()>;
 // connection), off the calling thread while it keeps its event loop (runBlocking); then reads
 // the new set's position with RESTORE HEADERONLY and appends the log row with the session's
 // login name and clock()'s local time. The operator's name and the paths are used unchanged.
-BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& request,
-                               const BackupLogStore& log, ProgressSink* progress = nullptr,
-                               const LocalClock& clock = &QDateTime::currentDateTime);
+BackupOutcome backupAccountSet(
+    ServerSession& session, const BackupRequest& request, const BackupLogStore& log,
+    ProgressSink* progress = nullptr,
+    const LocalClock& clock = [] { return QDateTime::currentDateTime(); });
 
 } // namespace corvane

@@ -1,0 +1,117 @@
+// Column and CAST types as declared in T-SQL, with SQL Server's errors for bad declarations.
+#include "engine/exec/values.h"
+
+#include "engine/sql_error.h"
+
+#include <algorithm>
+
+namespace sandbox::exec {
+
+DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
+                          const std::string& columnName, bool inCast)
+{
+    DeclaredType t;
+    t.typeName = spec.name;
+    Column& c = t.column;
+    const std::string& n = spec.name;
+    const int defaultLength = inCast ? 30 : 1;
+    const auto stringType = [&](int maxAllowed, bool fixed) {
+        c.type = SqlType::NVarChar;
+        t.fixedLength = fixed;
+        c.maxLength = spec.length == 0 ? defaultLength : spec.length;
+        if (spec.length == -1 && fixed)
+            throw errors::syntaxNear("max");
+        if (c.maxLength > maxAllowed) {
+            if (maxAllowed == 4000)
+                throw SqlError(2717, 16, 2,
+                               "The size (" + std::to_string(c.maxLength) +
+                                   ") given to the parameter '" + columnName +
+                                   "' exceeds the maximum allowed (4000).");
+            throw SqlError(131, 15, 2,
+                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" +
+                               columnName +
+                               "' exceeds the maximum allowed for any data type (8000).");
+        }
+    };
+    if (n == "tinyint")
+        c.type = SqlType::TinyInt;
+    else if (n == "smallint")
+        c.type = SqlType::SmallInt;
+    else if (n == "int" || n == "integer")
+        c.type = SqlType::Int;
+    else if (n == "bigint")
+        c.type = SqlType::BigInt;
+    else if (n == "bit")
+        c.type = SqlType::Bit;
+    else if (n == "real")
+        c.type = SqlType::Real;
+    else if (n == "float")
+        c.type = (spec.precision > 0 && spec.precision <= 24) ? SqlType::Real : SqlType::Float;
+    else if (n == "decimal" || n == "numeric" || n == "dec") {
+        c.type = SqlType::Decimal;
+        c.precision = spec.precision > 0 ? spec.precision : 18;
+        c.scale = spec.scale >= 0 ? spec.scale : 0;
+        if (c.precision > 38)
+            throw SqlError(2750, 16, 1,
+                           "Column or parameter #" + std::to_string(columnNumber) +
+                               ": Specified column precision " + std::to_string(c.precision) +
+                               " is greater than the maximum precision of 38.");
+        if (c.scale > c.precision)
+            throw SqlError(2751, 16, 1,
+                           "Column or parameter #" + std::to_string(columnNumber) +
+                               ": Specified column scale " + std::to_string(c.scale) +
+                               " is greater than the specified precision of " +
+                               std::to_string(c.precision) + ".");
+        // Values are held as 64-bit unscaled integers: 18 digits is what fits.
+        c.precision = std::min(c.precision, 38);
+    } else if (n == "money") {
+        c.type = SqlType::Decimal;
+        c.precision = 19;
+        c.scale = 4;
+    } else if (n == "smallmoney") {
+        c.type = SqlType::Decimal;
+        c.precision = 10;
+        c.scale = 4;
+    } else if (n == "char")
+        stringType(8000, true);
+    else if (n == "varchar")
+        stringType(8000, false);
+    else if (n == "nchar")
+        stringType(4000, true);
+    else if (n == "nvarchar")
+        stringType(4000, false);
+    else if (n == "text" || n == "ntext" || n == "xml") {
+        c.type = SqlType::NVarChar;
+        c.maxLength = -1;
+    } else if (n == "sysname") {
+        c.type = SqlType::NVarChar;
+        c.maxLength = 128;
+        t.notNullByDefault = true;
+    } else if (n == "datetime" || n == "smalldatetime" || n == "date" || n == "datetime2" ||
+               n == "datetimeoffset")
+        c.type = SqlType::DateTime;
+    else if (n == "uniqueidentifier")
+        c.type = SqlType::UniqueIdentifier;
+    else if (n == "varbinary" || n == "binary") {
+        c.type = SqlType::VarBinary;
+        c.maxLength = spec.length == 0 ? defaultLength : spec.length;
+        t.fixedLength = n == "binary";
+        if (c.maxLength > 8000)
+            throw SqlError(131, 15, 2,
+                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" +
+                               columnName +
+                               "' exceeds the maximum allowed for any data type (8000).");
+    } else if (n == "image") {
+        c.type = SqlType::VarBinary;
+        c.maxLength = -1;
+    } else {
+        if (inCast)
+            throw SqlError(243, 16, 1, "Type " + spec.name + " is not a defined system type.");
+        throw SqlError(2715, 16, 6,
+                       "Column, parameter, or variable #" + std::to_string(columnNumber) +
+                           ": Cannot find data type " + spec.name + ".");
+    }
+    return t;
+}
+
+} // namespace sandbox::exec
