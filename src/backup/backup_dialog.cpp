@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -192,11 +193,11 @@ void BackupDialog::backUp()
         BusyGuard busy(m_backupButton);
         CloseBlocker closeBlocker;
         m_backingUp = true;
+        const auto notBackingUp = qScopeGuard([this] { m_backingUp = false; });
         m_progress->setValue(0);
         ProgressSink progress;
         connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
         outcome = backupAccountSet(m_session, request, log, &progress, m_environment.clock);
-        m_backingUp = false;
     }
 
     if (!outcome.succeeded()) {

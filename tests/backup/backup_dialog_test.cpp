@@ -1,6 +1,7 @@
 // frmBackupDB against a sandbox server, with scripted answers to every prompt.
 
-#include "app/command_dialogs.h"
+#include "app/command_table.h"
+#include "app/main_window.h"
 #include "app/ui/prompter.h"
 #include "backup/backup_dialog.h"
 #include "backup_test_bed.h"
@@ -8,6 +9,7 @@
 #include "modal_helpers.h"
 #include "scripted_prompter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -106,7 +108,7 @@ private slots:
     void closeBoxSavesNothing();
     void whileBackingUpTheDialogIsBusyAndCannotClose();
     void unreachableServerAtTheClick();
-    void opensFromTheMainWindowCommand();
+    void backupFromTheMainWindowMenu();
 };
 
 void BackupDialogTest::opensWithTheRegistryInOrderAndTheSavedFolder()
@@ -636,28 +638,45 @@ void BackupDialogTest::unreachableServerAtTheClick()
     QVERIFY(!QApplication::overrideCursor());
 }
 
-void BackupDialogTest::opensFromTheMainWindowCommand()
+// The road of one typical request: the menu's backup command, the connection check, the
+// dialog on the program directory's files, the backup, the log row, the closing.
+void BackupDialogTest::backupFromTheMainWindowMenu()
 {
     BackupTestBed bed;
     bed.createAccountSets({{kZt1, kName1}});
+    bed.writeSetting(QByteArray("[BackupFilePath:]\r\n") + bed.backupFolder().toUtf8() + "\r\n");
     ScriptedPrompter prompter;
-    QWidget mainWindow;
+    ui::MainWindow mainWindow(bed.session(), prompter);
+    mainWindow.enableServerCommands();
     mainWindow.show();
-    QString operation;
-    const ui::DialogContext context{&mainWindow, bed.session(), prompter,
-                                    [&operation](int, const QString& text) { operation = text; }};
+
     bool sawDialog = false;
     whenModalNamed(QStringLiteral("frmBackupDB"), [&](QWidget* modal) {
         sawDialog = true;
+        QCOMPARE(modal->parentWidget(), &mainWindow);
+        QCOMPARE(mainWindow.statusPanelText(3), QStringLiteral("当前操作:备份数据库"));
+        auto* accountSets = modal->findChild<QComboBox*>(QStringLiteral("cboDatabaseList"));
         auto* folder = modal->findChild<QLineEdit*>(QStringLiteral("txtBackupFileName"));
-        folder->setText(QStringLiteral("/from/menu/"));
+        QCOMPARE(folder->text(), bed.backupFolder());
+        accountSets->setCurrentIndex(0);
+        prompter.expectInformation(QStringLiteral("备份账套 北京总公司 成功!"));
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdBackup")),
+                          Qt::LeftButton);
+        folder->setText(QStringLiteral("/next/time/"));
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
                           Qt::LeftButton);
     });
-    ui::openBackupDialog(context);
+    mainWindow.menuAction(ui::Command::Backup)->trigger();
     QVERIFY(sawDialog);
-    // Opened with the program directory's files: the setting landed in CORVANE_HOME.
-    QCOMPARE(bed.readSetting().value_or(""), QByteArray("[BackupFilePath:]\r\n/from/menu/\r\n"));
+    QVERIFY(prompter.allAnswered());
+
+    const auto rows = logRows(bed);
+    QCOMPARE(rows.size(), size_t(1));
+    QVERIFY(QFile::exists(rows[0].filePath));
+    QVERIFY(rows[0].filePath.startsWith(bed.backupFolder() + kZt1 + QLatin1Char('_')));
+    QCOMPARE(rows[0].ztName, kName1);
+    QCOMPARE(rows[0].operatorName, QStringLiteral("sa"));
+    QCOMPARE(bed.readSetting().value_or(""), QByteArray("[BackupFilePath:]\r\n/next/time/\r\n"));
 }
 
 int main(int argc, char** argv)

@@ -100,6 +100,44 @@ TEST_F(Constraints, CreateTableErrors)
     EXPECT_EQ(run("SELECT * FROM dup").errors(), std::vector<int32_t>{208});
 }
 
+TEST_F(Constraints, DatabaseSchemaAndIndexErrors)
+{
+    ok("CREATE DATABASE d1; CREATE SCHEMA s1; CREATE TABLE dupes (a int); INSERT dupes VALUES (1), "
+       "(1)");
+    const struct
+    {
+        const char* sql;
+        int32_t error;
+        uint8_t severity;
+    } cases[] = {
+        {"DROP DATABASE master", 3708, 16},
+        {"DROP DATABASE nosuch", 3701, 11},
+        {"ALTER DATABASE nosuch SET SINGLE_USER WITH ROLLBACK IMMEDIATE", 5011, 14},
+        {"CREATE SCHEMA s1", 2714, 16},
+        {"CREATE UNIQUE INDEX ux ON dupes (a)", 1505, 16},
+        {"CREATE INDEX ix ON dupes (nosuch)", 1911, 16},
+        {"CREATE DATABASE d1", 1801, 16},
+        {"USE nosuch", 911, 16},
+        {"EXEC sp_nosuch 1, N'x'", 2812, 16},
+        {"DBCC NOSUCHTHING", 2526, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const BatchRun r = run(c.sql);
+        EXPECT_EQ(r.errors(), std::vector<int32_t>{c.error});
+        if (const auto* e = r.sink->firstError()) {
+            EXPECT_EQ(e->severity, c.severity);
+        }
+    }
+    ok("ALTER DATABASE d1 SET SINGLE_USER WITH ROLLBACK IMMEDIATE; ALTER DATABASE d1 SET "
+       "MULTI_USER");
+    ok("ALTER DATABASE d1 SET OFFLINE");
+    EXPECT_EQ(textOf(ok("SELECT state_desc FROM sys.databases WHERE name = 'd1'").scalar()),
+              "OFFLINE");
+    EXPECT_EQ(run("USE d1").errors(), std::vector<int32_t>{942});
+    ok("ALTER DATABASE d1 SET ONLINE; USE d1");
+}
+
 TEST_F(Constraints, UpdateAndDelete)
 {
     ok("CREATE TABLE u (id int PRIMARY KEY, v nvarchar(10) NOT NULL)");

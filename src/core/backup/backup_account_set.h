@@ -44,15 +44,16 @@ struct BackupOutcome
     bool succeeded() const { return result == BackupResult::Succeeded; }
 };
 
+// The local date and time; an empty clock means QDateTime::currentDateTime.
 using LocalClock = std::function<QDateTime()>;
 
 // Runs the backup on the session's current server object (the caller has checked the
 // connection), off the calling thread while it keeps its event loop (runBlocking); then reads
 // the new set's position with RESTORE HEADERONLY and appends the log row with the session's
-// login name and clock()'s local time. The operator's name and the paths are used unchanged.
-BackupOutcome backupAccountSet(
-    ServerSession& session, const BackupRequest& request, const BackupLogStore& log,
-    ProgressSink* progress = nullptr,
-    const LocalClock& clock = [] { return QDateTime::currentDateTime(); });
+// login name and clock()'s local time (the local clock when empty). The operator's name and the
+// paths are used unchanged.
+BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& request,
+                               const BackupLogStore& log, ProgressSink* progress = nullptr,
+                               const LocalClock& clock = {});
 
 } // namespace corvane
