@@ -2,6 +2,8 @@
 // applying SANDBOX faults, holding the instance lock while a statement runs.
 #include "engine/engine_api.h"
 
+#include <cstdio>
+
 #include "engine/exec/exec_context.h"
 #include "engine/exec/runtime.h"
 #include "engine/exec/statements.h"
@@ -221,6 +223,20 @@ BatchOutcome EngineImpl::executeBatch(SessionContext& session, const std::string
 {
     m_instance->setSessionDatabase(session.spid, session.database);
     exec::SessionState& state = stateOf(session.spid);
+    // Whatever way the batch ends (a dropped connection included), what it changed reaches disk.
+    struct FlushAtEnd
+    {
+        storage::Instance& instance;
+        ~FlushAtEnd()
+        {
+            try {
+                std::lock_guard lock(instance.mutex());
+                instance.flushDirty();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "corvane-sandbox: cannot write database files: %s\n", e.what());
+            }
+        }
+    } flushAtEnd{*m_instance};
     BatchOutcome outcome;
     sql::ParseResult parsed = sql::parseBatch(sqlUtf8);
     if (!parsed.errors.empty()) {

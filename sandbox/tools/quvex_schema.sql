@@ -29,12 +29,12 @@ CREATE UNIQUE INDEX IX_Voucher_Period_No ON dbo.Voucher (PeriodId, VoucherNo)
 
 CREATE TABLE dbo.VoucherLine (
     VoucherId int NOT NULL,
-    LineNo int NOT NULL,
+    [LineNo] int NOT NULL,
     AccountCode nvarchar(40) NOT NULL,
     Summary nvarchar(200) NULL,
     Debit decimal(18, 2) NOT NULL DEFAULT 0,
     Credit decimal(18, 2) NOT NULL DEFAULT 0,
-    CONSTRAINT PK_VoucherLine PRIMARY KEY (VoucherId, LineNo)
+    CONSTRAINT PK_VoucherLine PRIMARY KEY (VoucherId, [LineNo])
 )
 CREATE INDEX IX_VoucherLine_Account ON dbo.VoucherLine (AccountCode)
 

@@ -31,6 +31,7 @@ TEST_F(ParseErrors, ReportsTheServersErrorsAndRunsNothing)
         {"CREATE DATABASE [A1]\nGO\nSELECT 1", {102}, "Incorrect syntax near 'GO'."},
         {"CREATE DATABASE [A1]; CREATE TABLE t (a int", {102}, "Incorrect syntax near 'int'."},
         {"CREATE DATABASE [A1]; /* unterminated", {113}, "Missing end comment mark '*/'."},
+        {"CREATE DATABASE [A1]; CREATE DATABASE []", {1038}, nullptr},
         {"CREATE DATABASE [A1]; CREATE TABLE [" + name129 + "] (a int)", {103}, nullptr},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -150,6 +151,7 @@ bool SandboxProcess::launch(int port, int ssrpPort)
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
@@ -157,6 +159,10 @@ bool SandboxProcess::launch(int port, int ssrpPort)
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // A test that crashes or is killed takes its sandbox with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::dup2(out[1], STDOUT_FILENO);
         // Client sockets of the test must not stay open in the server process.
         ::close_range(3, ~0U, 0);

@@ -1,6 +1,8 @@
 #pragma once
 // Starts corvane-sandbox as a child process on a free loopback port for one test.
 // Passwords go to the sandbox in a logins file (mode 0600), never on its command line.
+// The sandbox ends when the thread that started it ends (so a crashed test leaves none
+// behind): construct and start() it on the test's main thread.
 
 #include <filesystem>
 #include <optional>

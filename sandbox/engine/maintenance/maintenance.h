@@ -16,6 +16,9 @@
 //   ctx.takeDrop() where a dropped connection should hit (after the first progress message).
 //   SANDBOX FAIL NEXT and DELAY are applied by the engine before the call, except DELAY for
 //   BACKUP, RESTORE DATABASE and DBCC SHRINKDATABASE: their progress steps take it (progress.h).
+// - RESTORE DATABASE: before the call the engine gives other sessions of the target database up to
+//   1.5 s to go (a client that just disconnected is noticed a moment later), so a plain
+//   ctx.inUseByOtherSessions() check for 3101 sees settled state.
 // - Cancellation: poll ctx.cancelled() (sleepUnlocked returns false); return without throwing and
 //   the engine reports the batch as cancelled.
 // - Result sets: ctx.sink().beginResult(columns), ctx.sink().row(values), then ctx.setRowCount(n).

@@ -134,6 +134,16 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             if (!closed)
                 return {errors::unclosedQuote(value).atLine(t.line),
                         errors::syntaxNear(value).atLine(t.line)};
+            if (value.empty())
+                return {
+                    SqlError(
+                        1038, 15, 4,
+                        "An object or column name is missing or empty. For SELECT INTO statements, "
+                        "verify "
+                        "each column has a name. For other statements, look for empty alias names. "
+                        "Aliases "
+                        "defined as \"\" or [] are not allowed. Change the alias to a valid name.")
+                        .atLine(t.line)};
             if (text::utf16Length(value) > maxIdentifierLength)
                 return {tooLong(value).atLine(t.line)};
             t.kind = Token::Kind::QuotedIdentifier;

@@ -142,6 +142,7 @@ void Instance::saveAll()
     for (const auto& [id, db] : m_databases)
         if (db->state != DatabaseState::RecoveryPending)
             writeDataAndLog(*db);
+    m_dirty.clear();
     saveCatalog();
 }
 
@@ -266,12 +267,23 @@ void Instance::remove(int databaseId, bool deleteFiles)
         }
     }
     m_databases.erase(it);
+    m_dirty.erase(databaseId);
     saveCatalog();
 }
 
 void Instance::save(const Database& database)
 {
-    writeDataAndLog(database);
+    m_dirty.insert(database.databaseId);
+}
+
+void Instance::flushDirty()
+{
+    for (int id : m_dirty) {
+        auto it = m_databases.find(id);
+        if (it != m_databases.end())
+            writeDataAndLog(*it->second);
+    }
+    m_dirty.clear();
 }
 
 Database* Instance::ownerOfPath(const fs::path& path)

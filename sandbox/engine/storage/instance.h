@@ -7,8 +7,10 @@
 // its database up again afterwards, because another session may have dropped it meanwhile.
 // Database pointers stay valid until that database is dropped or replaced.
 //
-// Persistence: every change is written at once with temp file + fsync + rename (save()), so a
-// SIGTERM between statements loses nothing.
+// Persistence: a modifying statement marks its database dirty (save()); the engine writes the
+// dirty databases (temp file + fsync + rename) when the batch ends, and saveAll() runs at
+// shutdown, so a SIGTERM between statements loses nothing. Writing once per batch rather than
+// once per statement keeps a batch of thousands of CREATE TABLE statements fast.
 
 #include "engine/storage/database.h"
 
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,8 +63,10 @@ public:
     // keeps them otherwise (detach).
     void remove(int databaseId, bool deleteFiles);
 
-    // Writes the database's data and log files (after a modifying statement) and the catalog.
+    // Marks the database changed; flushDirty() writes its data and log files.
     void save(const Database& database);
+    // Writes every database changed since the last flush (the engine calls it after each batch).
+    void flushDirty();
     void saveCatalog();
     // Writes every database; used at shutdown.
     void saveAll();
@@ -75,6 +80,7 @@ public:
     bool inUseByOtherSessions(const std::string& database, int spid) const;
 
 private:
+    std::set<int> m_dirty;
     explicit Instance(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
     void createSystemDatabases();
     void loadCatalog();
