@@ -1,11 +1,9 @@
 #include "core/server/ssrp_client.h"
 
+#include "core/server/udp_socket.h"
+
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkDatagram>
 #include <QTextCodec>
-#include <QUdpSocket>
 
 namespace corvane {
 
@@ -19,21 +17,6 @@ QString decodeMbcs(const QByteArray& bytes)
 {
     static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
     return codec->toUnicode(bytes);
-}
-
-std::optional<QHostAddress> resolveHost(const QString& host)
-{
-    QHostAddress address;
-    if (address.setAddress(host))
-        return address;
-    const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a;
-    }
-    if (!info.addresses().isEmpty())
-        return info.addresses().front();
-    return std::nullopt;
 }
 
 } // namespace
@@ -93,43 +76,39 @@ std::vector<SsrpInstance> parseSsrpResponse(const QByteArray& datagram)
 QStringList discoverServers(const QList<DiscoveryTarget>& targets, int waitMs)
 {
     QStringList names;
-    QUdpSocket socket;
-    if (!socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+    UdpSocket socket;
+    if (!socket.isOpen())
         return names;
     int unicastTargets = 0;
     bool anyBroadcast = false;
     for (const DiscoveryTarget& t : targets) {
-        const std::optional<QHostAddress> address = resolveHost(t.host);
-        if (!address)
+        if (!socket.sendTo(t.host, t.port, QByteArray(1, clntBcastEx)))
             continue;
-        if (*address == QHostAddress(QHostAddress::Broadcast))
+        if (t.host == QStringLiteral("255.255.255.255"))
             anyBroadcast = true;
         else
             ++unicastTargets;
-        socket.writeDatagram(QByteArray(1, clntBcastEx), *address, t.port);
     }
     QDeadlineTimer deadline(waitMs);
     int answers = 0;
     while (!deadline.hasExpired()) {
         // Once every unicast target has answered, wait only briefly for stragglers.
         const bool allAnswered = !anyBroadcast && unicastTargets > 0 && answers >= unicastTargets;
-        const int wait = allAnswered ? qMin<qint64>(50, deadline.remainingTime())
-                                     : static_cast<int>(deadline.remainingTime());
-        if (!socket.waitForReadyRead(wait)) {
+        const int wait = static_cast<int>(allAnswered ? qMin<qint64>(50, deadline.remainingTime())
+                                                      : deadline.remainingTime());
+        const std::optional<QByteArray> datagram = socket.receive(wait);
+        if (!datagram) {
             if (allAnswered)
                 break;
             continue;
         }
-        while (socket.hasPendingDatagrams()) {
-            const QNetworkDatagram datagram = socket.receiveDatagram();
-            const std::vector<SsrpInstance> instances = parseSsrpResponse(datagram.data());
-            if (!instances.empty())
-                ++answers;
-            for (const SsrpInstance& i : instances) {
-                const QString name = i.displayName();
-                if (!names.contains(name, Qt::CaseInsensitive))
-                    names.append(name);
-            }
+        const std::vector<SsrpInstance> instances = parseSsrpResponse(*datagram);
+        if (!instances.empty())
+            ++answers;
+        for (const SsrpInstance& i : instances) {
+            const QString name = i.displayName();
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names.append(name);
         }
     }
     return names;
@@ -138,32 +117,24 @@ QStringList discoverServers(const QList<DiscoveryTarget>& targets, int waitMs)
 std::optional<quint16> resolveInstancePort(const QString& host, quint16 browserPort,
                                            const QString& instance, int timeoutMs)
 {
-    const std::optional<QHostAddress> address = resolveHost(host);
-    if (!address)
-        return std::nullopt;
-    QUdpSocket socket;
-    if (!socket.bind(QHostAddress(address->protocol() == QAbstractSocket::IPv6Protocol
-                                      ? QHostAddress::AnyIPv6
-                                      : QHostAddress::AnyIPv4),
-                     0))
-        return std::nullopt;
+    UdpSocket socket;
     QByteArray request(1, clntUcastInst);
     request += instance.toLocal8Bit();
     request += '\0';
     QDeadlineTimer deadline(timeoutMs);
     constexpr int retryMs = 500;
     while (!deadline.hasExpired()) {
-        socket.writeDatagram(request, *address, browserPort);
+        if (!socket.sendTo(host, browserPort, request))
+            return std::nullopt;
         QDeadlineTimer retry(qMin<qint64>(retryMs, deadline.remainingTime()));
-        while (!retry.hasExpired() &&
-               socket.waitForReadyRead(static_cast<int>(retry.remainingTime()))) {
-            while (socket.hasPendingDatagrams()) {
-                const QNetworkDatagram datagram = socket.receiveDatagram();
-                for (const SsrpInstance& i : parseSsrpResponse(datagram.data())) {
-                    if (i.instanceName.compare(instance, Qt::CaseInsensitive) == 0 &&
-                        i.tcpPort != 0)
-                        return i.tcpPort;
-                }
+        while (!retry.hasExpired()) {
+            const std::optional<QByteArray> datagram =
+                socket.receive(static_cast<int>(retry.remainingTime()));
+            if (!datagram)
+                break;
+            for (const SsrpInstance& i : parseSsrpResponse(*datagram)) {
+                if (i.instanceName.compare(instance, Qt::CaseInsensitive) == 0 && i.tcpPort != 0)
+                    return i.tcpPort;
             }
         }
     }
