@@ -1,8 +1,8 @@
 #include "server/sandbox_app.h"
 
 #include "engine/faults.h"
-#include "server/init_script.h"
 #include "server/login_table.h"
+#include "server/script_runner.h"
 #include "server/server_context.h"
 #include "server/ssrp_responder.h"
 #include "server/statement_log.h"
@@ -59,9 +59,21 @@ int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
         engineOptions.serverName = options.serverName;
         std::unique_ptr<Engine> engine = openEngine(engineOptions, faults);
 
-        if (!options.initScript.empty() && !runInitScript(*engine, options.initScript)) {
-            engine->flushAll();
-            return 1;
+        if (!options.initScript.empty()) {
+            SessionContext session;
+            session.spid = 1;
+            session.login = "sa";
+            session.sysadmin = true;
+            session.app = "corvane-sandbox init script";
+            std::string error;
+            const bool ran = runScriptFile(*engine, session, options.initScript, error);
+            engine->sessionClosed(session.spid);
+            if (!ran) {
+                std::cerr << "corvane-sandbox: " << options.initScript.string() << ": " << error
+                          << '\n';
+                engine->flushAll();
+                return 1;
+            }
         }
 
         ServerContext context(*engine, faults, logins, statementLog, options.serverName);

@@ -7,7 +7,7 @@
 
 #include "engine/engine_api.h"
 #include "engine/faults.h"
-#include "tools/script_runner.h"
+#include "server/script_runner.h"
 
 #include <cstdlib>
 #include <filesystem>

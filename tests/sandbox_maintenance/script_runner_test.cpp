@@ -1,7 +1,7 @@
 // The script runner: GO splitting and error reports.
 #include "engine_harness.h"
 #include "sample_data.h"
-#include "tools/script_runner.h"
+#include "server/script_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "protocol/tokens.h"
 #include "protocol/ucs2.h"
 #include "raw_tds_client.h"
-#include "server/init_script.h"
 #include "server/login_table.h"
+#include "server/script_runner.h"
 #include "server/server_options.h"
 #include "server/statement_log.h"
 
@@ -382,6 +382,10 @@ TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
 
 TEST(InitScript, SplitsOnGoLines)
 {
-    EXPECT_EQ(splitBatches("CREATE DATABASE a\nGO\n  go  \nUSE a\r\nGo\nSELECT 'GO'\n"),
+    std::vector<std::string> texts;
+    for (const auto& batch :
+         tools::splitScript("CREATE DATABASE a\nGO\n  go  \nUSE a\r\nGo\nSELECT 'GO'\n"))
+        texts.push_back(batch.text);
+    EXPECT_EQ(texts,
               (std::vector<std::string>{"CREATE DATABASE a\n", "USE a\r\n", "SELECT 'GO'\n"}));
 }

@@ -1,4 +1,4 @@
-#include "tools/script_runner.h"
+#include "server/script_runner.h"
 
 #include <fstream>
 #include <sstream>
