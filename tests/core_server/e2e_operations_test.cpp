@@ -81,6 +81,22 @@ TEST_F(Operations, ListingsTakeOneBatchEach)
     EXPECT_EQ(errorNumber([&] { server->databaseTables(QStringLiteral("NoSuchDb")); }), 208);
 }
 
+TEST_F(Operations, DatabaseFilesListsDataThenLogInOneBatch)
+{
+    const size_t before = toolStatementCount();
+    const std::vector<DatabaseFile> files = server->databaseFiles(QStringLiteral("ZT001"));
+    EXPECT_EQ(toolStatementCount(), before + 1);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].type, QLatin1Char('D'));
+    EXPECT_EQ(files[0].logicalName, QStringLiteral("ZT001"));
+    EXPECT_TRUE(files[0].physicalName.endsWith(QStringLiteral(".mdf")));
+    EXPECT_EQ(files[1].type, QLatin1Char('L'));
+    EXPECT_EQ(files[1].logicalName, QStringLiteral("ZT001_log"));
+    EXPECT_LT(files[0].fileId, files[1].fileId);
+
+    EXPECT_TRUE(server->databaseFiles(QStringLiteral("NoSuchDb")).empty());
+}
+
 TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
 {
     server->executeInDatabase(QStringLiteral("ZT001"),

@@ -2,7 +2,6 @@
 
 #include "core/registry/account_set_registry.h"
 #include "core/sequences/account_set_texts.h"
-#include "core/sequences/database_files.h"
 #include "core/sequences/database_lookup.h"
 #include "core/sequences/restore_relocation.h"
 #include "core/server/blocking_runner.h"
@@ -42,7 +41,7 @@ RestoreOverOutcome restoreOverAccountSet(ServerSession& session, const RestoreOv
             const std::vector<BackupFileEntry> backupFiles =
                 server->restoreFileListOnly(request.backupFile, request.fileNumber);
             const std::vector<DatabaseFile> targetFiles =
-                readDatabaseFiles(session, request.databaseName);
+                server->databaseFiles(request.databaseName);
             restore.relocations =
                 relocateOntoTarget(request.databaseName, backupFiles, targetFiles);
             return server->restoreDatabase(restore, progress);

@@ -50,22 +50,6 @@ QString extraFilePath(const QString& folder, const QString& targetDatabase,
 
 } // namespace
 
-QChar fileTypeLetter(int masterFilesType)
-{
-    switch (masterFilesType) {
-    case 0:
-        return QLatin1Char('D');
-    case 1:
-        return QLatin1Char('L');
-    case 2:
-        return QLatin1Char('S');
-    case 4:
-        return QLatin1Char('F');
-    default:
-        return QLatin1Char('?');
-    }
-}
-
 std::vector<FileRelocation> relocateOntoTarget(const QString& targetDatabase,
                                                const std::vector<BackupFileEntry>& backupFiles,
                                                const std::vector<DatabaseFile>& targetFiles)

@@ -13,22 +13,6 @@
 
 namespace corvane {
 
-// One file of a database on the server (sys.master_files), its type as RESTORE
-// FILELISTONLY writes it: 'D' data, 'L' log, 'S' FILESTREAM, 'F' full-text.
-struct DatabaseFile
-{
-    int fileId = 0;
-    QChar type;
-    QString logicalName;
-    QString physicalName;
-
-    bool operator==(const DatabaseFile&) const = default;
-};
-
-// sys.master_files.type (0 rows, 1 log, 2 FILESTREAM, 4 full-text) as a
-// FILELISTONLY letter.
-QChar fileTypeLetter(int masterFilesType);
-
 // Each backup file, in the backup's order, goes onto the next unused target
 // file of the same type (target files in file_id order). A backup file without
 // such a partner goes beside the target's first data file, named after the

@@ -130,6 +130,22 @@ OdbcConnection& ManagementServer::connection()
     return *m_connection;
 }
 
+QChar fileTypeLetter(int masterFilesType)
+{
+    switch (masterFilesType) {
+    case 0:
+        return QLatin1Char('D');
+    case 1:
+        return QLatin1Char('L');
+    case 2:
+        return QLatin1Char('S');
+    case 4:
+        return QLatin1Char('F');
+    default:
+        return QLatin1Char('?');
+    }
+}
+
 QStringList ManagementServer::listDatabases()
 {
     const StatementResult result =
@@ -140,6 +156,26 @@ QStringList ManagementServer::listDatabases()
     for (const auto& row : set.rows)
         names.append(optionalText(row.front()));
     return names;
+}
+
+std::vector<DatabaseFile> ManagementServer::databaseFiles(const QString& database)
+{
+    const StatementResult result = connection().execute(
+        QStringLiteral("SELECT file_id, type, name, physical_name FROM sys.master_files "
+                       "WHERE database_id = DB_ID(") +
+        quoteLiteral(database) + QStringLiteral(") ORDER BY file_id"));
+    std::vector<DatabaseFile> files;
+    const ResultSet& set = firstResultSet(result);
+    files.reserve(set.rows.size());
+    for (const auto& row : set.rows) {
+        DatabaseFile file;
+        file.fileId = optionalText(row[0]).toInt();
+        file.type = fileTypeLetter(optionalText(row[1]).toInt());
+        file.logicalName = optionalText(row[2]);
+        file.physicalName = optionalText(row[3]);
+        files.push_back(file);
+    }
+    return files;
 }
 
 std::vector<TableInfo> ManagementServer::databaseTables(const QString& database)

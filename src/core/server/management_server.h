@@ -72,6 +72,8 @@ public:
     ServerMessages checkCatalog(const QString& database, ProgressSink* progress = nullptr);
     void checkpointDatabase(const QString& database);
 
+    // The files of a database (sys.master_files) in file_id order; empty when it is not there.
+    std::vector<DatabaseFile> databaseFiles(const QString& database);
     std::vector<BackupFileEntry> restoreFileListOnly(const QString& backupFile, int fileNumber = 1);
     std::vector<BackupSetHeader> restoreHeaderOnly(const QString& backupFile);
     ServerMessages restoreVerifyOnly(const QString& backupFile, int fileNumber = 1);

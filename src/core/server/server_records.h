@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QDateTime>
 #include <QString>
 
@@ -34,6 +35,22 @@ struct RestoreRequest
     std::vector<FileRelocation> relocations;
     bool replace = false; // only when restoring over an existing database
 };
+
+// One file of a database on the server (sys.master_files), its type as RESTORE
+// FILELISTONLY writes it: 'D' data, 'L' log, 'S' FILESTREAM, 'F' full-text.
+struct DatabaseFile
+{
+    int fileId = 0;
+    QChar type;
+    QString logicalName;
+    QString physicalName;
+
+    bool operator==(const DatabaseFile&) const = default;
+};
+
+// sys.master_files.type (0 rows, 1 log, 2 FILESTREAM, 4 full-text) as a
+// FILELISTONLY letter.
+QChar fileTypeLetter(int masterFilesType); // defined with the management server
 
 // One row of RESTORE FILELISTONLY.
 struct BackupFileEntry
