@@ -47,6 +47,19 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
 {
     size_t i = 0;
     const size_t n = s.size();
+    // Positions only move forward, so line numbers are counted as we go: counting from the
+    // start for every token made a batch of thousands of statements quadratic.
+    size_t countedTo = 0;
+    int countedLine = 1;
+    const auto lineOf = [&](std::string_view text, size_t pos) {
+        if (pos < countedTo)
+            return lineAt(text, pos);
+        countedLine +=
+            static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
+                                        text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+        countedTo = pos;
+        return countedLine;
+    };
     while (i < n) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -77,13 +90,13 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             }
             if (depth != 0)
                 return {
-                    SqlError(113, 15, 1, "Missing end comment mark '*/'.").atLine(lineAt(s, i))};
+                    SqlError(113, 15, 1, "Missing end comment mark '*/'.").atLine(lineOf(s, i))};
             i = j;
             continue;
         }
         Token t;
         t.begin = i;
-        t.line = lineAt(s, i);
+        t.line = lineOf(s, i);
         // String literal, optionally N-prefixed.
         if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
             t.kind = Token::Kind::String;
