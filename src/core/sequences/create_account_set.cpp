@@ -26,27 +26,9 @@ SequenceOutcome createAccountSet(ServerSession& session, const CreateAccountSetR
         return SequenceOutcome::refusedWith(Refusal::TemplateMissing,
                                             texts::templateMissing(templateRelativeName()));
 
-    bool restored = false;
-    try {
-        if (serverHasDatabase(session, databaseName))
-            return SequenceOutcome::refusedWith(Refusal::DatabaseExists,
-                                                texts::databaseAlreadyExists(databaseName));
-        RestoreRequest restore;
-        restore.database = databaseName;
-        restore.backupFile = request.templateFile;
-        restore.fileNumber = 1;
-        restore.relocations = templateRelocations(databaseName, request.dataFolder);
-        ManagementServer* server = session.server();
-        ServerMessages messages =
-            runBlocking([&] { return server->restoreDatabase(restore, progress); });
-        restored = true;
-        registerAccountSet(session, databaseName, accountSetName);
-        SequenceOutcome outcome = SequenceOutcome::success(texts::accountSetCreated);
-        outcome.messages = std::move(messages);
-        return outcome;
-    } catch (const ServerError& error) {
-        return SequenceOutcome::failure(error, restored);
-    }
+    return restoreAsNewAndRegister(session, databaseName, accountSetName, request.templateFile, 1,
+                                   request.dataFolder, texts::databaseAlreadyExists(databaseName),
+                                   progress);
 }
 
 } // namespace corvane

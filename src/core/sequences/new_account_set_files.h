@@ -2,6 +2,7 @@
 // Where a new account set's files go: the program directory's data folder,
 // named after the database, as the server is handed them.
 
+#include "core/sequences/sequence_outcome.h"
 #include "core/server/server_records.h"
 
 #include <QString>
@@ -26,5 +27,17 @@ QString newAccountSetDataFolder();
 std::vector<FileRelocation>
 templateRelocations(const QString& databaseName,
                     const QString& dataFolder = newAccountSetDataFolder());
+
+class ProgressSink;
+class ServerSession;
+
+// The common end of creating an account set and of restoring one as new: set `fileNumber` of
+// `backupFile` restored as `databaseName` with templateRelocations(databaseName, dataFolder),
+// then registered. A database of that name (any letter case) is refused with `nameTakenText`.
+// A failure after the restore says so (the database exists but is not registered).
+SequenceOutcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseName,
+                                        const QString& accountSetName, const QString& backupFile,
+                                        int fileNumber, const QString& dataFolder,
+                                        const QString& nameTakenText, ProgressSink* progress);
 
 } // namespace corvane

@@ -71,27 +71,9 @@ SequenceOutcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNe
     if (request.backupFile.trimmed().isEmpty())
         return SequenceOutcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
 
-    bool restored = false;
-    try {
-        if (serverHasDatabase(session, databaseName))
-            return SequenceOutcome::refusedWith(Refusal::DatabaseExists,
-                                                texts::newDatabaseNameTaken(databaseName));
-        RestoreRequest restore;
-        restore.database = databaseName;
-        restore.backupFile = request.backupFile;
-        restore.fileNumber = request.fileNumber;
-        restore.relocations = templateRelocations(databaseName, request.dataFolder);
-        ManagementServer* server = session.server();
-        ServerMessages messages =
-            runBlocking([&] { return server->restoreDatabase(restore, progress); });
-        restored = true;
-        registerAccountSet(session, databaseName, accountSetName);
-        SequenceOutcome outcome = SequenceOutcome::success(texts::accountSetCreated);
-        outcome.messages = std::move(messages);
-        return outcome;
-    } catch (const ServerError& error) {
-        return SequenceOutcome::failure(error, restored);
-    }
+    return restoreAsNewAndRegister(session, databaseName, accountSetName, request.backupFile,
+                                   request.fileNumber, request.dataFolder,
+                                   texts::newDatabaseNameTaken(databaseName), progress);
 }
 
 } // namespace corvane
