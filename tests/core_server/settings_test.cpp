@@ -46,8 +46,7 @@ TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
     EXPECT_EQ(s.odbcDriver, QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER));
     EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,1433"));
     EXPECT_EQ(s.encryption, QStringLiteral("off"));
-    EXPECT_EQ(s.discoveryTargets,
-              (QList<DiscoveryTarget>{{QStringLiteral("255.255.255.255"), 1434}}));
+    EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{kBroadcastAddress, 1434}}));
     EXPECT_FALSE(s.startServiceCommand.isEmpty());
     EXPECT_LE(s.discoveryWaitMs, 2000);
 }

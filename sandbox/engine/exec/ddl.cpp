@@ -198,30 +198,30 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
     Evaluator ev(env, empty);
     int columnNumber = 0;
     bool haveIdentity = false;
-    for (const auto& spec : s.columns) {
+    for (const auto& columnDef : s.columns) {
         ++columnNumber;
         for (const auto& existing : table.columns)
-            if (text::equalsIgnoreCase(existing.column.name, spec.name))
+            if (text::equalsIgnoreCase(existing.column.name, columnDef.name))
                 throw SqlError(2705, 16, 3,
                                "Column names in each table must be unique. Column name '" +
-                                   spec.name + "' in table '" + s.table.name +
+                                   columnDef.name + "' in table '" + s.table.name +
                                    "' is specified more than once.");
-        DeclaredType declared = declaredType(spec.type, columnNumber, spec.name, false);
+        DeclaredType declared = declaredType(columnDef.type, columnNumber, columnDef.name, false);
         storage::ColumnDef c;
         c.column = declared.column;
-        c.column.name = spec.name;
+        c.column.name = columnDef.name;
         c.typeName = declared.typeName;
         c.fixedLength = declared.fixedLength;
-        c.column.nullable = spec.nullable.value_or(
-            !(declared.notNullByDefault || spec.identity || spec.primaryKey));
-        if (spec.identity) {
+        c.column.nullable = columnDef.nullable.value_or(
+            !(declared.notNullByDefault || columnDef.identity || columnDef.primaryKey));
+        if (columnDef.identity) {
             const bool integral =
                 c.column.type == SqlType::TinyInt || c.column.type == SqlType::SmallInt ||
                 c.column.type == SqlType::Int || c.column.type == SqlType::BigInt ||
                 (c.column.type == SqlType::Decimal && c.column.scale == 0);
-            if (!integral || spec.nullable.value_or(false))
+            if (!integral || columnDef.nullable.value_or(false))
                 throw SqlError(2749, 16, 2,
-                               "Identity column '" + spec.name +
+                               "Identity column '" + columnDef.name +
                                    "' must be of data type int, bigint, smallint, tinyint, or "
                                    "decimal or numeric with "
                                    "a scale of 0, and constrained to be nonnullable.");
@@ -229,29 +229,29 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
                 throw SqlError(2744, 16, 2,
                                "Multiple identity columns specified for table '" + s.table.name +
                                    "'. Only one identity column per table is allowed.");
-            if (spec.identityIncrement == 0)
+            if (columnDef.identityIncrement == 0)
                 throw SqlError(2747, 16, 1, "Identity seed or increment of zero is not allowed.");
             haveIdentity = true;
-            c.identity = storage::Identity{spec.identitySeed, spec.identityIncrement};
+            c.identity = storage::Identity{columnDef.identitySeed, columnDef.identityIncrement};
             c.column.nullable = false;
         }
-        if (spec.defaultValue) {
-            ev.typeOf(*spec.defaultValue);
-            const Datum d = ev.eval(*spec.defaultValue, nullptr);
+        if (columnDef.defaultValue) {
+            ev.typeOf(*columnDef.defaultValue);
+            const Datum d = ev.eval(*columnDef.defaultValue, nullptr);
             c.defaultValue = d.isNull() ? Value{} : convert(d, c.column, Conversion::Store);
         }
         table.columns.push_back(std::move(c));
     }
     // Constraints from columns and the table level.
     std::vector<sql::TableConstraint> constraints = s.constraints;
-    for (const auto& spec : s.columns) {
-        if (spec.primaryKey || spec.unique) {
+    for (const auto& columnDef : s.columns) {
+        if (columnDef.primaryKey || columnDef.unique) {
             sql::TableConstraint c;
-            c.name = spec.constraintName;
-            c.primaryKey = spec.primaryKey;
-            c.unique = !spec.primaryKey;
-            c.clustered = spec.clustered;
-            c.columns = {spec.name};
+            c.name = columnDef.constraintName;
+            c.primaryKey = columnDef.primaryKey;
+            c.unique = !columnDef.primaryKey;
+            c.clustered = columnDef.clustered;
+            c.columns = {columnDef.name};
             constraints.insert(constraints.begin(), c);
         }
     }

@@ -7,19 +7,19 @@
 
 namespace sandbox::exec {
 
-DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
+DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
                           const std::string& columnName, bool inCast)
 {
     DeclaredType t;
-    t.typeName = spec.name;
+    t.typeName = typeSpec.name;
     Column& c = t.column;
-    const std::string& n = spec.name;
+    const std::string& n = typeSpec.name;
     const int defaultLength = inCast ? 30 : 1;
     const auto stringType = [&](int maxAllowed, bool fixed) {
         c.type = SqlType::NVarChar;
         t.fixedLength = fixed;
-        c.maxLength = spec.length == 0 ? defaultLength : spec.length;
-        if (spec.length == -1 && fixed)
+        c.maxLength = typeSpec.length == 0 ? defaultLength : typeSpec.length;
+        if (typeSpec.length == -1 && fixed)
             throw errors::syntaxNear("max");
         if (c.maxLength > maxAllowed) {
             if (maxAllowed == 4000)
@@ -46,11 +46,12 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
     else if (n == "real")
         c.type = SqlType::Real;
     else if (n == "float")
-        c.type = (spec.precision > 0 && spec.precision <= 24) ? SqlType::Real : SqlType::Float;
+        c.type =
+            (typeSpec.precision > 0 && typeSpec.precision <= 24) ? SqlType::Real : SqlType::Float;
     else if (n == "decimal" || n == "numeric" || n == "dec") {
         c.type = SqlType::Decimal;
-        c.precision = spec.precision > 0 ? spec.precision : 18;
-        c.scale = spec.scale >= 0 ? spec.scale : 0;
+        c.precision = typeSpec.precision > 0 ? typeSpec.precision : 18;
+        c.scale = typeSpec.scale >= 0 ? typeSpec.scale : 0;
         if (c.precision > 38)
             throw SqlError(2750, 16, 1,
                            "Column or parameter #" + std::to_string(columnNumber) +
@@ -94,7 +95,7 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
         c.type = SqlType::UniqueIdentifier;
     else if (n == "varbinary" || n == "binary") {
         c.type = SqlType::VarBinary;
-        c.maxLength = spec.length == 0 ? defaultLength : spec.length;
+        c.maxLength = typeSpec.length == 0 ? defaultLength : typeSpec.length;
         t.fixedLength = n == "binary";
         if (c.maxLength > 8000)
             throw SqlError(131, 15, 2,
@@ -106,10 +107,10 @@ DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
         c.maxLength = -1;
     } else {
         if (inCast)
-            throw SqlError(243, 16, 1, "Type " + spec.name + " is not a defined system type.");
+            throw SqlError(243, 16, 1, "Type " + typeSpec.name + " is not a defined system type.");
         throw SqlError(2715, 16, 6,
                        "Column, parameter, or variable #" + std::to_string(columnNumber) +
-                           ": Cannot find data type " + spec.name + ".");
+                           ": Cannot find data type " + typeSpec.name + ".");
     }
     return t;
 }

@@ -135,8 +135,8 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
     };
     std::vector<SortSpec> sorts;
     for (const auto& o : s.orderBy) {
-        SortSpec spec;
-        spec.descending = o.descending;
+        SortSpec sortSpec;
+        sortSpec.descending = o.descending;
         const Expr& e = *o.expr;
         if (e.kind == Expr::Kind::Literal && std::holds_alternative<int64_t>(e.literal) &&
             e.literalType == SqlType::Int) {
@@ -145,20 +145,20 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                 throw SqlError(108, 15, 1,
                                "The ORDER BY position number " + std::to_string(n) +
                                    " is out of range of the number of items in the select list.");
-            spec.itemIndex = static_cast<int>(n - 1);
+            sortSpec.itemIndex = static_cast<int>(n - 1);
         } else if (e.kind == Expr::Kind::Column && e.names.size() == 1) {
             for (size_t i = 0; i < result.columns.size(); ++i) {
                 if (text::equalsIgnoreCase(result.columns[i].name, e.names[0])) {
-                    spec.itemIndex = static_cast<int>(i);
+                    sortSpec.itemIndex = static_cast<int>(i);
                     break;
                 }
             }
         }
-        if (spec.itemIndex < 0) {
+        if (sortSpec.itemIndex < 0) {
             ev.typeOf(e);
-            spec.expr = &e;
+            sortSpec.expr = &e;
         }
-        sorts.push_back(spec);
+        sorts.push_back(sortSpec);
     }
 
     bool grouped = !s.groupBy.empty();
@@ -180,15 +180,15 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                                        : Value{});
             }
         }
-        for (const auto& spec : sorts) {
-            if (spec.itemIndex >= 0) {
+        for (const auto& sortSpec : sorts) {
+            if (sortSpec.itemIndex >= 0) {
                 Datum d;
-                d.value = o.values[static_cast<size_t>(spec.itemIndex)];
-                d.type = result.columns[static_cast<size_t>(spec.itemIndex)].type;
-                d.scale = result.columns[static_cast<size_t>(spec.itemIndex)].scale;
+                d.value = o.values[static_cast<size_t>(sortSpec.itemIndex)];
+                d.type = result.columns[static_cast<size_t>(sortSpec.itemIndex)].type;
+                d.scale = result.columns[static_cast<size_t>(sortSpec.itemIndex)].scale;
                 o.sortKeys.push_back(d);
             } else {
-                o.sortKeys.push_back(ev.eval(*spec.expr, row, group));
+                o.sortKeys.push_back(ev.eval(*sortSpec.expr, row, group));
             }
         }
         out.push_back(std::move(o));

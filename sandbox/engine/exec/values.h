@@ -67,7 +67,7 @@ struct DeclaredType
     bool fixedLength = false;
     bool notNullByDefault = false; // sysname
 };
-DeclaredType declaredType(const sql::TypeSpec& spec, int columnNumber,
+DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
                           const std::string& columnName, bool inCast);
 
 } // namespace sandbox::exec

@@ -49,12 +49,12 @@ void executeAttach(const sql::AttachDatabaseStatement& s, ExecContext& ctx)
         throw errors::databaseExists(s.database);
 
     std::vector<std::string> listed;
-    for (const auto& spec : s.dataFiles)
-        if (spec.fileName)
-            listed.push_back(*spec.fileName);
-    for (const auto& spec : s.logFiles)
-        if (spec.fileName)
-            listed.push_back(*spec.fileName);
+    for (const auto& fileSpec : s.dataFiles)
+        if (fileSpec.fileName)
+            listed.push_back(*fileSpec.fileName);
+    for (const auto& fileSpec : s.logFiles)
+        if (fileSpec.fileName)
+            listed.push_back(*fileSpec.fileName);
     if (listed.empty())
         throw messages::primaryFileRequired();
 

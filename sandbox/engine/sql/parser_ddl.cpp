@@ -9,17 +9,17 @@ std::vector<FileSpec> Parser::parseFileSpecs()
     std::vector<FileSpec> specs;
     do {
         expectSymbol("(");
-        FileSpec spec;
+        FileSpec fileSpec;
         do {
             const Token& key = peek();
             if (key.isWord("NAME")) {
                 next();
                 expectSymbol("=");
-                spec.logicalName = parseNameOrString();
+                fileSpec.logicalName = parseNameOrString();
             } else if (key.isWord("FILENAME")) {
                 next();
                 expectSymbol("=");
-                spec.fileName = parseString();
+                fileSpec.fileName = parseString();
             } else if (key.isWord("SIZE") || key.isWord("MAXSIZE") || key.isWord("FILEGROWTH") ||
                        key.isWord("NEWNAME")) {
                 next();
@@ -36,7 +36,7 @@ std::vector<FileSpec> Parser::parseFileSpecs()
             }
         } while (acceptSymbol(","));
         expectSymbol(")");
-        specs.push_back(std::move(spec));
+        specs.push_back(std::move(fileSpec));
     } while (acceptSymbol(","));
     return specs;
 }

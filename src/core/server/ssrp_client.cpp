@@ -84,7 +84,7 @@ QStringList discoverServers(const QList<DiscoveryTarget>& targets, int waitMs)
     for (const DiscoveryTarget& t : targets) {
         if (!socket.sendTo(t.host, t.port, QByteArray(1, clntBcastEx)))
             continue;
-        if (t.host == QStringLiteral("255.255.255.255"))
+        if (t.host == kBroadcastAddress)
             anyBroadcast = true;
         else
             ++unicastTargets;

@@ -31,7 +31,7 @@ AppSettings AppSettings::defaults()
     s.encryption =
         QStringLiteral("off"); // the sandbox offers no TLS; a real server may want "request"
     s.startServiceCommand = defaultStartServiceCommand();
-    s.discoveryTargets = {DiscoveryTarget{QStringLiteral("255.255.255.255"), 1434}};
+    s.discoveryTargets = {DiscoveryTarget{kBroadcastAddress, 1434}};
     return s;
 }
 

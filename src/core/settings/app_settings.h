@@ -5,6 +5,9 @@
 
 namespace corvane {
 
+// The limited broadcast address: the default discovery target on an operator's network.
+inline const QString kBroadcastAddress = QStringLiteral("255.255.255.255");
+
 // A UDP destination for server discovery.
 struct DiscoveryTarget
 {
@@ -24,7 +27,7 @@ struct AppSettings
     QString encryption;                // [Server] Encryption (FreeTDS key), default "off"
     QString startServiceCommand;       // [Server] StartServiceCommand; empty = none configured
     int startServiceTimeoutMs = 60000; // [Server] StartServiceTimeoutMs
-    QList<DiscoveryTarget> discoveryTargets; // [Discovery] Targets, default 255.255.255.255:1434
+    QList<DiscoveryTarget> discoveryTargets; // [Discovery] Targets, default kBroadcastAddress:1434
     int discoveryWaitMs = 1500;              // [Discovery] WaitMs: the longest wait for answers
     int instanceLookupMs = 2000; // [Discovery] InstanceLookupMs: resolving host\instance
 
