@@ -189,8 +189,8 @@ void BackupDialog::backUp()
     const BackupLogStore log(m_environment.backupLogFile);
 
     BackupOutcome outcome;
+    BusyGuard busy(m_backupButton);
     {
-        BusyGuard busy(m_backupButton);
         CloseBlocker closeBlocker;
         m_backingUp = true;
         const auto notBackingUp = qScopeGuard([this] { m_backingUp = false; });
@@ -199,6 +199,10 @@ void BackupDialog::backUp()
         connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
         outcome = backupAccountSet(m_session, request, log, &progress, m_environment.clock);
     }
+    // A backup the server refused is told while the button and the hourglass still mark the
+    // click; once the backup is in the file both are back before the log row's outcome is told.
+    if (outcome.result != BackupResult::BackupFailed)
+        busy.release();
 
     if (!outcome.succeeded()) {
         m_progress->setValue(0);

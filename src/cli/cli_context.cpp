@@ -83,6 +83,8 @@ ProgressSink* CliContext::progress()
                                                (percent >= 100 ? QStringLiteral("\n") : QString()));
                          });
     }
+    // One sink serves every operation of the run (backup-all): each counts from 0 again.
+    m_progress->reset();
     return m_progress.get();
 }
 

@@ -32,8 +32,8 @@ public:
     int failureStatus() const { return m_failureStatus; }
     ServerSession& session() { return *m_session; }
 
-    // A progress sink printing to standard error when it is a terminal; null
-    // otherwise.
+    // A progress sink printing to standard error when it is a terminal, reset for
+    // the operation about to start; null otherwise.
     ProgressSink* progress();
 
 private:

@@ -12,7 +12,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +23,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -65,6 +68,20 @@ struct OpenDialog
     std::unique_ptr<BackupDialog> dialog;
 };
 
+// cmdBackup's state and the hourglass, read while a message is shown.
+struct BusyState
+{
+    bool buttonEnabled = false;
+    bool hourglass = false;
+    bool operator==(const BusyState&) const = default;
+};
+
+BusyState busyState(const OpenDialog& open)
+{
+    const QCursor* cursor = QApplication::overrideCursor();
+    return {open.backupButton()->isEnabled(), cursor && cursor->shape() == Qt::WaitCursor};
+}
+
 std::vector<BackupLogEntry> logRows(const BackupTestBed& bed)
 {
     const auto listing = BackupLogStore(bed.backupLogFile()).listBackupLogEntries();
@@ -97,6 +114,7 @@ private slots:
     void twoBackupsIntoOneFileMakeTwoSetsAndTwoRows();
     void folderWithoutSeparatorIsJoinedDirectly();
     void apostropheInAccountSetName();
+    void serverRefusingTheBackup_data();
     void serverRefusingTheBackup();
     void unusableBackupLogAfterTheBackup_data();
     void unusableBackupLogAfterTheBackup();
@@ -121,6 +139,10 @@ void BackupDialogTest::opensWithTheRegistryInOrderAndTheSavedFolder()
 
     QCOMPARE(open.dialog->objectName(), QStringLiteral("frmBackupDB"));
     QCOMPARE(open.dialog->windowTitle(), QStringLiteral("备份数据库"));
+    QStringList labels;
+    for (const QLabel* label : open.dialog->findChildren<QLabel*>())
+        labels << label->text();
+    QCOMPARE(labels, QStringList({"选择账套", "存放路径", "文 件 名"}));
     QCOMPARE(open.accountSets()->count(), 2);
     QCOMPARE(open.accountSets()->itemText(0), kName2); // ztid order, not by name
     QCOMPARE(open.accountSets()->itemText(1), kName1);
@@ -271,9 +293,15 @@ void BackupDialogTest::backupEndToEnd()
     open.accountSets()->setCurrentIndex(1);
     open.fileName()->setText(QStringLiteral(" ") + open.fileName()->text() + QStringLiteral("  "));
 
-    prompter.expectInformation(QStringLiteral("备份账套 上海分公司 成功!"));
+    std::optional<BusyState> whileTold;
+    prompter.expect({.kind = PromptKind::Message,
+                     .icon = PromptIcon::Information,
+                     .title = QStringLiteral("信息提示"),
+                     .text = QStringLiteral("备份账套 上海分公司 成功!"),
+                     .whileShown = [&] { whileTold = busyState(open); }});
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
+    QCOMPARE(whileTold, std::optional<BusyState>(BusyState{true, false}));
 
     const QString file = bed.backupFolder() + fixedFileName(kZt2);
     QVERIFY(QFile::exists(file));
@@ -364,33 +392,57 @@ void BackupDialogTest::apostropheInAccountSetName()
     QVERIFY(QFile::exists(rows[0].filePath));
 }
 
+void BackupDialogTest::serverRefusingTheBackup_data()
+{
+    QTest::addColumn<QByteArray>("control"); // a SANDBOX rule, or empty
+    QTest::addColumn<QString>("folderName"); // under the program directory, ending in '/'
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("device refused")
+        << QByteArray("SANDBOX FAIL NEXT N'BACKUP%' ERROR 3201 MESSAGE N'Cannot open backup device "
+                      "''x''. Operating system error 5(Access is denied.).'")
+        << "backups/" << QStringList{QStringLiteral("Cannot open backup device")};
+    // The server's own answer: the cause, then its 3013 summary; the number is the cause's.
+    QTest::newRow("folder missing on the server")
+        << QByteArray() << "no such folder/"
+        << QStringList{QStringLiteral("Cannot open backup device"),
+                       QStringLiteral("BACKUP DATABASE is terminating abnormally.")};
+}
+
 void BackupDialogTest::serverRefusingTheBackup()
 {
+    QFETCH(QByteArray, control);
+    QFETCH(QString, folderName);
+    QFETCH(QStringList, texts);
     BackupTestBed bed;
     bed.createAccountSets({{kZt1, kName1}});
-    bed.sandbox().runControl(
-        "SANDBOX FAIL NEXT N'BACKUP%' ERROR 3201 MESSAGE N'Cannot open backup device ''x''. "
-        "Operating system error 5(Access is denied.).'");
+    if (!control.isEmpty())
+        bed.sandbox().runControl(control.toStdString());
     ScriptedPrompter prompter;
     OpenDialog open(bed, prompter);
-    open.folder()->setText(bed.backupFolder());
+    const QString folder = bed.home() + folderName;
+    open.folder()->setText(folder);
     open.accountSets()->setCurrentIndex(0);
     const QString typedFile = open.fileName()->text();
 
+    // The refusal is told first; only then come the button and the normal pointer back.
+    std::optional<BusyState> whileTold;
     prompter.expect({.kind = PromptKind::Message,
                      .icon = PromptIcon::Exclamation,
-                     .title = QStringLiteral("信息提示")});
+                     .title = QStringLiteral("信息提示"),
+                     .whileShown = [&] { whileTold = busyState(open); }});
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
+    QCOMPARE(whileTold, std::optional<BusyState>(BusyState{false, true}));
     const QString text = prompter.calls().at(0).text;
-    QVERIFY2(text.contains(QStringLiteral("Cannot open backup device")), qPrintable(text));
+    for (const QString& part : texts)
+        QVERIFY2(text.contains(part), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("\r\n3201")), qPrintable(text));
     QVERIFY(logRows(bed).empty());
-    QVERIFY(!QFile::exists(bed.backupFolder() + typedFile));
+    QVERIFY(!QFile::exists(folder + typedFile));
     QVERIFY(open.backupButton()->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QCOMPARE(open.fileName()->text(), typedFile); // inputs unchanged
-    QCOMPARE(open.folder()->text(), bed.backupFolder());
+    QCOMPARE(open.folder()->text(), folder);
 }
 
 void BackupDialogTest::unusableBackupLogAfterTheBackup_data()
@@ -419,11 +471,15 @@ void BackupDialogTest::unusableBackupLogAfterTheBackup()
     open.folder()->setText(bed.backupFolder());
     open.accountSets()->setCurrentIndex(0);
 
+    // The backup is in the file: the button and the pointer are back before the log row.
+    std::optional<BusyState> whileTold;
     prompter.expect({.kind = PromptKind::Message,
                      .icon = PromptIcon::Exclamation,
-                     .title = QStringLiteral("信息提示")});
+                     .title = QStringLiteral("信息提示"),
+                     .whileShown = [&] { whileTold = busyState(open); }});
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
+    QCOMPARE(whileTold, std::optional<BusyState>(BusyState{true, false}));
     QCOMPARE(prompter.calls().size(), 1); // no success message
     const QString text = prompter.calls().at(0).text;
     QVERIFY2(text.startsWith(errorStart), qPrintable(text));

@@ -20,6 +20,14 @@ QDateTime fixedClock()
     return fixedTime;
 }
 
+TEST(CheckReportHeader, ThreeLinesWithFiveBlanksBeforeTheDatabase)
+{
+    EXPECT_EQ(
+        checkReportHeader(QStringLiteral(" (Local) "), QStringLiteral("ZT_A"), fixedTime),
+        QStringLiteral("开始执行操作......\r\n服务器: (Local)      数据库:ZT_A\r\n当前时间:") +
+            localDateTimeText(fixedTime) + QStringLiteral("\r\n"));
+}
+
 class CheckRun : public ::testing::Test
 {
 protected:

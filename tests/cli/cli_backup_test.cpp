@@ -114,6 +114,16 @@ TEST_F(CliBackup, BackupAllGoesOnPastAMissingDatabase)
               3);
 }
 
+TEST_F(CliBackup, BackupAllShowsProgressForEveryAccountSetOnATerminal)
+{
+    const CliRun run =
+        bed.runOnTerminal({QStringLiteral("backup-all"), QStringLiteral("--folder"), folder}, {},
+                          testing::kSaPassword);
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString();
+    // Each backup counts up to 100% anew, not only the first one.
+    EXPECT_EQ(run.out.count(QStringLiteral("100%")), 2) << run.out.toStdString();
+}
+
 TEST_F(CliBackup, BackupAllAsJson)
 {
     const CliRun run = bed.run({QStringLiteral("--json"), QStringLiteral("backup-all"),

@@ -124,6 +124,9 @@ TEST(CliPassword, NeverInTheArgumentListOrAnyOutput)
     bed.createSampleDatabase(QStringLiteral("ZT_A"));
     bed.registerDirectly(QStringLiteral("ZT_A"), QStringLiteral("甲"));
     const QString folder = bed.home().path();
+    // The database listing is held for a second, so the argument list of that run is still
+    // there to read however loaded the machine is.
+    bed.sandbox().runControl("SANDBOX DELAY N'SELECT name FROM sys.databases%' 1000");
     const QList<QStringList> commands = {
         {QStringLiteral("databases")},
         {QStringLiteral("--json"), QStringLiteral("account-sets")},

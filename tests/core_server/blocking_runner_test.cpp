@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <barrier>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace corvane;
@@ -49,6 +52,43 @@ TEST(BlockingRunner, RunsOnAWorkerWhileTheCallerKeepsProcessingEvents)
     sink.reset();
     sink.reportPercent(10);
     EXPECT_EQ(sink.lastPercent(), 10);
+}
+
+// The command's own 3211 messages and the monitor's second connection report at once: a
+// receiver must still never see the percentage go back.
+TEST(ProgressSink, TwoReportingThreadsNeverShowThePercentGoingBack)
+{
+    ProgressSink sink;
+    std::mutex seenMutex;
+    std::vector<int> seen;
+    QObject::connect(
+        &sink, &ProgressSink::percentChanged, &sink,
+        [&](int p) {
+            const std::lock_guard lock(seenMutex);
+            seen.push_back(p);
+        },
+        Qt::DirectConnection);
+    constexpr int rounds = 300;
+    int backwardRounds = 0;
+    std::barrier roundDone(2, [&]() noexcept {
+        if (!std::is_sorted(seen.begin(), seen.end()) ||
+            std::adjacent_find(seen.begin(), seen.end()) != seen.end())
+            ++backwardRounds;
+        seen.clear();
+        sink.reset();
+    });
+    auto reporter = [&] {
+        for (int round = 0; round < rounds; ++round) {
+            for (int percent = 0; percent <= 100; ++percent)
+                sink.reportPercent(percent);
+            roundDone.arrive_and_wait();
+        }
+    };
+    std::thread a(reporter);
+    std::thread b(reporter);
+    a.join();
+    b.join();
+    EXPECT_EQ(backwardRounds, 0);
 }
 
 TEST(BlockingRunner, WithoutAnApplicationCallsInline)

@@ -128,7 +128,11 @@ TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
     EXPECT_TRUE(hasMessage(first, 3014));
     EXPECT_EQ(sink.lastPercent(), 100);
     QCoreApplication::processEvents();
-    EXPECT_GE(percents.count(), 1);
+    // The final 100 is sent anyway: progress means values before it.
+    ASSERT_GE(percents.count(), 2);
+    const int firstPercent = percents.front().front().toInt();
+    EXPECT_GT(firstPercent, 0);
+    EXPECT_LT(firstPercent, 100);
     server->backupDatabase(QStringLiteral("ZT001"), file);
 
     const std::vector<BackupSetHeader> headers = server->restoreHeaderOnly(file);

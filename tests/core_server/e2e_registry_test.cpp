@@ -59,6 +59,15 @@ TEST_F(Registry, MissingTableIsCreatedFromTheScriptThenRowsListInZtidOrder)
     EXPECT_TRUE(sawInsert);
 }
 
+TEST_F(Registry, TableDroppedBetweenTwoRegistrationsIsCreatedAgain)
+{
+    registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
+    setup("DROP TABLE [dbo].[ZTDB]");
+    registerAccountSet(*session, QStringLiteral("ZT002"), QStringLiteral("二"));
+    const std::vector<AccountSet> expected{{QStringLiteral("ZT002"), QStringLiteral("二")}};
+    EXPECT_EQ(listAccountSets(*session), expected);
+}
+
 TEST_F(Registry, TableNameDiffersOnlyInCaseCountsAsPresent)
 {
     setup("CREATE TABLE [dbo].[ztdb] ([ztid] int IDENTITY(1,1) NOT NULL PRIMARY KEY, "

@@ -45,7 +45,7 @@ TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
     const AppSettings s = AppSettings::load(dir.filePath(QStringLiteral("corvane.ini")));
     EXPECT_EQ(s.odbcDriver, QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER));
     EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,1433"));
-    EXPECT_EQ(s.encryption, QStringLiteral("off"));
+    EXPECT_EQ(s.encryption, QStringLiteral("request"));
     EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{kBroadcastAddress, 1434}}));
     EXPECT_FALSE(s.startServiceCommand.isEmpty());
     EXPECT_LE(s.discoveryWaitMs, 2000);

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +64,12 @@ private slots:
         LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
         const LogonControls c = controlsOf(dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("连接服务器"));
+        // Full-width colons; two spaces inside "密  码".
+        QStringList labels;
+        for (const QLabel* label : dialog.findChildren<QLabel*>(QStringLiteral("lblStep3")))
+            labels << label->text();
+        QCOMPARE(labels, QStringList({"服务器：", "登录名：", "密  码："}));
+        QVERIFY(dialog.findChild<QFrame*>(QStringLiteral("fraStep3")));
         QCOMPARE(entries(c.servers),
                  QStringList({"(Local)", "SANDBOX", "BRANCHHOST\\ACCOUNTS", "Zeta"}));
         QCOMPARE(c.servers->currentIndex(), 0);
@@ -195,15 +204,51 @@ private slots:
 
         // Correct the password and press Connect again (Enter: the default button).
         c.password->setText(corvane::testing::kSaPassword);
-        world.prompter.expectInformation(QStringLiteral("连接服务器成功!"));
+        // The success is told once the session, the status bar and the commands are set, while
+        // the button and the hourglass still mark the attempt.
+        QStringList shownState;
+        world.prompter.expect(
+            {.kind = corvane::testing::PromptKind::Message,
+             .icon = corvane::ui::PromptIcon::Information,
+             .title = QStringLiteral("信息提示"),
+             .text = QStringLiteral("连接服务器成功!"),
+             .whileShown = [&] {
+                 const QCursor* cursor = QApplication::overrideCursor();
+                 shownState = {world.window->statusPanelText(1),
+                               world.window->statusPanelText(3),
+                               world.session->serverName(),
+                               world.window->toolbarAction(2)->isEnabled() ? "enabled" : "-",
+                               c.connect->isEnabled() ? "cmdOK" : "-",
+                               cursor && cursor->shape() == Qt::WaitCursor ? "hourglass" : "-"};
+             }});
         c.password->setFocus();
         QTest::keyClick(c.password, Qt::Key_Return);
         QVERIFY(world.prompter.allAnswered());
+        QCOMPARE(shownState, QStringList({"服务器:(Local)", "当前操作:NULL", "(Local)", "enabled",
+                                          "-", "hourglass"}));
+        QVERIFY(c.connect->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(world.session->password(), corvane::testing::kSaPassword);
         QCOMPARE(world.window->statusPanelText(1), QStringLiteral("服务器:(Local)"));
         QVERIFY(world.window->toolbarAction(2)->isEnabled());
+    }
+
+    void emptyPasswordIsAllowed()
+    {
+        ShellWorld world({.saPassword = "", .ssrp = true});
+        LogonDialog dialog(*world.session, world.prompter, *world.window, world.window.get());
+        dialog.show();
+        const LogonControls c = controlsOf(dialog);
+        QVERIFY(c.password->text().isEmpty());
+        world.prompter.expectInformation(QStringLiteral("连接服务器成功!"));
+        QTest::mouseClick(c.connect, Qt::LeftButton);
+        QVERIFY(world.prompter.allAnswered());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(world.session->serverName(), QStringLiteral("(Local)"));
+        QCOMPARE(world.session->loginName(), QStringLiteral("sa"));
+        QVERIFY(world.session->password().isEmpty());
     }
 
     void windowRepaintsWhileTheAttemptRuns()
@@ -214,13 +259,17 @@ private slots:
         const LogonControls c = controlsOf(dialog);
         c.password->setText(corvane::testing::kSaPassword);
         world.sandbox.runControl("SANDBOX LOGIN DELAY 600");
-        // A timer of the UI thread fires while the attempt is under way.
+        // A timer of the UI thread fires while the attempt is under way; a close request then
+        // is refused, so the dialog stays until the attempt has ended.
         int ticksWhileBusy = 0;
+        bool closeRefused = false;
         QTimer ticker;
         ticker.setInterval(20);
         connect(&ticker, &QTimer::timeout, &dialog, [&] {
-            if (!c.connect->isEnabled())
-                ++ticksWhileBusy;
+            if (c.connect->isEnabled())
+                return;
+            if (++ticksWhileBusy == 3)
+                closeRefused = !dialog.close() && dialog.isVisible();
         });
         ticker.start();
         world.prompter.expectInformation(QStringLiteral("连接服务器成功!"));
@@ -230,6 +279,8 @@ private slots:
         QVERIFY(world.prompter.allAnswered());
         QVERIFY2(clock.elapsed() >= 500, "the login delay did not apply");
         QVERIFY2(ticksWhileBusy >= 5, qPrintable(QString::number(ticksWhileBusy)));
+        QVERIFY(closeRefused);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
     void closingWays_data()

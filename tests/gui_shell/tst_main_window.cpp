@@ -62,6 +62,7 @@ private slots:
         // Menu operat: eight items in order, only connect and exit enabled.
         auto* menu = window.findChild<QMenu*>(QStringLiteral("operat"));
         QVERIFY(menu);
+        QCOMPARE(menu->title(), QStringLiteral("操作"));
         QStringList names, captions, enabled;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
@@ -209,6 +210,31 @@ private slots:
         QVERIFY(world.window->toolbarAction(4)->isEnabled());
     }
 
+    void closingWhileTheCheckRunsIsRefused()
+    {
+        // The check runs while the window keeps its event loop: a close request then must
+        // neither ask nor release the server object the check is connecting.
+        ShellWorld world;
+        world.logOnAsSa();
+        world.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(world.window.get()));
+        world.sandbox.runControl("SANDBOX LOGIN DELAY 600");
+        bool closeTried = false;
+        bool closeRefused = false;
+        QTimer::singleShot(150, world.window.get(), [&] {
+            closeTried = true;
+            closeRefused = !world.window->close() && world.window->isVisible();
+        });
+        world.window->runCommand(Command::Attach);
+
+        QVERIFY(closeTried);
+        QVERIFY(closeRefused);
+        QCOMPARE(world.opened.size(), size_t(1));
+        QCOMPARE(world.prompter.calls().size(), 1); // the logon's success message, no question
+        QVERIFY(world.session->server() != nullptr);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     void storedServerNameKeepsItsSpaces()
     {
         ShellWorld world;
@@ -220,12 +246,32 @@ private slots:
         QCOMPARE(world.session->loginName(), QStringLiteral(" sa"));
         QCOMPARE(world.window->statusPanelText(1), QStringLiteral("服务器:  (Local) "));
 
-        // The check uses the stored text as it is, spaces included.
+        // The check's message names the server as stored, spaces included.
         world.sandbox.runControl("SANDBOX REFUSE CONNECTIONS 20000");
         world.prompter.expectInformation(kCheckFailed.arg("  (Local) "));
         world.window->runCommand(Command::Backup);
         QVERIFY(world.prompter.allAnswered());
         QVERIFY(world.opened.empty());
+    }
+
+    void checkUsesTheStoredPasswordUntrimmed()
+    {
+        // The logon tries the trimmed password and gets in; the session keeps it as typed, and
+        // the check connects with exactly that, so the server refuses the spaces.
+        ShellWorld world;
+        const QString typed =
+            QStringLiteral(" ") + corvane::testing::kSaPassword + QStringLiteral("  ");
+        world.prompter.expectInformation(QStringLiteral("连接服务器成功!"));
+        world.logOnThroughWindow(QStringLiteral("(Local)"), QStringLiteral("sa"), typed);
+        QVERIFY(world.prompter.allAnswered());
+        QCOMPARE(world.session->password(), typed);
+
+        world.prompter.expectInformation(kCheckFailed.arg("(Local)"));
+        world.window->runCommand(Command::Backup);
+        QVERIFY(world.prompter.allAnswered());
+        QVERIFY(world.opened.empty());
+        QVERIFY2(world.session->lastError().endsWith(QStringLiteral("\r\n18456")),
+                 qPrintable(world.session->lastError()));
     }
 
     void failedLaterLogonKeepsCommandsAndStoredCredentials()

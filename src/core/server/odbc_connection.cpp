@@ -215,10 +215,14 @@ StatementResult OdbcConnection::execute(const QString& sql, const MessageHandler
     std::vector<SQLWCHAR> text = toWide(sql);
     bool failed = false;
     SQLRETURN rc = SQLExecDirectW(stmt.handle, text.data(), SQL_NTS);
+    // SQL_NO_DATA from the execute only says that the batch's first statement touched no
+    // rows: later statements may still have results and messages to drain.
+    if (rc == SQL_NO_DATA)
+        rc = SQLMoreResults(stmt.handle);
     int errorsInARow = 0;
     for (;;) {
         if (rc == SQL_NO_DATA)
-            break; // a statement that affects no rows, or the end of the results
+            break; // the end of the results
         if (rc == SQL_INVALID_HANDLE) {
             failed = true;
             break;

@@ -5,14 +5,13 @@ namespace corvane {
 void ProgressSink::reportPercent(int percent)
 {
     percent = qBound(0, percent, 100);
-    int previous = m_lastPercent.loadRelaxed();
-    while (percent > previous) {
-        if (m_lastPercent.testAndSetRelaxed(previous, percent)) {
-            emit percentChanged(percent);
-            return;
-        }
-        previous = m_lastPercent.loadRelaxed();
-    }
+    // The command's worker and the percent monitor report at once: the comparison and the
+    // emission go together, so receivers see the values in rising order.
+    const QMutexLocker lock(&m_reportMutex);
+    if (percent <= m_lastPercent.loadRelaxed())
+        return;
+    m_lastPercent.storeRelaxed(percent);
+    emit percentChanged(percent);
 }
 
 void ProgressSink::reportStep(const QString& text)

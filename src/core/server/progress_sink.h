@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +31,7 @@ signals:
     void stepReported(const QString& text);
 
 private:
+    QRecursiveMutex m_reportMutex;
     QAtomicInt m_lastPercent{-1};
 };
 

@@ -28,8 +28,9 @@ AppSettings AppSettings::defaults()
     AppSettings s;
     s.odbcDriver = QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER);
     s.localServer = QStringLiteral("127.0.0.1,1433");
-    s.encryption =
-        QStringLiteral("off"); // the sandbox offers no TLS; a real server may want "request"
+    // "request": the login packet (with the password) is encrypted wherever the server offers
+    // TLS; a server that offers none, such as the sandbox, is still reached.
+    s.encryption = QStringLiteral("request");
     s.startServiceCommand = defaultStartServiceCommand();
     s.discoveryTargets = {DiscoveryTarget{kBroadcastAddress, 1434}};
     return s;

@@ -24,7 +24,7 @@ struct AppSettings
 {
     QString odbcDriver;                // [Server] OdbcDriver, default CORVANE_DEFAULT_ODBC_DRIVER
     QString localServer;               // [Server] LocalServer, default "127.0.0.1,1433"
-    QString encryption;                // [Server] Encryption (FreeTDS key), default "off"
+    QString encryption;                // [Server] Encryption (FreeTDS key), default "request"
     QString startServiceCommand;       // [Server] StartServiceCommand; empty = none configured
     int startServiceTimeoutMs = 60000; // [Server] StartServiceTimeoutMs
     QList<DiscoveryTarget> discoveryTargets; // [Discovery] Targets, default kBroadcastAddress:1434
