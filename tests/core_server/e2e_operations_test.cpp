@@ -266,9 +266,9 @@ TEST_F(Operations, RebuildShrinkCheckAndCheckpoint)
               1088);
 
     const ServerMessages shrink = server->shrinkDatabase(QStringLiteral("ZT001"), 10);
-    // 2528 after the result set is not asserted: the sandbox sends it without a DONE after the
-    // rows, and FreeTDS then drops it.
-    (void)shrink;
+    EXPECT_TRUE(std::any_of(shrink.begin(), shrink.end(),
+                            [](const ServerMessage& m) { return m.number == 2528; }))
+        << joinMessageTexts(shrink).toStdString();
 
     const ServerMessages clean = server->checkCatalog(QStringLiteral("ZT001"));
     EXPECT_TRUE(isCatalogCheckClean(clean)) << joinMessageTexts(clean).toStdString();
