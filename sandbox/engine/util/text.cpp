@@ -157,7 +157,8 @@ std::string trim(std::string_view s)
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
-    return compareIgnoreCase(a, b) == 0;
+    // Only ASCII letters fold, so equal texts have equal lengths: most names differ there.
+    return a.size() == b.size() && compareIgnoreCase(a, b) == 0;
 }
 
 int compareIgnoreCase(std::string_view a, std::string_view b)
