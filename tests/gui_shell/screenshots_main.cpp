@@ -1,15 +1,17 @@
-// corvane-screenshots: draws the main window and the logon dialog (server list filled from a
-// sandbox and its loopback discovery responder) into PNG files. Run under a display of the
-// wanted size (scripts/screenshots.sh uses Xvfb):
+// corvane-screenshots: draws the main window, the logon dialog (server list filled from a
+// sandbox and its loopback discovery responder) and the backup dialog into PNG files. Run under a
+// display of the wanted size (scripts/screenshots.sh uses Xvfb):
 //   corvane-screenshots OUTPUT_DIR SUFFIX
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
 #include "app/ui/qt_prompter.h"
+#include "backup/backup_dialog.h"
 #include "core/session/server_session.h"
 #include "modal_helpers.h"
 #include "sandbox_process.h"
 #include "scripted_prompter.h"
 #include "shell_fixture.h"
+#include "test_connection.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
@@ -97,5 +100,26 @@ int main(int argc, char** argv)
     }
     window.setStatusPanel(3, QStringLiteral("当前操作:NULL"));
     ok = saveScreen(window, out.filePath(QStringLiteral("main-window-%1.png").arg(suffix))) && ok;
+
+    // The backup dialog with a registry of three account sets and one chosen.
+    corvane::testing::TestConnection admin(sandbox.connectionString("sa", ""));
+    admin.execute("CREATE DATABASE [ZT001]; CREATE DATABASE [ZT002]; "
+                  "CREATE TABLE [ZTDB] ([ztid] int IDENTITY(1,1) PRIMARY KEY, "
+                  "[dbname] nvarchar(128) NULL, [ztname] nvarchar(128) NULL); "
+                  "INSERT INTO [ZTDB] ([dbname], [ztname]) VALUES (N'ZT001', N'总公司账套'), "
+                  "(N'ZT002', N'分公司账套')");
+    QTemporaryDir home;
+    window.setStatusPanel(3, QStringLiteral("当前操作:备份数据库"));
+    corvane::ui::BackupDialog backup(session, prompter,
+                                     {home.filePath(QStringLiteral("Backup.mdb")),
+                                      home.filePath(QStringLiteral("TarnelConfig.ini")),
+                                      {}},
+                                     &window);
+    backup.findChild<QLineEdit*>(QStringLiteral("txtBackupFileName"))
+        ->setText(QStringLiteral("/srv/backups/"));
+    backup.findChild<QComboBox*>(QStringLiteral("cboDatabaseList"))->setCurrentIndex(0);
+    backup.show();
+    ok = QTest::qWaitForWindowExposed(&backup) && ok;
+    ok = saveScreen(window, out.filePath(QStringLiteral("backup-dialog-%1.png").arg(suffix))) && ok;
     return ok ? 0 : 1;
 }
