@@ -1,6 +1,8 @@
 #pragma once
 // The backup dialog's texts.
 
+#include "core/backup/backup_texts.h"
+
 #include <QString>
 
 namespace corvane::ui::backup {
@@ -17,9 +19,6 @@ inline const QString kChooseAccountSet = QStringLiteral("请选择要备份的�
 inline const QString kChooseFolder = QStringLiteral("请选择或输入存放路径");
 inline const QString kEnterFileName = QStringLiteral("请输入文件名");
 
-inline QString backupSucceededText(const QString& accountSetName)
-{
-    return QStringLiteral("备份账套 ") + accountSetName + QStringLiteral(" 成功!");
-}
+using corvane::backupSucceededText;
 
 } // namespace corvane::ui::backup

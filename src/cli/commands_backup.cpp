@@ -7,6 +7,8 @@
 #include "cli/exit_status.h"
 #include "cli/outcome_report.h"
 #include "core/backup/backup_account_set.h"
+#include "core/backup/backup_texts.h"
+#include "core/backup/backup_texts.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/procedures/shared_procedures.h"
 
@@ -24,11 +26,6 @@ QString folderWithSeparator(const QString& folder)
     if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         return folder;
     return folder + QDir::separator();
-}
-
-QString successText(const QString& accountSetName)
-{
-    return QStringLiteral("备份账套 ") + accountSetName + QStringLiteral(" 成功!");
 }
 
 QJsonObject outcomeObject(const BackupOutcome& outcome)
@@ -88,7 +85,7 @@ int runBackup(CliContext& context)
     const BackupOutcome outcome = backupAccountSet(
         context.session(), request, BackupLogStore::inProgramDirectory(), context.progress());
     if (outcome.succeeded()) {
-        context.out().line(successText(set.ztName));
+        context.out().line(backupSucceededText(set.ztName));
         context.out().line(request.backupFile);
     } else {
         context.out().message(failureLine(outcome));
@@ -128,7 +125,8 @@ int runBackupAll(CliContext& context)
         const BackupOutcome outcome =
             backupAccountSet(context.session(), request, log, context.progress());
         if (outcome.succeeded()) {
-            context.out().line(successText(set.ztName) + QLatin1Char('\t') + request.backupFile);
+            context.out().line(backupSucceededText(set.ztName) + QLatin1Char('\t') +
+                               request.backupFile);
         } else {
             ++failures;
             context.out().message(failureLine(outcome));
