@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the demo: a sandbox server on loopback with a few account sets, a loopback discovery
-# responder that names one more server, and the tool pointed at both.
+# responder that names one more server (127.0.0.1\BRANCH, an instance name of the same sandbox,
+# found through the responder), and the tool pointed at both.
 # Everything lives under demo/ (ignored by git); delete it to start over.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,7 +37,7 @@ if [ ! -d "$demo/instance" ]; then
 fi
 
 "$bin/corvane-sandbox" --data "$demo/instance" --port "$port" --logins "$demo/logins" \
-  --server-name DEMOSERVER --ssrp-port "$ssrp_port" --ssrp-extra 'BRANCHHOST\ACCOUNTS' \
+  --server-name DEMOSERVER --ssrp-port "$ssrp_port" --ssrp-extra '127.0.0.1\BRANCH' \
   --statement-log "$demo/statements.log" "${init_args[@]}" > "$demo/sandbox.out" 2>&1 &
 sandbox_pid=$!
 trap 'kill $sandbox_pid 2>/dev/null || true; wait $sandbox_pid 2>/dev/null || true' EXIT
