@@ -32,6 +32,26 @@ int lineAt(std::string_view s, size_t pos)
                    std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
 }
 
+// Reads delimited text from j (just past the opening delimiter) up to the closing `close`,
+// where a doubled `close` stands for one. Leaves j past the closing delimiter; false when the
+// text runs to the end of the batch.
+bool scanDelimited(std::string_view s, size_t& j, char close, std::string& value)
+{
+    while (j < s.size()) {
+        if (s[j] == close) {
+            if (j + 1 < s.size() && s[j + 1] == close) {
+                value.push_back(close);
+                j += 2;
+                continue;
+            }
+            ++j;
+            return true;
+        }
+        value.push_back(s[j++]);
+    }
+    return false;
+}
+
 SqlError tooLong(const std::string& identifier)
 {
     return errors::identifierTooLong(text::firstUtf16Units(identifier, maxIdentifierLength));
@@ -103,21 +123,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             t.unicode = c != '\'';
             size_t j = i + (t.unicode ? 2 : 1);
             std::string value;
-            bool closed = false;
-            while (j < n) {
-                if (s[j] == '\'') {
-                    if (j + 1 < n && s[j + 1] == '\'') {
-                        value.push_back('\'');
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                value.push_back(s[j++]);
-            }
-            if (!closed)
+            if (!scanDelimited(s, j, '\'', value))
                 return {errors::unclosedQuote(value).atLine(t.line),
                         errors::syntaxNear(value).atLine(t.line)};
             t.text = std::move(value);
@@ -130,21 +136,7 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             const char close = c == '[' ? ']' : '"';
             size_t j = i + 1;
             std::string value;
-            bool closed = false;
-            while (j < n) {
-                if (s[j] == close) {
-                    if (j + 1 < n && s[j + 1] == close) {
-                        value.push_back(close);
-                        j += 2;
-                        continue;
-                    }
-                    closed = true;
-                    ++j;
-                    break;
-                }
-                value.push_back(s[j++]);
-            }
-            if (!closed)
+            if (!scanDelimited(s, j, close, value))
                 return {errors::unclosedQuote(value).atLine(t.line),
                         errors::syntaxNear(value).atLine(t.line)};
             if (value.empty())

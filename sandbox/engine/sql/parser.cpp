@@ -65,6 +65,20 @@ bool Parser::acceptWord(std::string_view word)
     return false;
 }
 
+void Parser::skipToClosingParenthesis()
+{
+    int depth = 1;
+    while (depth > 0) {
+        if (atEnd())
+            failHere();
+        if (peek().isSymbol("("))
+            ++depth;
+        else if (peek().isSymbol(")"))
+            --depth;
+        next();
+    }
+}
+
 bool Parser::acceptSymbol(std::string_view symbol)
 {
     if (peek().isSymbol(symbol)) {

@@ -202,16 +202,7 @@ StatementNode Parser::parseCreate()
     expectSymbol(")");
     if (acceptWord("WITH")) {
         expectSymbol("(");
-        int depth = 1;
-        while (depth > 0) {
-            if (atEnd())
-                failHere();
-            if (peek().isSymbol("("))
-                ++depth;
-            else if (peek().isSymbol(")"))
-                --depth;
-            next();
-        }
+        skipToClosingParenthesis();
     }
     return s;
 }

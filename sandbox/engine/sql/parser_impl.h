@@ -29,6 +29,8 @@ public:
     void expectSymbol(std::string_view symbol);
     [[noreturn]] void fail(const Token& token) const; // 102/156 near the token
     [[noreturn]] void failHere() const { fail(peek()); }
+    // After an opening "(": skips everything up to and including its matching ")".
+    void skipToClosingParenthesis();
 
     // Pieces
     std::string parseName();         // one identifier (bare non-reserved, or delimited)

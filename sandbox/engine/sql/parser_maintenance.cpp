@@ -27,6 +27,31 @@ std::optional<int> parseStats(Parser& p)
     return 10;
 }
 
+// FILE = n, MOVE N'logical' TO N'physical' and STATS [= n], which every RESTORE form takes.
+// False when the next token starts none of them.
+template <class Restore> bool parseSharedRestoreOption(Parser& p, Restore& s)
+{
+    const Token& t = p.peek();
+    if (t.isWord("FILE")) {
+        p.next();
+        p.expectSymbol("=");
+        s.file = static_cast<int>(p.parseInteger());
+    } else if (t.isWord("MOVE")) {
+        p.next();
+        MoveClause move;
+        move.logicalName = p.parseString();
+        p.expectWord("TO");
+        move.physicalName = p.parseString();
+        s.moves.push_back(std::move(move));
+    } else if (t.isWord("STATS")) {
+        p.next();
+        s.stats = parseStats(p);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 DatabaseTarget parseTarget(Parser& p)
 {
     DatabaseTarget target;
@@ -148,24 +173,8 @@ StatementNode Parser::parseRestore()
         s.disks = parseDisks();
         if (acceptWord("WITH")) {
             do {
-                const Token& t = peek();
-                if (t.isWord("FILE")) {
-                    next();
-                    expectSymbol("=");
-                    s.file = static_cast<int>(parseInteger());
-                } else if (t.isWord("MOVE")) {
-                    next();
-                    MoveClause move;
-                    move.logicalName = parseString();
-                    expectWord("TO");
-                    move.physicalName = parseString();
-                    s.moves.push_back(std::move(move));
-                } else if (t.isWord("STATS")) {
-                    next();
-                    s.stats = parseStats(*this);
-                } else {
+                if (!parseSharedRestoreOption(*this, s))
                     s.otherOptions.push_back(genericOption(*this));
-                }
             } while (acceptSymbol(","));
         }
         return s;
@@ -177,19 +186,10 @@ StatementNode Parser::parseRestore()
     s.disks = parseDisks();
     if (acceptWord("WITH")) {
         do {
+            if (parseSharedRestoreOption(*this, s))
+                continue;
             const Token& t = peek();
-            if (t.isWord("FILE")) {
-                next();
-                expectSymbol("=");
-                s.file = static_cast<int>(parseInteger());
-            } else if (t.isWord("MOVE")) {
-                next();
-                MoveClause move;
-                move.logicalName = parseString();
-                expectWord("TO");
-                move.physicalName = parseString();
-                s.moves.push_back(std::move(move));
-            } else if (t.isWord("REPLACE")) {
+            if (t.isWord("REPLACE")) {
                 next();
                 s.replace = true;
             } else if (t.isWord("RECOVERY")) {
@@ -198,9 +198,6 @@ StatementNode Parser::parseRestore()
             } else if (t.isWord("NORECOVERY")) {
                 next();
                 s.recovery = false;
-            } else if (t.isWord("STATS")) {
-                next();
-                s.stats = parseStats(*this);
             } else {
                 s.otherOptions.push_back(genericOption(*this));
             }
@@ -265,16 +262,7 @@ StatementNode Parser::parseDbcc()
         return s;
     }
     if (acceptSymbol("(")) {
-        int depth = 1;
-        while (depth > 0) {
-            if (atEnd())
-                failHere();
-            if (peek().isSymbol("("))
-                ++depth;
-            else if (peek().isSymbol(")"))
-                --depth;
-            next();
-        }
+        skipToClosingParenthesis();
     }
     parseDbccWith(*this);
     return DbccOtherStatement{command};
