@@ -1,5 +1,7 @@
 #include "server/connection.h"
 
+#include "engine/util/text.h"
+
 #include "protocol/login7.h"
 #include "protocol/message_reader.h"
 #include "protocol/prelogin.h"
@@ -64,25 +66,6 @@ public:
 private:
     SessionContext& m_session;
 };
-
-bool equalsIgnoreCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string quoteName(const std::string& name)
-{
-    std::string out = "[";
-    for (char c : name) {
-        out += c;
-        if (c == ']')
-            out += ']';
-    }
-    return out + "]";
-}
 
 Message infoMessage(int32_t number, uint8_t state, std::string text)
 {
@@ -207,13 +190,13 @@ bool Connection::login()
     m_session.database = "master";
 
     // Sessions start in master; only another database needs the engine (and may fail).
-    if (!request.database.empty() && !equalsIgnoreCase(request.database, "master")) {
+    if (!request.database.empty() && !text::equalsIgnoreCase(request.database, "master")) {
         CaptureSink capture(m_session);
         BatchOutcome outcome;
         m_engineKnowsSession = true;
         try {
-            outcome = m_context.engine.executeBatch(m_session, "USE " + quoteName(request.database),
-                                                    capture);
+            outcome = m_context.engine.executeBatch(
+                m_session, "USE " + text::bracketed(request.database), capture);
         } catch (const DropConnection&) {
             return false;
         }

@@ -7,6 +7,7 @@
 
 #include "engine/engine_api.h"
 #include "engine/faults.h"
+#include "engine/util/text.h"
 #include "server/script_runner.h"
 
 #include <cstdlib>
@@ -19,18 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// N'...' with every ' doubled: the only way a path enters a statement.
-std::string literal(const std::string& text)
-{
-    std::string out = "N'";
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\'')
-            out.push_back('\'');
-    }
-    return out + "'";
-}
 
 fs::path uniqueTempDir()
 {
@@ -100,10 +89,11 @@ int main(int argc, char** argv)
         session.sysadmin = true;
         session.app = "corvane-make-template";
 
-        const std::string create = "CREATE DATABASE [quvex] ON (NAME = N'quvex_Data', FILENAME = " +
-                                   literal((temp.dir / "quvex.mdf").string()) +
-                                   ") LOG ON (NAME = N'quvex_Log', FILENAME = " +
-                                   literal((temp.dir / "quvex_log.ldf").string()) + ")";
+        const std::string create =
+            "CREATE DATABASE [quvex] ON (NAME = N'quvex_Data', FILENAME = " +
+            sandbox::text::unicodeLiteral((temp.dir / "quvex.mdf").string()) +
+            ") LOG ON (NAME = N'quvex_Log', FILENAME = " +
+            sandbox::text::unicodeLiteral((temp.dir / "quvex_log.ldf").string()) + ")";
         if (!run(*engine, session, create, "creating the database") ||
             !run(*engine, session, "USE [quvex]", "switching to the database"))
             return 1;
@@ -116,9 +106,9 @@ int main(int argc, char** argv)
         fs::create_directories(output.parent_path());
         std::error_code ec;
         fs::remove(output, ec);
-        const std::string backup =
-            "USE [master]\nGO\nBACKUP DATABASE [quvex] TO DISK = " + literal(output.string()) +
-            " WITH INIT, FORMAT, NAME = N'quvex template'";
+        const std::string backup = "USE [master]\nGO\nBACKUP DATABASE [quvex] TO DISK = " +
+                                   sandbox::text::unicodeLiteral(output.string()) +
+                                   " WITH INIT, FORMAT, NAME = N'quvex template'";
         if (!run(*engine, session, backup, "backing up the database"))
             return 1;
         engine.reset();

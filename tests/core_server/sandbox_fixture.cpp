@@ -20,28 +20,6 @@ QString fromUtf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-std::string bracket(const std::string& name)
-{
-    std::string out = "[";
-    for (char c : name) {
-        out += c;
-        if (c == ']')
-            out += ']';
-    }
-    return out + "]";
-}
-
-std::string literal(const std::string& value)
-{
-    std::string out = "N'";
-    for (char c : value) {
-        out += c;
-        if (c == '\'')
-            out += '\'';
-    }
-    return out + "'";
-}
-
 SandboxOptions SandboxTest::sandboxOptions() const
 {
     SandboxOptions options;

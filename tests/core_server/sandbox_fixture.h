@@ -6,6 +6,7 @@
 #include "core/server/management_server.h"
 #include "core/settings/app_settings.h"
 #include "sandbox_process.h"
+#include "sql_text.h" // bracket() and literal(), written independently of the code under test
 #include "test_connection.h"
 
 #include <QString>
@@ -53,10 +54,6 @@ private:
 // UTF-8 std::string from QString and back, for the test client.
 std::string utf8(const QString& text);
 QString fromUtf8(const std::string& text);
-// The setup-SQL forms of a bracketed identifier and an N'' literal, written independently of the
-// code under test.
-std::string bracket(const std::string& name);
-std::string literal(const std::string& value);
 
 } // namespace corvane::testing
 

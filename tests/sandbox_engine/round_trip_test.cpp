@@ -1,6 +1,8 @@
 // Names and values that must survive CREATE / INSERT / SELECT and a restart unchanged.
 #include "engine_fixture.h"
 
+#include "engine/util/text.h"
+
 namespace sandbox::testing {
 namespace {
 
@@ -10,24 +12,12 @@ class RoundTrip : public EngineFixture
 
 std::string quoteName(const std::string& name)
 {
-    std::string out = "[";
-    for (char c : name) {
-        out.push_back(c);
-        if (c == ']')
-            out.push_back(']');
-    }
-    return out + "]";
+    return text::bracketed(name);
 }
 
-std::string literal(const std::string& text)
+std::string literal(const std::string& value)
 {
-    std::string out = "N'";
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\'')
-            out.push_back('\'');
-    }
-    return out + "'";
+    return text::unicodeLiteral(value);
 }
 
 std::string repeatUtf8(const std::string& unit, size_t count)

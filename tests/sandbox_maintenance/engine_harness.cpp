@@ -1,5 +1,7 @@
 #include "engine_harness.h"
 
+#include "engine/util/text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -195,24 +197,12 @@ void EngineHarness::reopen()
 
 std::string literal(const std::string& text)
 {
-    std::string out = "N'";
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\'')
-            out.push_back('\'');
-    }
-    return out + "'";
+    return sandbox::text::unicodeLiteral(text);
 }
 
 std::string bracket(const std::string& name)
 {
-    std::string out = "[";
-    for (char c : name) {
-        out.push_back(c);
-        if (c == ']')
-            out.push_back(']');
-    }
-    return out + "]";
+    return sandbox::text::bracketed(name);
 }
 
 } // namespace maintenance_test

@@ -2,6 +2,7 @@
 // messages reach the client one by one while it runs, and a dropped connection mid-backup
 // surfaces as an error, not a hang.
 #include "sandbox_process.h"
+#include "sql_text.h"
 #include "test_connection.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,11 @@
 #include <string>
 #include <vector>
 
+using corvane::testing::literal;
 using corvane::testing::SandboxProcess;
 using corvane::testing::TestConnection;
 
 namespace {
-
-std::string literal(const std::string& text)
-{
-    std::string out = "N'";
-    for (char c : text) {
-        out.push_back(c);
-        if (c == '\'')
-            out.push_back('\'');
-    }
-    return out + "'";
-}
 
 // Raw ODBC handles for the one statement whose results are read step by step.
 struct OdbcStatement

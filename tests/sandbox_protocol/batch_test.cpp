@@ -1,5 +1,6 @@
 // Batches: several statements, messages between result sets, errors, large results.
 #include "sandbox_process.h"
+#include "sql_text.h"
 #include "test_connection.h"
 
 #include <gtest/gtest.h>
@@ -118,18 +119,12 @@ TEST_F(SandboxBatch, UnicodeTextSurvivesBothDirections)
 {
     ASSERT_TRUE(c.connected());
     const std::string text = "演示账套2026 ünïcödé 😀 \"quoted\" 'single'";
-    std::string literal;
-    for (char ch : text) {
-        literal += ch;
-        if (ch == '\'')
-            literal += '\'';
-    }
     const TestResult r = c.execute("USE tempdb\nCREATE TABLE dbo.U (t nvarchar(100) NULL)\n"
-                                   "INSERT INTO dbo.U VALUES (N'" +
-                                   literal +
-                                   "')\n"
-                                   "SELECT t FROM dbo.U WHERE t = N'" +
-                                   literal + "'");
+                                   "INSERT INTO dbo.U VALUES (" +
+                                   corvane::testing::literal(text) +
+                                   ")\n"
+                                   "SELECT t FROM dbo.U WHERE t = " +
+                                   corvane::testing::literal(text));
     ASSERT_TRUE(r.ok) << describe(r);
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0], text);

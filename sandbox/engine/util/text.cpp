@@ -261,4 +261,28 @@ bool like(std::string_view text, std::string_view pattern)
     return likeAt(decodeUtf8(text), decodeUtf8(pattern));
 }
 
+namespace {
+std::string delimited(std::string_view text, std::string_view open, char close)
+{
+    std::string out(open);
+    for (char c : text) {
+        out.push_back(c);
+        if (c == close)
+            out.push_back(close);
+    }
+    out.push_back(close);
+    return out;
+}
+} // namespace
+
+std::string bracketed(std::string_view name)
+{
+    return delimited(name, "[", ']');
+}
+
+std::string unicodeLiteral(std::string_view text)
+{
+    return delimited(text, "N'", '\'');
+}
+
 } // namespace sandbox::text

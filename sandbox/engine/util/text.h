@@ -28,4 +28,9 @@ int compareIgnoreCase(std::string_view a, std::string_view b);
 // SQL LIKE: % any run, _ one character, [abc] / [a-z] / [^a] sets; case-insensitive for ASCII.
 bool like(std::string_view text, std::string_view pattern);
 
+// [name] with every ] doubled, and N'text' with every ' doubled: how the sandbox's own statements
+// (the login's USE, tools, tests) put a name or a text into T-SQL.
+std::string bracketed(std::string_view name);
+std::string unicodeLiteral(std::string_view text);
+
 } // namespace sandbox::text
