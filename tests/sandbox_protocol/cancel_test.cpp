@@ -23,14 +23,6 @@ bool hasState(const TestResult& r, const std::string& state)
     return false;
 }
 
-std::string describe(const TestResult& r)
-{
-    std::string s;
-    for (const TestDiag& d : r.messages)
-        s += d.sqlState + " " + std::to_string(d.native) + " " + d.text + "\n";
-    return s;
-}
-
 } // namespace
 
 TEST(SandboxCancel, SqlCancelEndsALongStatement)
@@ -57,11 +49,11 @@ TEST(SandboxCancel, SqlCancelEndsALongStatement)
         const auto elapsed = Clock::now() - started;
         canceller.join();
         EXPECT_FALSE(r.ok) << k.name;
-        EXPECT_TRUE(hasState(r, "HY008")) << k.name << "\n" << describe(r);
+        EXPECT_TRUE(hasState(r, "HY008")) << k.name << "\n" << r.describe();
         EXPECT_LT(elapsed, std::chrono::seconds(10)) << k.name;
 
         const TestResult after = c.execute("SELECT 7");
-        ASSERT_TRUE(after.ok) << k.name << "\n" << describe(after);
+        ASSERT_TRUE(after.ok) << k.name << "\n" << after.describe();
         EXPECT_EQ(after.rows.at(0).at(0), "7");
 
         const auto log = sandbox.statementLog();
@@ -86,10 +78,10 @@ TEST(SandboxCancel, QueryTimeoutCancelsAndTheConnectionStaysUsable)
     const TestResult r = c.execute("WAITFOR DELAY '00:00:15'");
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(8));
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(hasState(r, "HYT00")) << describe(r);
+    EXPECT_TRUE(hasState(r, "HYT00")) << r.describe();
     c.setQueryTimeout(0);
     const TestResult after = c.execute("SELECT 1");
-    EXPECT_TRUE(after.ok) << describe(after);
+    EXPECT_TRUE(after.ok) << after.describe();
 }
 
 TEST(SandboxCancel, AttentionWithNothingRunningIsAcknowledged)

@@ -6,18 +6,6 @@
 
 using namespace corvane::testing;
 
-namespace {
-
-std::string describe(const TestResult& r)
-{
-    std::string s;
-    for (const TestDiag& d : r.messages)
-        s += d.sqlState + " " + std::to_string(d.native) + " " + d.text + "\n";
-    return s;
-}
-
-} // namespace
-
 TEST(SandboxColumnTypes, EachTypeRoundTripsWithNulls)
 {
     SandboxProcess sandbox;
@@ -29,7 +17,7 @@ TEST(SandboxColumnTypes, EachTypeRoundTripsWithNulls)
         "i int NULL, bi bigint NULL, b bit NULL, r real NULL, f float NULL, d decimal(18,2) NULL, "
         "s nvarchar(40) NULL, m nvarchar(max) NULL, dt datetime NULL, g uniqueidentifier NULL, "
         "vb varbinary(16) NULL)");
-    ASSERT_TRUE(create.ok) << describe(create);
+    ASSERT_TRUE(create.ok) << create.describe();
     const std::string longText(9000, 'L');
     const TestResult insert = c.execute(
         "INSERT INTO dbo.AllTypes VALUES (1, 255, -32768, -2147483648, 9223372036854775807, 1, "
@@ -38,11 +26,11 @@ TEST(SandboxColumnTypes, EachTypeRoundTripsWithNulls)
         "', '2023-03-17 01:00:00', "
         "'6F9619FF-8B86-D011-B42D-00C04FC964FF', 0x00FF10)\n"
         "INSERT INTO dbo.AllTypes (id) VALUES (2)");
-    ASSERT_TRUE(insert.ok) << describe(insert);
+    ASSERT_TRUE(insert.ok) << insert.describe();
 
     const TestResult r = c.execute(
         "SELECT ti, si, i, bi, b, r, f, d, s, m, dt, g, vb FROM dbo.AllTypes ORDER BY id");
-    ASSERT_TRUE(r.ok) << describe(r);
+    ASSERT_TRUE(r.ok) << r.describe();
     ASSERT_EQ(r.rows.size(), 2u);
     const std::vector<std::optional<std::string>> expected = {
         "255",
@@ -72,7 +60,7 @@ TEST(SandboxColumnTypes, ExpressionResultsAndUnnamedColumns)
     ASSERT_TRUE(c.connected());
     const TestResult r = c.execute(
         "SELECT 1, CAST(NULL AS int) AS n, N'x' + N'y' AS xy, CAST(2.5 AS decimal(5,1)) AS d");
-    ASSERT_TRUE(r.ok) << describe(r);
+    ASSERT_TRUE(r.ok) << r.describe();
     ASSERT_EQ(r.columns.size(), 4u);
     EXPECT_EQ(r.columns[0], "");
     ASSERT_EQ(r.rows.size(), 1u);

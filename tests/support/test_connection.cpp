@@ -93,6 +93,14 @@ TestResultSet fetchResultSet(SQLHSTMT stmt, SQLSMALLINT columnCount, TestResult&
 
 } // namespace
 
+std::string TestResult::describe() const
+{
+    std::string s;
+    for (const TestDiag& d : messages)
+        s += d.sqlState + " " + std::to_string(d.native) + " " + d.text + "\n";
+    return s;
+}
+
 bool TestResult::hasMessage(int native) const
 {
     for (const TestDiag& d : messages) {

@@ -35,6 +35,8 @@ struct TestResult
 
     // True when some message has this native number.
     bool hasMessage(int native) const;
+    // Every message as "SQLSTATE native text", one a line: for failure output.
+    std::string describe() const;
 };
 
 class TestConnection
