@@ -43,6 +43,18 @@ void FaultRegistry::refuseConnectionsFor(int milliseconds)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
 }
 
+void FaultRegistry::setVolumeFreeBytes(std::optional<int64_t> bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_volumeFreeBytes = bytes;
+}
+
+std::optional<int64_t> FaultRegistry::volumeFreeBytes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_volumeFreeBytes;
+}
+
 void FaultRegistry::markDamaged(const std::string& database)
 {
     std::lock_guard lock(m_mutex);
@@ -67,6 +79,7 @@ void FaultRegistry::clear()
     m_drops.clear();
     m_lostAnswers.clear();
     m_damaged.clear();
+    m_volumeFreeBytes.reset();
     m_loginDelay = 0;
     m_refuseUntil = {};
 }

@@ -36,6 +36,10 @@ public:
     void loseAnswerNext(std::string pattern);
     void setLoginDelay(int milliseconds);
     void refuseConnectionsFor(int milliseconds);
+    // What sys.dm_os_volume_stats reports as available_bytes on every volume (and what RESTORE
+    // and CREATE DATABASE then find free); nullopt reports the real figure.
+    void setVolumeFreeBytes(std::optional<int64_t> bytes);
+    std::optional<int64_t> volumeFreeBytes() const;
     void markDamaged(const std::string& database);
     void clearDamaged(const std::string& database);
     void clear();
@@ -61,6 +65,7 @@ private:
     std::vector<std::string> m_drops;
     std::vector<std::string> m_lostAnswers;
     std::vector<std::string> m_damaged;
+    std::optional<int64_t> m_volumeFreeBytes;
     int m_loginDelay = 0;
     std::chrono::steady_clock::time_point m_refuseUntil{};
 };

@@ -117,6 +117,24 @@ TEST_F(CliProveTest, ADamagedSetFailsAndIsDroppedAllTheSame)
     }
 }
 
+TEST_F(CliProveTest, AServerWithoutRoomForTheCopyIsToldSoAndNothingIsRestored)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    bed.sandbox().runControl("SANDBOX VOLUME FREE 1048576");
+    const CliRun run = bed.run({QStringLiteral("prove-backup"), file, QStringLiteral("--json")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QJsonObject result = run.json()[QStringLiteral("results")].toArray().at(0).toObject();
+    EXPECT_FALSE(result[QStringLiteral("restored")].toBool());
+    const QString error = result[QStringLiteral("error")].toString();
+    EXPECT_TRUE(error.contains(QStringLiteral("空间不够测试恢复"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("只有 1048576 字节可用"))) << error.toStdString();
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
+    EXPECT_EQ(proveDatabases(), 0);
+
+    bed.sandbox().runControl("SANDBOX CLEAR");
+    EXPECT_EQ(bed.run({QStringLiteral("prove-backup"), file}).exitCode, 0);
+}
+
 TEST_F(CliProveTest, CtrlCDuringTheRestoreLeavesNoTemporaryDatabase)
 {
     const QString file = backUp(QStringLiteral("ZT001"));

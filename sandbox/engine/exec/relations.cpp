@@ -53,6 +53,16 @@ ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& name)
 Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
 {
     const sql::ObjectName& name = ref.name;
+    const bool volumeStatsName = text::equalsIgnoreCase(name.name, "dm_os_volume_stats") &&
+                                 text::equalsIgnoreCase(name.schema, "sys");
+    if (ref.isFunctionCall) {
+        if (!volumeStatsName)
+            throw errors::invalidObject(name.display());
+        return volumeStats(rt, ref);
+    }
+    if (volumeStatsName)
+        throw SqlError(216, 16, 1,
+                       "Parameters were not supplied for the function 'sys.dm_os_volume_stats'.");
     storage::Database* db = databaseFor(rt, name.database);
     if (!db)
         throw errors::invalidObject(name.display());

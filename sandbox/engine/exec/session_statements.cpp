@@ -130,6 +130,9 @@ void executeSandbox(Runtime& rt, const sql::SandboxStatement& s)
     case Kind::DamageDatabase:
         faults.markDamaged(s.database);
         break;
+    case Kind::VolumeFree:
+        faults.setVolumeFreeBytes(s.bytes);
+        break;
     case Kind::Clear:
         faults.clear();
         break;

@@ -180,6 +180,18 @@ SqlError createFileFailed(const std::string& path, int windowsCode)
                         " while attempting to open or create the physical file '" + path + "'.");
 }
 
+SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required, int64_t available)
+{
+    std::string text = "There is insufficient free space on disk volume '";
+    text += mountPoint;
+    text += "' to create the database. The database requires ";
+    text += std::to_string(required);
+    text += " additional free bytes, while only ";
+    text += std::to_string(available);
+    text += " bytes are available.";
+    return SqlError(3257, 16, 1, std::move(text));
+}
+
 SqlError planningProblems()
 {
     return SqlError(3119, 16, 1,

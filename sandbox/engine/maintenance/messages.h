@@ -36,9 +36,11 @@ SqlError cannotRestoreFile(const std::string& logical, const std::string& path, 
 SqlError directoryLookupFailed(const std::string& path, int windowsCode);                // 5133
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path); // 3142
 SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
-                          const std::string& second, int secondId);        // 3176
-SqlError createFileFailed(const std::string& path, int windowsCode);       // 5123
-SqlError planningProblems();                                               // 3119
+                          const std::string& second, int secondId);  // 3176
+SqlError createFileFailed(const std::string& path, int windowsCode); // 5123
+SqlError planningProblems();                                         // 3119
+SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required,
+                               int64_t available);                         // 3257
 SqlError noCurrentDatabaseBackup();                                        // 4214
 SqlError tailNotBackedUp(const std::string& database);                     // 3159
 SqlError cannotOpenPhysicalFile(const std::string& path, int windowsCode); // 5120

@@ -6,10 +6,12 @@
 #include "engine/maintenance/os_errors.h"
 #include "engine/maintenance/progress.h"
 #include "engine/storage/serialization.h"
+#include "engine/storage/volume.h"
 #include "engine/util/text.h"
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -63,6 +65,35 @@ std::vector<PlannedFile> planFiles(ExecContext& ctx, const sql::RestoreStatement
     return plan;
 }
 
+// 3257 for each volume that cannot take the files the plan puts on it (a file being replaced
+// gives its own size back).
+void spaceProblems(ExecContext& ctx, const std::vector<PlannedFile>& plan,
+                   std::vector<SqlError>& problems)
+{
+    struct Need
+    {
+        uint64_t bytes = 0;
+        int64_t available = 0;
+    };
+    std::map<std::string, Need> needs;
+    for (const auto& planned : plan) {
+        const std::optional<storage::Volume> volume = storage::volumeOf(planned.target);
+        if (!volume)
+            continue;
+        Need& need = needs[volume->mountPoint];
+        need.available = ctx.faults().volumeFreeBytes().value_or(volume->availableBytes);
+        std::error_code ec;
+        const uint64_t existing =
+            fs::is_regular_file(planned.target, ec) ? fs::file_size(planned.target, ec) : 0;
+        if (planned.file->sizeBytes > existing)
+            need.bytes += planned.file->sizeBytes - (ec ? 0 : existing);
+    }
+    for (const auto& [mountPoint, need] : needs)
+        if (need.bytes > 0 && static_cast<int64_t>(need.bytes) > need.available)
+            problems.push_back(
+                messages::insufficientFreeSpace(mountPoint, need.bytes, need.available));
+}
+
 // The problems SQL Server finds while planning, one or two messages per file; empty when none.
 std::vector<SqlError> planningProblems(ExecContext& ctx, const std::vector<PlannedFile>& plan,
                                        const storage::Database* target, bool replace)
@@ -102,6 +133,8 @@ std::vector<SqlError> planningProblems(ExecContext& ctx, const std::vector<Plann
             }
         }
     }
+    if (problems.empty())
+        spaceProblems(ctx, plan, problems);
     return problems;
 }
 

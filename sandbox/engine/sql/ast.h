@@ -90,6 +90,9 @@ struct TableRef
 {
     ObjectName name;
     std::string alias;
+    // A table-valued function call, e.g. sys.dm_os_volume_stats(DB_ID(), 1).
+    bool isFunctionCall = false;
+    std::vector<ExprPtr> arguments;
 };
 
 struct Join
@@ -306,6 +309,7 @@ struct SandboxStatement
         LoginDelay,
         RefuseConnections,
         DamageDatabase,
+        VolumeFree,
         Clear
     };
     Kind kind = Kind::Clear;
@@ -315,6 +319,7 @@ struct SandboxStatement
     std::string message;  // FailNext
     int milliseconds = 0; // Delay, LoginDelay, RefuseConnections
     std::string database; // DamageDatabase
+    int64_t bytes = 0;    // VolumeFree
 };
 
 // ---------------------------------------------------------------- maintenance statements

@@ -11,17 +11,29 @@ bool canBeAlias(const Parser& p, const Token& t)
     return t.kind == Token::Kind::Identifier && !isReservedKeyword(t.text) && !p.startsStatement(t);
 }
 
+bool isTableHint(const Token& t)
+{
+    for (const char* hint : {"NOLOCK", "HOLDLOCK", "NOWAIT", "PAGLOCK", "READCOMMITTED",
+                             "READPAST", "READUNCOMMITTED", "REPEATABLEREAD", "ROWLOCK",
+                             "SERIALIZABLE", "TABLOCK", "TABLOCKX", "UPDLOCK", "XLOCK", "INDEX"})
+        if (t.isWord(hint))
+            return true;
+    return false;
+}
+
 void skipTableHints(Parser& p)
 {
-    if (p.peek().isWord("WITH") && p.peek(1).isSymbol("(")) {
+    const bool withHints = p.peek().isWord("WITH") && p.peek(1).isSymbol("(");
+    if (withHints || (p.peek().isSymbol("(") && isTableHint(p.peek(1)))) {
+        if (withHints)
+            p.next();
         p.next();
-        p.next();
-        while (!p.peek().isSymbol(")")) {
+        for (int depth = 1; depth > 0;) { // INDEX(ix) nests
             if (p.atEnd())
                 p.failHere();
-            p.next();
+            const Token& t = p.next();
+            depth += t.isSymbol("(") ? 1 : t.isSymbol(")") ? -1 : 0;
         }
-        p.next();
     }
 }
 } // namespace
@@ -32,6 +44,17 @@ TableRef Parser::parseTableRef()
     if (peek().isSymbol("("))
         failHere(); // derived tables are not supported
     ref.name = parseObjectName();
+    // "t (NOLOCK)" is the old spelling of a table hint, not a function call.
+    if (peek().isSymbol("(") && !isTableHint(peek(1))) {
+        next();
+        ref.isFunctionCall = true;
+        if (!peek().isSymbol(")")) {
+            do
+                ref.arguments.push_back(parseExpression());
+            while (acceptSymbol(","));
+        }
+        expectSymbol(")");
+    }
     skipTableHints(*this);
     if (acceptWord("AS")) {
         ref.alias = parseName();

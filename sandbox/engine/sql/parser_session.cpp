@@ -158,6 +158,10 @@ StatementNode Parser::parseSandbox()
         expectWord("DATABASE");
         s.kind = SandboxStatement::Kind::DamageDatabase;
         s.database = parseNameOrString();
+    } else if (acceptWord("VOLUME")) {
+        expectWord("FREE");
+        s.kind = SandboxStatement::Kind::VolumeFree;
+        s.bytes = parseInteger();
     } else if (acceptWord("CLEAR")) {
         s.kind = SandboxStatement::Kind::Clear;
     } else {

@@ -77,6 +77,20 @@ TEST_F(Queries, InformationSchemaAndCompatibilityViews)
               std::vector<int32_t>{259});
 }
 
+TEST_F(Queries, TableHintsInBothSpellingsAreNotFunctionCalls)
+{
+    ok("CREATE TABLE h (k int)");
+    ok("CREATE INDEX ix_h ON h (k)");
+    ok("INSERT h VALUES (1), (2)");
+    for (const char* sql : {"SELECT k FROM h WITH (NOLOCK)", "SELECT k FROM h (NOLOCK)",
+                            "SELECT k FROM h AS x WITH (INDEX(ix_h), NOLOCK)",
+                            "SELECT k FROM h x (READUNCOMMITTED)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(ok(sql).result().rows.size(), 2u);
+    }
+    EXPECT_EQ(run("SELECT * FROM h(1)").errors(), std::vector<int32_t>{208});
+}
+
 TEST(FaultPatterns, LikeMatchesSqlServerStyle)
 {
     const struct
