@@ -57,6 +57,11 @@ std::string commandName(const sql::StatementNode& node)
             [](const sql::CreateSchemaStatement&) -> std::string { return "CREATE SCHEMA"; },
             [](const sql::CreateUserStatement&) -> std::string { return "CREATE USER"; },
             [](const sql::DropUserStatement&) -> std::string { return "DROP USER"; },
+            [](const sql::ConnectPermissionStatement& s) -> std::string {
+                return s.action == sql::ConnectPermissionStatement::Action::Grant  ? "GRANT"
+                       : s.action == sql::ConnectPermissionStatement::Action::Deny ? "DENY"
+                                                                                   : "REVOKE";
+            },
             [](const sql::CreateTableStatement&) -> std::string { return "CREATE TABLE"; },
             [](const sql::DropTableStatement&) -> std::string { return "DROP TABLE"; },
             [](const sql::CreateIndexStatement&) -> std::string { return "CREATE INDEX"; },
@@ -122,6 +127,9 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             [&](const sql::CreateSchemaStatement& s) { exec::executeCreateSchema(rt, s); },
             [&](const sql::CreateUserStatement& s) { exec::executeCreateUser(rt, s); },
             [&](const sql::DropUserStatement& s) { exec::executeDropUser(rt, s); },
+            [&](const sql::ConnectPermissionStatement& s) {
+                exec::executeConnectPermission(rt, s);
+            },
             [&](const sql::CreateTableStatement& s) { exec::executeCreateTable(rt, s); },
             [&](const sql::DropTableStatement& s) { exec::executeDropTable(rt, s); },
             [&](const sql::CreateIndexStatement& s) { exec::executeCreateIndex(rt, s); },
@@ -413,6 +421,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
 std::unique_ptr<Engine> Engine::open(const EngineOptions& options, FaultRegistry& faults)
 {
     auto instance = storage::Instance::open(options.dataDir);
+    instance->setLogins(options.logins);
     return std::make_unique<EngineImpl>(options, faults, std::move(instance));
 }
 

@@ -151,6 +151,8 @@ struct EngineOptions
 {
     std::filesystem::path dataDir;
     std::string serverName = "SANDBOX";
+    // The server's SQL logins, which CREATE USER maps users to (sa is always one).
+    std::vector<std::string> logins;
 };
 
 class Engine

@@ -65,4 +65,12 @@ std::optional<LoginAccount> LoginTable::authenticate(const std::string& name,
     return std::nullopt;
 }
 
+std::vector<std::string> LoginTable::names() const
+{
+    std::vector<std::string> names;
+    for (const LoginAccount& account : m_accounts)
+        names.push_back(account.name);
+    return names;
+}
+
 } // namespace sandbox

@@ -32,6 +32,8 @@ public:
     std::optional<LoginAccount> authenticate(const std::string& name,
                                              const std::string& password) const;
 
+    std::vector<std::string> names() const;
+
 private:
     std::vector<LoginAccount> m_accounts;
 };

@@ -381,8 +381,14 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
             return nullDatum();
         return intDatum(role == "public" || m_env.session.sysadmin ? 1 : 0);
     }
-    if (f == "IS_MEMBER" || f == "HAS_DBACCESS")
+    if (f == "IS_MEMBER")
         return intDatum(m_env.session.sysadmin ? 1 : 0);
+    if (f == "HAS_DBACCESS") {
+        const auto* db = a.empty() ? nullptr : m_env.instance.find(str(0));
+        if (!db)
+            return nullDatum();
+        return intDatum(db->admits(m_env.session.login, m_env.session.sysadmin) ? 1 : 0);
+    }
     if (f == "SERVERPROPERTY") {
         bool isNull = false;
         const std::string v = serverProperty(m_env, a.empty() ? std::string() : str(0), isNull);

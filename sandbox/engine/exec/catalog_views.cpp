@@ -65,6 +65,48 @@ void fileRows(Relation& r, const storage::Database& db, bool withDatabaseId)
     }
 }
 
+// The fixed principals every database has, its users, and the fixed roles.
+void principalRows(Relation& r, const storage::Database& db)
+{
+    r.columns = {sysname("name"),
+                 col("principal_id", SqlType::Int),
+                 col("type", SqlType::NVarChar, 1),
+                 col("type_desc", SqlType::NVarChar, 60, true),
+                 sysname("default_schema_name", true),
+                 col("create_date", SqlType::DateTime),
+                 col("modify_date", SqlType::DateTime),
+                 col("owning_principal_id", SqlType::Int, 0, true),
+                 col("sid", SqlType::VarBinary, 85, true),
+                 col("is_fixed_role", SqlType::Bit),
+                 col("authentication_type", SqlType::Int),
+                 col("authentication_type_desc", SqlType::NVarChar, 60, true)};
+    const Value created{db.createDate};
+    const auto user = [&](const std::string& userName, int id, Value schema, bool instance) {
+        r.rows.push_back({text(userName), num(id), text("S"), text("SQL_USER"), std::move(schema),
+                          created, created, Value{}, Value{}, num(0), num(instance ? 1 : 0),
+                          text(instance ? "INSTANCE" : "NONE")});
+    };
+    const auto role = [&](const std::string& roleName, int id, bool fixed) {
+        r.rows.push_back({text(roleName), num(id), text("R"), text("DATABASE_ROLE"), Value{},
+                          created, created, num(1), Value{}, num(fixed ? 1 : 0), num(0),
+                          text("NONE")});
+    };
+    role("public", 0, false);
+    user("dbo", 1, text("dbo"), true);
+    user("guest", 2, text("guest"), false);
+    user("INFORMATION_SCHEMA", 3, Value{}, false);
+    user("sys", 4, Value{}, false);
+    for (const auto& u : db.users)
+        user(u.name, u.principalId, text(u.defaultSchema), !u.login.empty());
+    int id = 16384;
+    for (const char* fixed : {"db_owner", "db_accessadmin", "db_securityadmin", "db_ddladmin"})
+        role(fixed, id++, true);
+    id = 16389;
+    for (const char* fixed : {"db_backupoperator", "db_datareader", "db_datawriter",
+                              "db_denydatareader", "db_denydatawriter"})
+        role(fixed, id++, true);
+}
+
 std::vector<Column> fileColumns(bool withDatabaseId)
 {
     std::vector<Column> c;
@@ -253,7 +295,8 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
     }
     // Per-database views.
     if (name == "tables" || name == "objects" || name == "sysobjects" || name == "schemas" ||
-        name == "indexes" || name == "columns" || name == "database_files" || name == "sysfiles")
+        name == "indexes" || name == "columns" || name == "database_files" || name == "sysfiles" ||
+        name == "database_principals")
         requireOnline(db);
     else
         return std::nullopt;
@@ -407,6 +450,10 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                                   num(c.column.nullable ? 1 : 0), num(c.identity ? 1 : 0)});
             }
         }
+        return r;
+    }
+    if (name == "database_principals") {
+        principalRows(r, db);
         return r;
     }
     if (name == "database_files") {

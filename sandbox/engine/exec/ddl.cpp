@@ -168,6 +168,17 @@ bool isFixedUser(const std::string& name)
     return false;
 }
 
+// The fixed database roles, whose names no user may take.
+bool isFixedRole(const std::string& name)
+{
+    for (const char* role : {"public", "db_owner", "db_accessadmin", "db_securityadmin",
+                             "db_ddladmin", "db_backupoperator", "db_datareader", "db_datawriter",
+                             "db_denydatareader", "db_denydatawriter"})
+        if (text::equalsIgnoreCase(name, role))
+            return true;
+    return false;
+}
+
 // ALTER ANY USER: db_owner and db_accessadmin, which only sysadmin logins hold here.
 void requireAlterAnyUser(Runtime& rt)
 {
@@ -180,14 +191,69 @@ void executeCreateUser(Runtime& rt, const sql::CreateUserStatement& s)
 {
     storage::Database& db = requireDatabase(rt, "");
     requireAlterAnyUser(rt);
-    if (isFixedUser(s.name) || db.findUser(s.name))
+    if (isFixedUser(s.name) || isFixedRole(s.name) || db.findUser(s.name))
         throw SqlError(15023, 16, 1,
                        "User, group, or role '" + s.name +
                            "' already exists in the current database.");
-    if (db.userOfLogin(s.login))
-        throw SqlError(15063, 16, 1,
-                       "The login already has an account under a different user name.");
-    db.users.push_back({s.name, s.login});
+    std::string login;
+    if (!s.withoutLogin) {
+        const std::optional<std::string> known = rt.ctx.instance().loginNamed(s.login);
+        if (!known)
+            throw SqlError(15007, 16, 1,
+                           "'" + s.login + "' is not a valid login or you do not have permission.");
+        // sa is dbo in every database and cannot have a user of another name.
+        if (text::equalsIgnoreCase(*known, "sa"))
+            throw SqlError(15063, 16, 1,
+                           "The login already has an account under a different user name.");
+        if (db.userOfLogin(*known))
+            throw SqlError(15063, 16, 1,
+                           "The login already has an account under a different user name.");
+        login = *known;
+    }
+    if (!s.defaultSchema.empty() && !db.findSchema(s.defaultSchema))
+        throw errors::schemaMissing(s.defaultSchema);
+    storage::DatabaseUser user;
+    user.name = s.name;
+    user.login = std::move(login);
+    user.principalId = db.nextPrincipalId();
+    if (!s.defaultSchema.empty())
+        user.defaultSchema = db.findSchema(s.defaultSchema)->name;
+    db.users.push_back(std::move(user));
+    rt.ctx.instance().saveSettings(db);
+}
+
+void executeConnectPermission(Runtime& rt, const sql::ConnectPermissionStatement& s)
+{
+    using Action = sql::ConnectPermissionStatement::Action;
+    storage::Database& db = requireDatabase(rt, "");
+    const auto notFound = [](const std::string& name) {
+        return SqlError(15151, 16, 1,
+                        "Cannot find the user '" + name +
+                            "', because it does not exist or you do not have permission.");
+    };
+    // CONTROL of the database: db_owner, which only sysadmin logins hold here.
+    if (!rt.ctx.session().sysadmin)
+        throw notFound(s.principals.front());
+    // Checked first: nothing changes when one of the names is wrong.
+    for (const std::string& name : s.principals) {
+        if (text::equalsIgnoreCase(name, "dbo"))
+            throw SqlError(15405, 16, 1, "Cannot use the special principal 'dbo'.");
+        if (text::equalsIgnoreCase(name, "guest")) {
+            if (s.action != Action::Grant && (db.databaseId == 1 || db.databaseId == 2))
+                throw SqlError(15182, 16, 1,
+                               "Cannot disable access to the guest user in master or tempdb.");
+            continue;
+        }
+        if (!db.findUser(name))
+            throw notFound(name);
+    }
+    const bool granted = s.action == Action::Grant;
+    for (const std::string& name : s.principals) {
+        if (text::equalsIgnoreCase(name, "guest"))
+            db.guestCanConnect = granted;
+        else
+            db.findUser(name)->canConnect = granted;
+    }
     rt.ctx.instance().saveSettings(db);
 }
 

@@ -12,7 +12,7 @@ void executeUse(Runtime& rt, const sql::UseStatement& s)
     requireOnline(*db);
     auto& session = rt.ctx.session();
     // A login enters a database as sysadmin (dbo), through its user, or as guest.
-    if (!session.sysadmin && !db->userOfLogin(session.login) && !db->guestEnabled())
+    if (!db->admits(session.login, session.sysadmin))
         throw SqlError(916, 14, 1,
                        "The server principal \"" + session.login +
                            "\" is not able to access the database \"" + db->name +

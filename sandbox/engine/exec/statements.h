@@ -17,6 +17,7 @@ void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s);
 void executeCreateSchema(Runtime& rt, const sql::CreateSchemaStatement& s);
 void executeCreateUser(Runtime& rt, const sql::CreateUserStatement& s);
 void executeDropUser(Runtime& rt, const sql::DropUserStatement& s);
+void executeConnectPermission(Runtime& rt, const sql::ConnectPermissionStatement& s);
 void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s);
 void executeDropTable(Runtime& rt, const sql::DropTableStatement& s);
 void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s);

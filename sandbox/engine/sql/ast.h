@@ -195,12 +195,26 @@ struct CreateSchemaStatement
 struct CreateUserStatement
 {
     std::string name;
-    std::string login; // the user's own name when no LOGIN is given
+    std::string login; // the user's own name when no LOGIN is given, empty WITHOUT LOGIN
+    bool withoutLogin = false;
+    std::string defaultSchema; // WITH DEFAULT_SCHEMA = s; empty: dbo
 };
 
 struct DropUserStatement
 {
     std::string name;
+};
+
+// GRANT CONNECT TO u | REVOKE CONNECT FROM u | DENY CONNECT TO u: who may enter the database.
+struct ConnectPermissionStatement
+{
+    enum class Action
+    {
+        Grant,
+        Revoke,
+        Deny
+    } action = Action::Grant;
+    std::vector<std::string> principals;
 };
 
 struct ColumnSpec
@@ -476,16 +490,15 @@ struct CheckpointStatement
 
 // ---------------------------------------------------------------- the statement
 
-using StatementNode =
-    std::variant<SelectStatement, InsertStatement, UpdateStatement, DeleteStatement,
-                 CreateDatabaseStatement, DropDatabaseStatement, AlterDatabaseStatement,
-                 CreateSchemaStatement, CreateUserStatement, DropUserStatement,
-                 CreateTableStatement, DropTableStatement, CreateIndexStatement, UseStatement,
-                 SetStatement, PrintStatement, WaitForStatement, TransactionStatement,
-                 ExecStatement, SandboxStatement, BackupStatement, RestoreStatement,
-                 RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement,
-                 DbccShrinkDatabaseStatement, DbccCheckCatalogStatement, DbccCheckDbStatement,
-                 DbccDbReindexStatement, DbccOtherStatement, CheckpointStatement>;
+using StatementNode = std::variant<
+    SelectStatement, InsertStatement, UpdateStatement, DeleteStatement, CreateDatabaseStatement,
+    DropDatabaseStatement, AlterDatabaseStatement, CreateSchemaStatement, CreateUserStatement,
+    DropUserStatement, ConnectPermissionStatement, CreateTableStatement, DropTableStatement,
+    CreateIndexStatement, UseStatement, SetStatement, PrintStatement, WaitForStatement,
+    TransactionStatement, ExecStatement, SandboxStatement, BackupStatement, RestoreStatement,
+    RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement, DbccShrinkDatabaseStatement,
+    DbccCheckCatalogStatement, DbccCheckDbStatement, DbccDbReindexStatement, DbccOtherStatement,
+    CheckpointStatement>;
 
 struct Statement
 {

@@ -208,11 +208,11 @@ std::string Parser::parseString()
 
 bool Parser::startsStatement(const Token& token) const
 {
-    static const std::array<std::string_view, 25> starters = {
+    static const std::array<std::string_view, 28> starters = {
         "SELECT",  "INSERT", "UPDATE",     "DELETE",  "CREATE",  "DROP",    "ALTER",
         "USE",     "SET",    "PRINT",      "EXEC",    "EXECUTE", "SANDBOX", "BACKUP",
         "RESTORE", "DBCC",   "CHECKPOINT", "WAITFOR", "BEGIN",   "COMMIT",  "ROLLBACK",
-        "DECLARE", "IF",     "WHILE",      "RETURN"};
+        "DECLARE", "IF",     "WHILE",      "RETURN",  "GRANT",   "REVOKE",  "DENY"};
     if (token.kind != Token::Kind::Identifier)
         return false;
     for (auto word : starters)
@@ -283,6 +283,21 @@ StatementNode Parser::parseStatement(bool firstInBatch)
     }
     if (t.isWord("SANDBOX"))
         return parseSandbox();
+    if (t.isWord("GRANT") || t.isWord("REVOKE") || t.isWord("DENY")) {
+        using Action = ConnectPermissionStatement::Action;
+        ConnectPermissionStatement s;
+        s.action = t.isWord("GRANT")  ? Action::Grant
+                   : t.isWord("DENY") ? Action::Deny
+                                      : Action::Revoke;
+        next();
+        expectWord("CONNECT");
+        if (s.action != Action::Revoke || !acceptWord("FROM"))
+            expectWord("TO");
+        do
+            s.principals.push_back(parseName());
+        while (acceptSymbol(","));
+        return s;
+    }
     if (t.isWord("BACKUP"))
         return parseBackup();
     if (t.isWord("RESTORE"))

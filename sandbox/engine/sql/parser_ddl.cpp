@@ -181,12 +181,21 @@ StatementNode Parser::parseCreate()
         return s;
     }
     if (acceptWord("USER")) {
-        CreateUserStatement s{parseName(), {}};
+        CreateUserStatement s;
+        s.name = parseName();
         if (acceptWord("FOR") || acceptWord("FROM")) {
             expectWord("LOGIN");
             s.login = parseName();
+        } else if (acceptWord("WITHOUT")) {
+            expectWord("LOGIN");
+            s.withoutLogin = true;
         }
-        if (s.login.empty())
+        if (acceptWord("WITH")) {
+            expectWord("DEFAULT_SCHEMA");
+            expectSymbol("=");
+            s.defaultSchema = parseName();
+        }
+        if (s.login.empty() && !s.withoutLogin)
             s.login = s.name;
         return s;
     }

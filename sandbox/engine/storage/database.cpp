@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <random>
+#include <utility>
 
 namespace sandbox::storage {
 
@@ -230,12 +231,34 @@ const DatabaseUser* Database::findUser(const std::string& userName) const
     return nullptr;
 }
 
+DatabaseUser* Database::findUser(const std::string& userName)
+{
+    return const_cast<DatabaseUser*>(std::as_const(*this).findUser(userName));
+}
+
 const DatabaseUser* Database::userOfLogin(const std::string& login) const
 {
     for (const auto& user : users)
-        if (text::equalsIgnoreCase(user.login, login))
+        if (!user.login.empty() && text::equalsIgnoreCase(user.login, login))
             return &user;
     return nullptr;
+}
+
+bool Database::admits(const std::string& login, bool sysadmin) const
+{
+    if (sysadmin)
+        return true;
+    if (const DatabaseUser* user = userOfLogin(login))
+        return user->canConnect;
+    return guestCanConnect;
+}
+
+int Database::nextPrincipalId() const
+{
+    int next = 5;
+    for (const auto& user : users)
+        next = std::max(next, user.principalId + 1);
+    return next;
 }
 
 const Schema* Database::findSchema(int schemaId) const

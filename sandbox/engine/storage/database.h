@@ -71,7 +71,10 @@ struct Schema
 struct DatabaseUser
 {
     std::string name;
-    std::string login;
+    std::string login; // empty: WITHOUT LOGIN, which no login enters through
+    int principalId = 5;
+    bool canConnect = true; // CONNECT granted (REVOKE / DENY CONNECT take it away)
+    std::string defaultSchema = "dbo";
 };
 
 enum class DatabaseState : uint8_t
@@ -166,6 +169,8 @@ struct Database
     // Database users mapped to logins (CREATE USER). A login that is not sysadmin may enter
     // the database only through one of them, or as guest where guest is enabled.
     std::vector<DatabaseUser> users;
+    // guest's CONNECT: kept in master, tempdb and msdb, revoked in model and so in new databases.
+    bool guestCanConnect = false;
     std::vector<Table> tables;
     int nextObjectId = 245575913; // object ids handed out by CREATE TABLE / constraints
     int nextSchemaId = 5;
@@ -183,10 +188,13 @@ struct Database
     const DatabaseFile* dataFile() const; // the primary data file, or nullptr
     const DatabaseFile* logFile() const;  // the first log file, or nullptr
     bool isSystem() const { return databaseId >= 1 && databaseId <= 4; }
-    // master, tempdb and msdb keep guest's CONNECT; model and new databases have it revoked.
-    bool guestEnabled() const { return databaseId == 1 || databaseId == 2 || databaseId == 4; }
-    const DatabaseUser* findUser(const std::string& name) const;     // collation's rules
+    DatabaseUser* findUser(const std::string& name); // collation's rules
+    const DatabaseUser* findUser(const std::string& name) const;
     const DatabaseUser* userOfLogin(const std::string& login) const; // collation's rules
+    // Whether a login may enter: sysadmin as dbo, else through its user or as guest, either
+    // holding CONNECT.
+    bool admits(const std::string& login, bool sysadmin) const;
+    int nextPrincipalId() const; // above every user's, from 5
 
     mutable NameIndex names; // derived from tables; guarded like the rest
 };

@@ -79,6 +79,16 @@ fs::path Instance::catalogPath() const
     return m_dataDir / "instance.catalog";
 }
 
+std::optional<std::string> Instance::loginNamed(const std::string& name) const
+{
+    if (equalsIgnoreCase(name, "sa"))
+        return std::string("sa");
+    for (const std::string& login : m_logins)
+        if (equalsIgnoreCase(login, name))
+            return login;
+    return std::nullopt;
+}
+
 void Instance::createSystemDatabases()
 {
     const std::pair<int, const char*> systemDatabases[] = {
@@ -88,6 +98,7 @@ void Instance::createSystemDatabases()
         db.databaseId = id;
         // As SQL Server installs them: master, tempdb and msdb SIMPLE, model FULL.
         db.recoveryModel = id == 3 ? RecoveryModel::Full : RecoveryModel::Simple;
+        db.guestCanConnect = id != 3;
         const std::string base = id == 2 ? "tempdb" : name;
         db.files.push_back(
             {1, false,

@@ -86,6 +86,11 @@ public:
     // The database one of whose files is at `path` (compared after normalisation), or nullptr.
     Database* ownerOfPath(const std::filesystem::path& path);
 
+    // The server's logins (sa always among them), for CREATE USER.
+    void setLogins(std::vector<std::string> logins) { m_logins = std::move(logins); }
+    // The login's name as the server spells it (the collation's comparison); nullopt if none.
+    std::optional<std::string> loginNamed(const std::string& name) const;
+
     // The sessions and which database each is using, for DROP DATABASE (3702), RESTORE
     // (3101), single-user access (924) and sys.dm_exec_sessions.
     SessionRegistry& sessions() { return m_sessions; }
@@ -123,6 +128,7 @@ private:
     std::mutex m_mutex;
     std::filesystem::path m_dataDir;
     std::map<int, std::unique_ptr<Database>> m_databases;
+    std::vector<std::string> m_logins;
     SessionRegistry m_sessions; // its own lock: sessions end without the instance lock
     BackupLocks m_backupLocks;
 };

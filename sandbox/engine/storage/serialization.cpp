@@ -334,15 +334,23 @@ void writeOptions(ByteWriter& w, const Database& db, bool cleanShutdown)
 {
     w.u8(static_cast<uint8_t>(db.userAccess));
     w.u8(static_cast<uint8_t>(db.recoveryModel));
-    // Bit 8 says a user list follows; files written before users existed lack it.
+    // Bit 8 says a user list follows, bit 16 that the access block follows it (guest's
+    // CONNECT, then each user's CONNECT, principal id and default schema); files written before
+    // either existed lack them.
     w.u8(static_cast<uint8_t>((db.logChainStarted ? 1 : 0) | (db.logTailPending ? 2 : 0) |
-                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8)));
-    if (db.users.empty())
-        return;
-    w.u32(static_cast<uint32_t>(db.users.size()));
+                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16));
+    if (!db.users.empty()) {
+        w.u32(static_cast<uint32_t>(db.users.size()));
+        for (const auto& user : db.users) {
+            w.str(user.name);
+            w.str(user.login);
+        }
+    }
+    w.u8(db.guestCanConnect ? 1 : 0);
     for (const auto& user : db.users) {
-        w.str(user.name);
-        w.str(user.login);
+        w.u8(user.canConnect ? 1 : 0);
+        w.u32(static_cast<uint32_t>(user.principalId));
+        w.str(user.defaultSchema);
     }
 }
 
@@ -364,8 +372,19 @@ void readOptions(ByteReader& r, Database& db)
             DatabaseUser user;
             user.name = r.str();
             user.login = r.str();
+            user.principalId = 5 + static_cast<int>(db.users.size());
             db.users.push_back(std::move(user));
         }
+    }
+    if (chain & 16) {
+        db.guestCanConnect = r.u8() != 0;
+        for (auto& user : db.users) {
+            user.canConnect = r.u8() != 0;
+            user.principalId = static_cast<int>(r.u32());
+            user.defaultSchema = r.str();
+        }
+    } else {
+        db.guestCanConnect = db.databaseId == 1 || db.databaseId == 2 || db.databaseId == 4;
     }
 }
 
@@ -393,6 +412,7 @@ void applyRecord(std::string_view payload, Database& db, std::unordered_map<int,
     db.logTailPending = head.logTailPending;
     db.cleanShutdown = head.cleanShutdown;
     db.users = std::move(head.users);
+    db.guestCanConnect = head.guestCanConnect;
     for (uint32_t n = r.u32(); n > 0; --n) {
         Table t = readTable(r, payload.size());
         if (const auto it = positions.find(t.objectId); it != positions.end()) {
@@ -422,6 +442,7 @@ Database readVersion1(ByteReader& r, std::string_view bytes)
 {
     Database db;
     readHead(r, db);
+    db.guestCanConnect = db.databaseId == 1 || db.databaseId == 2 || db.databaseId == 4;
     for (uint32_t n = r.u32(); n > 0; --n)
         db.tables.push_back(readTable(r, bytes.size()));
     if (!r.atEnd())

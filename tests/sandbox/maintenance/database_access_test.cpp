@@ -121,6 +121,15 @@ TEST_F(DatabaseAccessTest, CreateAndDropUserRefuseWhatSqlServerRefuses)
          "Cannot drop the user 'nobody', because it does not exist or you do not have "
          "permission."},
         {&h.sa(), "DROP USER [dbo]", 15150, "Cannot drop the user 'dbo'."},
+        // A user maps to a login the server has, or to none WITHOUT LOGIN.
+        {&h.sa(), "CREATE USER [ghost] FOR LOGIN [nobody]", 15007,
+         "'nobody' is not a valid login or you do not have permission."},
+        {&h.sa(), "CREATE USER [nobody]", 15007,
+         "'nobody' is not a valid login or you do not have permission."},
+        {&h.sa(), "CREATE USER [boss] FOR LOGIN [SA]", 15063,
+         "The login already has an account under a different user name."},
+        {&h.sa(), "CREATE USER [db_owner] WITHOUT LOGIN", 15023,
+         "User, group, or role 'db_owner' already exists in the current database."},
         {&clerk, "CREATE USER [mine] FOR LOGIN [clerk]", 15247,
          "User does not have permission to perform this action."},
         {&clerk, "DROP USER [guest]", 15247,
@@ -136,6 +145,106 @@ TEST_F(DatabaseAccessTest, CreateAndDropUserRefuseWhatSqlServerRefuses)
     // Nothing of it changed who may enter.
     auto& cashier = h.newSession("cashier", false);
     h.runOk(cashier, "USE [Ledger]");
+}
+
+TEST_F(DatabaseAccessTest, ConnectGrantedRevokedAndDeniedDecidesWhoEnters)
+{
+    h.runOk("USE [Ledger]; CREATE USER [robot] WITHOUT LOGIN; USE master");
+    struct Step
+    {
+        const char* sql;    // run by sa in Ledger
+        bool clerkEnters;   // as guest
+        bool cashierEnters; // through shop_clerk
+    };
+    const std::vector<Step> steps = {
+        {"SELECT 1", false, true},
+        {"GRANT CONNECT TO [guest]", true, true},
+        {"REVOKE CONNECT FROM [SHOP_CLERK]", true, false}, // a user's own CONNECT, not guest's
+        {"GRANT CONNECT TO [shop_clerk], [robot]", true, true},
+        {"DENY CONNECT TO [shop_clerk]", true, false},
+        {"REVOKE CONNECT TO guest; GRANT CONNECT TO shop_clerk", false, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sql);
+        h.runOk(std::string("USE [Ledger]; ") + step.sql + "; USE master");
+        for (const auto& [login, enters] :
+             {std::pair{"clerk", step.clerkEnters}, std::pair{"cashier", step.cashierEnters}}) {
+            auto& s = h.newSession(login, false);
+            EXPECT_EQ(h.run(s, "USE [Ledger]").ok(), enters) << login;
+            EXPECT_EQ(h.run(s, "SELECT HAS_DBACCESS(N'Ledger') AS a").results.at(0).integer(0, "a"),
+                      enters ? 1 : 0)
+                << login;
+        }
+    }
+    // Kept with the database's settings across a restart.
+    h.runOk("USE [Ledger]; GRANT CONNECT TO guest; REVOKE CONNECT FROM shop_clerk; USE master");
+    h.reopen();
+    EXPECT_TRUE(h.run(h.newSession("clerk", false), "USE [Ledger]").ok());
+    EXPECT_FALSE(h.run(h.newSession("cashier", false), "USE [Ledger]").ok());
+    EXPECT_EQ(h.runOk("SELECT HAS_DBACCESS(N'NoSuchDb') AS a").results.at(0).text(0, "a"), "NULL");
+}
+
+TEST_F(DatabaseAccessTest, ConnectCannotBeTakenFromDboOrFromGuestInMasterAndTempdb)
+{
+    auto& clerk = h.newSession("clerk", false);
+    struct Case
+    {
+        sandbox::SessionContext* session;
+        std::string database;
+        std::string sql;
+        int number;
+    };
+    const std::vector<Case> cases = {
+        {&h.sa(), "master", "REVOKE CONNECT FROM guest", 15182},
+        {&h.sa(), "tempdb", "DENY CONNECT TO guest", 15182},
+        {&h.sa(), "Ledger", "REVOKE CONNECT FROM dbo", 15405},
+        {&h.sa(), "Ledger", "GRANT CONNECT TO [nobody]", 15151},
+        {&h.sa(), "Ledger", "GRANT CONNECT TO guest, [nobody]", 15151}, // nothing granted
+        {&clerk, "master", "GRANT CONNECT TO guest", 15151},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        h.runOk(*c.session, "USE " + bracket(c.database));
+        EXPECT_EQ(h.run(*c.session, c.sql).numbers(), std::vector<int>{c.number});
+    }
+    EXPECT_FALSE(h.run(h.newSession("clerk", false), "USE [Ledger]").ok());
+    EXPECT_TRUE(h.run(h.newSession("clerk", false), "USE [master]").ok());
+    // msdb's guest may be disabled, against the advice.
+    h.runOk("USE msdb; REVOKE CONNECT FROM guest; USE master");
+    EXPECT_FALSE(h.run(h.newSession("clerk", false), "USE [msdb]").ok());
+}
+
+TEST_F(DatabaseAccessTest, DatabasePrincipalsListTheFixedOnesTheUsersAndTheRoles)
+{
+    h.runOk("USE [Ledger]; CREATE SCHEMA [books]; CREATE USER [robot] WITHOUT LOGIN "
+            "WITH DEFAULT_SCHEMA = [BOOKS]; DROP USER [auditor]; CREATE USER [auditor]");
+    const Recorded r =
+        h.runOk("SELECT name, principal_id, type, type_desc, default_schema_name, is_fixed_role, "
+                "authentication_type_desc FROM sys.database_principals WHERE principal_id < 16384 "
+                "ORDER BY principal_id");
+    const auto& set = r.results.at(0);
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < set.rows.size(); ++i)
+        rows.push_back(set.text(i, "name") + " " + set.text(i, "principal_id") + " " +
+                       set.text(i, "type") + " " + set.text(i, "type_desc") + " " +
+                       set.text(i, "default_schema_name") + " " +
+                       set.text(i, "authentication_type_desc"));
+    // Ids are kept: the re-created auditor takes a new one.
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "public 0 R DATABASE_ROLE NULL NONE",
+                        "dbo 1 S SQL_USER dbo INSTANCE",
+                        "guest 2 S SQL_USER guest NONE",
+                        "INFORMATION_SCHEMA 3 S SQL_USER NULL NONE",
+                        "sys 4 S SQL_USER NULL NONE",
+                        "shop_clerk 5 S SQL_USER dbo INSTANCE",
+                        "robot 7 S SQL_USER books NONE",
+                        "auditor 8 S SQL_USER dbo INSTANCE",
+                    }));
+    const Recorded roles = h.runOk("SELECT name FROM sys.database_principals WHERE "
+                                   "is_fixed_role = 1 AND principal_id = 16389");
+    EXPECT_EQ(roles.results.at(0).text(0, "name"), "db_backupoperator");
+    EXPECT_EQ(h.run("CREATE USER [x] WITHOUT LOGIN WITH DEFAULT_SCHEMA = [nope]").numbers(),
+              std::vector<int>{2760});
 }
 
 } // namespace

@@ -133,6 +133,7 @@ EngineHarness::EngineHarness()
     fs::create_directories(m_dataDir);
     sandbox::EngineOptions options;
     options.dataDir = m_dataDir;
+    options.logins = harnessLogins();
     m_engine = sandbox::Engine::open(options, m_faults);
     m_sa.spid = 51;
     m_sa.login = "sa";
@@ -192,6 +193,7 @@ void EngineHarness::reopen()
     m_engine.reset();
     sandbox::EngineOptions options;
     options.dataDir = m_dataDir;
+    options.logins = harnessLogins();
     m_engine = sandbox::Engine::open(options, m_faults);
 }
 

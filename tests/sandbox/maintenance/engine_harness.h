@@ -81,6 +81,12 @@ public:
     sandbox::Engine& engine() { return *m_engine; }
     sandbox::FaultRegistry& faults() { return m_faults; }
 
+    // The logins the harness's server has besides sa, which CREATE USER maps users to
+    // (newSession does not check its login against them).
+    static std::vector<std::string> harnessLogins()
+    {
+        return {"clerk", "cashier", "auditor", "second", "admin2", "sandbox_control"};
+    }
     // A session of its own (spid 51, 52, ...). sa is sysadmin.
     sandbox::SessionContext& sa() { return m_sa; }
     sandbox::SessionContext& newSession(const std::string& login, bool sysadmin);
