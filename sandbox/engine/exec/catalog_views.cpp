@@ -1,6 +1,7 @@
 // sys.* and INFORMATION_SCHEMA views, built from the instance on each query.
 #include "engine/exec/runtime.h"
 
+#include "engine/storage/file_size.h"
 #include "engine/util/text.h"
 #include "server_version.h"
 
@@ -35,14 +36,6 @@ Value num(int64_t v)
     return v;
 }
 
-int64_t pagesOf(const storage::DatabaseFile& file)
-{
-    std::error_code ec;
-    const auto bytes = std::filesystem::file_size(file.physicalPath, ec);
-    const int64_t pages = ec ? 0 : static_cast<int64_t>((bytes + 8191) / 8192);
-    return std::max<int64_t>(pages, file.isLog ? 64 : 128);
-}
-
 void fileRows(Relation& r, const storage::Database& db, bool withDatabaseId)
 {
     for (const auto& f : db.files) {
@@ -57,10 +50,11 @@ void fileRows(Relation& r, const storage::Database& db, bool withDatabaseId)
         row.push_back(text(f.physicalPath.string()));
         row.push_back(num(0));
         row.push_back(text("ONLINE"));
-        row.push_back(num(pagesOf(f)));
-        row.push_back(num(-1));
-        row.push_back(num(f.isLog ? 1280 : 8192));
-        row.push_back(num(f.isLog ? 1 : 0));
+        // As model's files are: unlimited data, a 2 TB log, both growing by 64 MB.
+        row.push_back(num(f.sizePages));
+        row.push_back(num(f.isLog ? 268435456 : -1));
+        row.push_back(num(storage::growthPages));
+        row.push_back(num(0));
         r.rows.push_back(std::move(row));
     }
 }
@@ -466,7 +460,7 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                  col("filename", SqlType::NVarChar, 260)};
     for (const auto& f : db.files)
         r.rows.push_back(
-            {num(f.fileId), num(pagesOf(f)), text(f.logicalName), text(f.physicalPath.string())});
+            {num(f.fileId), num(f.sizePages), text(f.logicalName), text(f.physicalPath.string())});
     return r;
 }
 

@@ -1,5 +1,6 @@
 // CREATE / DROP / ALTER of databases, schemas, tables and indexes.
 #include "engine/exec/statements.h"
+#include "engine/storage/file_size.h"
 #include "engine/util/text.h"
 
 #include <filesystem>
@@ -104,6 +105,22 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
                              "' because it already exists. Change the file path or the file name, "
                              "and retry the operation.");
         throw cannotCreateFiles();
+    }
+    // SIZE: the data file holds at least a copy of model (8 MB), every file at least 512 KB.
+    if (dataSpec && dataSpec->sizeKb) {
+        if (*dataSpec->sizeKb < storage::initialFilePages * 8)
+            throw SqlError(1803, 16, 1,
+                           "The CREATE DATABASE statement failed. The primary file must be at "
+                           "least 8 MB to accommodate a copy of the model database.");
+        data.sizePages = (*dataSpec->sizeKb + 7) / 8;
+    }
+    if (logSpec && logSpec->sizeKb) {
+        if (*logSpec->sizeKb < 512) {
+            rt.ctx.sendError(5174, 16, 1,
+                             "Each file size must be greater than or equal to 512 KB.");
+            throw cannotCreateFiles();
+        }
+        log.sizePages = (*logSpec->sizeKb + 7) / 8;
     }
     checkNewFile(rt, data.physicalPath);
     checkNewFile(rt, log.physicalPath);

@@ -3,6 +3,7 @@
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
 #include "engine/maintenance/os_errors.h"
+#include "engine/storage/file_size.h"
 #include "engine/storage/serialization.h"
 
 #include <array>
@@ -148,11 +149,16 @@ void executeAttach(const sql::AttachDatabaseStatement& s, ExecContext& ctx)
     }
     const storage::DatabaseFile* recordedData = db.dataFile();
     const std::string dataLogicalName = recordedData ? recordedData->logicalName : db.name;
+    // The sizes the files had, kept with the database; a rebuilt log starts anew.
+    const int64_t dataPages = recordedData ? recordedData->sizePages : storage::initialFilePages;
+    const int64_t logPages =
+        recordedLog && !rebuiltLog ? recordedLog->sizePages : storage::initialFilePages;
 
     db.databaseId = 0;
     db.name = s.database;
     db.state = storage::DatabaseState::Online;
-    db.files = {{1, false, dataLogicalName, primary.path}, {2, true, logLogicalName, *logPath}};
+    db.files = {{1, false, dataLogicalName, primary.path, dataPages},
+                {2, true, logLogicalName, *logPath, logPages}};
     if (rebuiltLog)
         db.logChainStarted =
             false; // a new log starts no chain: the next log backup needs a full one

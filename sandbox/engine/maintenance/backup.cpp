@@ -7,6 +7,7 @@
 #include "engine/maintenance/os_errors.h"
 #include "engine/maintenance/progress.h"
 #include "engine/maintenance/server_identity.h"
+#include "engine/storage/file_size.h"
 #include "engine/storage/serialization.h"
 
 #include <chrono>
@@ -71,7 +72,7 @@ BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s
     set.databaseBytes = storage::serializeDatabase(db);
     if (set.checksums)
         set.streamChecksum = streamChecksumOf(set.databaseBytes);
-    const uint64_t dataPages = dataPagesFor(set.databaseBytes.size());
+    const int64_t dataPages = storage::usedDataPages(set.databaseBytes.size());
     for (const auto& file : db.files) {
         if (s.log && !file.isLog)
             continue; // a log backup holds the log only
@@ -80,8 +81,11 @@ BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s
         entry.isLog = file.isLog;
         entry.logicalName = file.logicalName;
         entry.physicalName = file.physicalPath.string();
-        entry.pages = file.isLog ? logPages : dataPages;
-        entry.sizeBytes = file.isLog ? logFileSizeBytes() : dataFileSizeBytes(dataPages);
+        const int64_t used = file.isLog ? storage::logUsedPages : dataPages;
+        entry.pages = static_cast<uint64_t>(used);
+        // The file's allocated size, which holds its used pages.
+        entry.sizeBytes =
+            static_cast<uint64_t>(std::max(file.sizePages, used) * storage::pageBytes);
         set.files.push_back(std::move(entry));
     }
     return set;

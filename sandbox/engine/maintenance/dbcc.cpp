@@ -5,6 +5,7 @@
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
 #include "engine/maintenance/progress.h"
+#include "engine/storage/file_size.h"
 #include "engine/storage/serialization.h"
 
 #include <algorithm>
@@ -46,22 +47,28 @@ struct ShrinkRow
     int64_t currentSize, minimumSize, usedPages, estimatedPages;
 };
 
+// Each file's size after the shrink: the data file down to its used pages plus `percent` free
+// (never below them, never above what it has), the log down to its 1 MB minimum; NOTRUNCATE
+// keeps the sizes.
 std::vector<ShrinkRow> shrinkResult(const storage::Database& db, int percent, bool keepSize)
 {
-    const int64_t used = static_cast<int64_t>(dataPagesFor(storage::serializeDatabase(db).size()));
-    const int64_t allocated =
-        static_cast<int64_t>(dataFileSizeBytes(static_cast<uint64_t>(used)) / 8192);
-    const int64_t minimum = std::min<int64_t>(288, used);
-    int64_t target = percent >= 100 ? allocated : used * 100 / (100 - percent);
-    target = std::clamp(target, std::max(minimum, used), allocated);
-    if (keepSize)
-        target = allocated;
+    const int64_t used = storage::usedDataPages(storage::serializeDatabase(db).size());
+    constexpr int64_t logMinimum = 128;
     std::vector<ShrinkRow> rows;
     for (const auto& file : db.files) {
-        if (file.isLog)
-            rows.push_back({file.fileId, 128, 128, 128, 128});
-        else
-            rows.push_back({file.fileId, target, minimum, used, target});
+        const int64_t allocated = file.sizePages;
+        if (file.isLog) {
+            const int64_t target = keepSize ? allocated : std::min(allocated, logMinimum);
+            rows.push_back({file.fileId, target, logMinimum, logMinimum, target});
+            continue;
+        }
+        const int64_t minimum = std::min<int64_t>(288, used);
+        const int64_t ceiling = std::max(allocated, used);
+        int64_t target = percent >= 100 ? ceiling : used * 100 / (100 - percent);
+        target = std::clamp(target, std::max(minimum, used), ceiling);
+        if (keepSize)
+            target = ceiling;
+        rows.push_back({file.fileId, target, minimum, used, target});
     }
     return rows;
 }
@@ -98,8 +105,13 @@ void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContex
                              durationForPages(static_cast<uint64_t>(rows.front().usedPages)));
     if (!progress.advanceTo(100))
         return;
-    if (auto* again = ctx.instance().findById(databaseId))
+    if (auto* again = ctx.instance().findById(databaseId)) {
+        for (const auto& row : rows)
+            for (auto& file : again->files)
+                if (file.fileId == row.fileId)
+                    file.sizePages = row.currentSize;
         ctx.instance().save(*again);
+    }
 
     ctx.sink().beginResult({
         {"DbId", SqlType::SmallInt, 0, 0, 0, true},
@@ -159,7 +171,8 @@ void executeCheckDb(const sql::DbccCheckDbStatement& s, ExecContext& ctx)
         throw messages::dbccPermission(ctx.session().login, "CHECKDB");
     requireOnline(*db);
     const std::string name = db->name;
-    const uint64_t pages = dataPagesFor(storage::serializeDatabase(*db).size());
+    const auto pages =
+        static_cast<uint64_t>(storage::usedDataPages(storage::serializeDatabase(*db).size()));
     const bool damaged = ctx.faults().isDamaged(name);
     const messages::DamagedObject object = damagedObjectOf(*db);
     db = nullptr;

@@ -51,21 +51,4 @@ std::chrono::milliseconds durationForPages(uint64_t pages)
     return std::chrono::milliseconds(std::min<uint64_t>(ms, 3000));
 }
 
-uint64_t dataPagesFor(uint64_t serializedBytes)
-{
-    return 288 + (serializedBytes + 8191) / 8192;
-}
-
-uint64_t dataFileSizeBytes(uint64_t dataPages)
-{
-    constexpr uint64_t mb = 1024 * 1024;
-    const uint64_t bytes = (dataPages * 8192 + mb - 1) / mb * mb;
-    return std::max<uint64_t>(bytes, 8 * mb);
-}
-
-uint64_t logFileSizeBytes()
-{
-    return 8ull * 1024 * 1024;
-}
-
 } // namespace sandbox::maintenance

@@ -38,10 +38,4 @@ private:
 // large one, so a second connection can watch percent_complete.
 std::chrono::milliseconds durationForPages(uint64_t pages);
 
-// Page counts and sizes the statements report for a database's files.
-uint64_t dataPagesFor(uint64_t serializedBytes);
-inline constexpr uint64_t logPages = 2;
-uint64_t dataFileSizeBytes(uint64_t dataPages);
-uint64_t logFileSizeBytes();
-
 } // namespace sandbox::maintenance

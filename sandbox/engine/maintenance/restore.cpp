@@ -5,6 +5,7 @@
 #include "engine/maintenance/messages.h"
 #include "engine/maintenance/os_errors.h"
 #include "engine/maintenance/progress.h"
+#include "engine/storage/file_size.h"
 #include "engine/storage/serialization.h"
 #include "engine/storage/volume.h"
 #include "engine/util/text.h"
@@ -254,7 +255,9 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     restored.files.clear();
     for (const auto& planned : plan)
         restored.files.push_back(
-            {planned.file->fileId, planned.file->isLog, planned.file->logicalName, planned.target});
+            {planned.file->fileId, planned.file->isLog, planned.file->logicalName, planned.target,
+             std::max<int64_t>(1, static_cast<int64_t>(planned.file->sizeBytes) /
+                                      storage::pageBytes)});
     target = nullptr; // may change while the lock is released
 
     SteppedProgress progress(ctx, s.stats, durationForPages(set.totalPages()));

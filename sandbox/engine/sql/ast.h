@@ -153,6 +153,7 @@ struct FileSpec
 {
     std::optional<std::string> logicalName; // NAME = ...
     std::optional<std::string> fileName;    // FILENAME = N'...'
+    std::optional<int64_t> sizeKb;          // SIZE = n [KB | MB | GB | TB], MB by default
 };
 
 // CREATE DATABASE x [ON (...) [, (...)]] [LOG ON (...)] [COLLATE c] (not FOR ATTACH)

@@ -20,8 +20,23 @@ std::vector<FileSpec> Parser::parseFileSpecs()
                 next();
                 expectSymbol("=");
                 fileSpec.fileName = parseString();
-            } else if (key.isWord("SIZE") || key.isWord("MAXSIZE") || key.isWord("FILEGROWTH") ||
-                       key.isWord("NEWNAME")) {
+            } else if (key.isWord("SIZE")) {
+                next();
+                expectSymbol("=");
+                const int64_t kb = parseInteger();
+                int64_t factor = 1024; // MB unless said otherwise
+                if (acceptWord("KB"))
+                    factor = 1;
+                else if (acceptWord("GB"))
+                    factor = 1024 * 1024;
+                else if (acceptWord("TB"))
+                    factor = int64_t{1024} * 1024 * 1024;
+                else
+                    acceptWord("MB");
+                if (kb < 0 || kb > (int64_t{1} << 40) / factor)
+                    failHere();
+                fileSpec.sizeKb = kb * factor;
+            } else if (key.isWord("MAXSIZE") || key.isWord("FILEGROWTH") || key.isWord("NEWNAME")) {
                 next();
                 expectSymbol("=");
                 if (peek().isSymbol(",") || peek().isSymbol(")"))

@@ -113,6 +113,7 @@ struct DatabaseFile
     bool isLog = false;                 // sys.master_files type 1 / LOG, otherwise 0 / ROWS
     std::string logicalName;            // "<db>" and "<db>_log" unless given otherwise
     std::filesystem::path physicalPath; // absolute
+    int64_t sizePages = 1024;           // allocated, in 8 KB pages (file_size.h)
 };
 
 // Tables and PRIMARY KEY / UNIQUE constraints by (schema, folded name), so that a lookup or a

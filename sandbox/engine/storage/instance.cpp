@@ -1,5 +1,6 @@
 #include "engine/storage/instance.h"
 
+#include "engine/storage/file_size.h"
 #include "engine/storage/serialization.h"
 #include "engine/util/text.h"
 
@@ -40,11 +41,33 @@ constexpr uint64_t minimumRecordBytes = 1 << 20;
 
 // A data file written while its database is offline or the instance shuts down records a
 // clean shutdown: attach can rebuild a missing log only for such a file.
-void Instance::writeDataAndLog(const Database& db, bool closing)
+namespace {
+// Serializes with `serialize` and grows the data file until it holds what the file on disk will
+// then hold (`before` bytes already there and these); serializes again when that changed the
+// size, which is written with the rest (a fixed-width field: the length stays).
+template <class Serialize>
+std::string serializeGrowing(Database& db, uint64_t before, Serialize serialize)
+{
+    std::string bytes = serialize();
+    for (auto& file : db.files) {
+        if (file.isLog)
+            continue;
+        const int64_t old = file.sizePages;
+        growToHold(file, usedDataPages(before + bytes.size()));
+        if (file.sizePages != old)
+            bytes = serialize();
+        break;
+    }
+    return bytes;
+}
+} // namespace
+
+void Instance::writeDataAndLog(Database& db, bool closing)
 {
     if (const auto* data = db.dataFile()) {
+        const bool clean = closing || db.state == DatabaseState::Offline;
         const std::string bytes =
-            serializeDatabase(db, closing || db.state == DatabaseState::Offline);
+            serializeGrowing(db, 0, [&] { return serializeDatabase(db, clean); });
         writeFileAtomically(data->physicalPath, bytes);
         m_fileStates[db.databaseId] = {bytes.size(), bytes.size()};
     }
@@ -131,6 +154,10 @@ void Instance::loadCatalog()
             DataFileContents contents = readDataFile(readFile(dataPath));
             db = std::move(contents.database);
             m_fileStates[id] = {contents.snapshotBytes, contents.validBytes};
+            // Files written before sizes were kept start from what they hold.
+            for (auto& file : db.files)
+                if (!file.isLog)
+                    growToHold(file, usedDataPages(contents.validBytes));
         } catch (const std::exception&) {
             // Like a server whose data file went missing: the database is listed but unusable.
             db = makeEmptyDatabase(name);
@@ -332,7 +359,7 @@ void Instance::flushDirty()
         auto it = m_databases.find(id);
         if (it == m_databases.end())
             continue;
-        const Database& db = *it->second;
+        Database& db = *it->second;
         const auto state = m_fileStates.find(id);
         const auto* data = db.dataFile();
         if (change.whole || state == m_fileStates.end() || !data ||
@@ -340,9 +367,10 @@ void Instance::flushDirty()
             writeDataAndLog(db);
             continue;
         }
-        const std::string record =
-            serializeChangeRecord(db, std::vector<int>(change.tables.begin(), change.tables.end()));
         FileState& file = state->second;
+        const std::vector<int> tables(change.tables.begin(), change.tables.end());
+        const std::string record = serializeGrowing(
+            db, file.validBytes, [&] { return serializeChangeRecord(db, tables); });
         const uint64_t recordBytes = file.validBytes - file.snapshotBytes + record.size();
         if (recordBytes > std::max(file.snapshotBytes, minimumRecordBytes)) {
             writeDataAndLog(db); // compaction

@@ -115,7 +115,7 @@ private:
         uint64_t validBytes = 0;
     };
     void markChanged(const Database& database, bool logged);
-    void writeDataAndLog(const Database& db, bool closing = false);
+    void writeDataAndLog(Database& db, bool closing = false); // grows the data file as needed
 
     std::map<int, Change> m_dirty;
     std::map<int, FileState> m_fileStates;

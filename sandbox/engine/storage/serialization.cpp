@@ -335,10 +335,10 @@ void writeOptions(ByteWriter& w, const Database& db, bool cleanShutdown)
     w.u8(static_cast<uint8_t>(db.userAccess));
     w.u8(static_cast<uint8_t>(db.recoveryModel));
     // Bit 8 says a user list follows, bit 16 that the access block follows it (guest's
-    // CONNECT, then each user's CONNECT, principal id and default schema); files written before
-    // either existed lack them.
+    // CONNECT, then each user's CONNECT, principal id and default schema), bit 32 that the
+    // files' allocated sizes come last; files written before any of them existed lack them.
     w.u8(static_cast<uint8_t>((db.logChainStarted ? 1 : 0) | (db.logTailPending ? 2 : 0) |
-                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16));
+                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16 | 32));
     if (!db.users.empty()) {
         w.u32(static_cast<uint32_t>(db.users.size()));
         for (const auto& user : db.users) {
@@ -352,6 +352,8 @@ void writeOptions(ByteWriter& w, const Database& db, bool cleanShutdown)
         w.u32(static_cast<uint32_t>(user.principalId));
         w.str(user.defaultSchema);
     }
+    for (const auto& file : db.files)
+        w.i64(file.sizePages);
 }
 
 void readOptions(ByteReader& r, Database& db)
@@ -385,6 +387,13 @@ void readOptions(ByteReader& r, Database& db)
         }
     } else {
         db.guestCanConnect = db.databaseId == 1 || db.databaseId == 2 || db.databaseId == 4;
+    }
+    if (chain & 32) {
+        for (auto& file : db.files) {
+            file.sizePages = r.i64();
+            if (file.sizePages <= 0)
+                throw FormatError("file size is corrupt");
+        }
     }
 }
 

@@ -70,14 +70,25 @@ TEST_F(Catalog, CreateDatabaseWithExplicitFiles)
     std::filesystem::create_directories(dir);
     ok("CREATE DATABASE [Moved] ON (NAME = N'Moved_Data', FILENAME = N'" +
        (dir / "m.mdf").string() +
-       "', SIZE = 5MB, FILEGROWTH = 10%) LOG ON (NAME = Moved_Log, FILENAME = N'" +
-       (dir / "m_log.ldf").string() + "')");
-    const BatchRun r = ok("SELECT name, physical_name FROM sys.master_files WHERE database_id = "
-                          "DB_ID(N'Moved') ORDER BY file_id");
+       "', SIZE = 10MB, FILEGROWTH = 10%) LOG ON (NAME = Moved_Log, FILENAME = N'" +
+       (dir / "m_log.ldf").string() + "', SIZE = 1024KB)");
+    const BatchRun r = ok("SELECT name, physical_name, size FROM sys.master_files WHERE "
+                          "database_id = DB_ID(N'Moved') ORDER BY file_id");
     ASSERT_EQ(r.result().rows.size(), 2u);
     EXPECT_EQ(textOf(r.result().rows[0][0]), "Moved_Data");
     EXPECT_EQ(textOf(r.result().rows[0][1]), (dir / "m.mdf").string());
+    EXPECT_EQ(intOf(r.result().rows[0][2]), 1280); // 10 MB in 8 KB pages
     EXPECT_EQ(textOf(r.result().rows[1][0]), "Moved_Log");
+    EXPECT_EQ(intOf(r.result().rows[1][2]), 128);
+    // model's copy needs 8 MB; no file is under 512 KB.
+    EXPECT_EQ(run("CREATE DATABASE [Small] ON (NAME = s, FILENAME = N'" + (dir / "s.mdf").string() +
+                  "', SIZE = 5MB)")
+                  .errors(),
+              std::vector<int32_t>{1803});
+    EXPECT_EQ(run("CREATE DATABASE [Small] LOG ON (NAME = s_log, FILENAME = N'" +
+                  (dir / "s_log.ldf").string() + "', SIZE = 256KB)")
+                  .errors(),
+              (std::vector<int32_t>{5174, 1802}));
     // The same files again, and a missing directory.
     BatchRun again = run("CREATE DATABASE [Moved2] ON (NAME = a, FILENAME = N'" +
                          (dir / "m.mdf").string() + "')");
