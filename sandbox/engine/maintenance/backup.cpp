@@ -35,8 +35,12 @@ BackupMedia existingMedia(ExecContext& ctx, const sql::BackupStatement& s, const
     std::string bytes;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) || readWholeFile(path, bytes) || bytes.empty() ||
-        s.format)
-        return {};
+        s.format) {
+        BackupMedia fresh; // formatted now: the statement names the media
+        fresh.mediaName = s.mediaName;
+        fresh.mediaDescription = s.mediaDescription;
+        return fresh;
+    }
     if (!looksLikeBackupFile(bytes))
         failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     BackupMedia media;
@@ -45,8 +49,10 @@ BackupMedia existingMedia(ExecContext& ctx, const sql::BackupStatement& s, const
     } catch (const storage::FormatError&) {
         failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     }
+    if (!s.skip) // SKIP leaves the media header unchecked
+        checkMediaName(ctx, media, s.mediaName, path, statementName);
     if (s.init)
-        media.sets.clear();
+        media.sets.clear(); // the media header stays
     return media;
 }
 

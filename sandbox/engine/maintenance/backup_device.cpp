@@ -3,6 +3,7 @@
 #include "engine/maintenance/messages.h"
 #include "engine/maintenance/os_errors.h"
 #include "engine/storage/serialization.h"
+#include "engine/util/text.h"
 
 #include <algorithm>
 #include <chrono>
@@ -91,6 +92,17 @@ BackupMedia readBackupDevice(ExecContext& ctx, const std::string& path,
     } catch (const storage::FormatError&) {
         failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     }
+}
+
+void checkMediaName(ExecContext& ctx, const BackupMedia& media,
+                    const std::optional<std::string>& given, const std::string& path,
+                    const std::string& statementName)
+{
+    // Names compare as the server's collation compares them.
+    if (given && !(media.mediaName && text::equalsIgnoreCase(*media.mediaName, *given)))
+        failStatement(
+            ctx, messages::mediaNameMismatch(*given, media.mediaName.value_or(std::string()), path),
+            statementName);
 }
 
 const BackupSet& selectBackupSet(ExecContext& ctx, const BackupMedia& media, int64_t position,

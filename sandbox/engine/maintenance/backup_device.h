@@ -55,6 +55,11 @@ std::string resolveBackupDevice(ExecContext& ctx, const std::vector<std::string>
 BackupMedia readBackupDevice(ExecContext& ctx, const std::string& path,
                              const std::string& statementName);
 
+// A MEDIANAME given with the statement must be the media's (4037 + 3013); none is checked.
+void checkMediaName(ExecContext& ctx, const BackupMedia& media,
+                    const std::optional<std::string>& given, const std::string& path,
+                    const std::string& statementName);
+
 // The set at `position`, or 4038 + 3013.
 const BackupSet& selectBackupSet(ExecContext& ctx, const BackupMedia& media, int64_t position,
                                  const std::string& path, const std::string& statementName);

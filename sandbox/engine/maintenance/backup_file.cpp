@@ -6,7 +6,8 @@ namespace sandbox::maintenance {
 
 namespace {
 constexpr std::string_view formatVersion = "1\n";
-constexpr uint32_t setMarker = 0x54455342; // "BSET"
+constexpr uint32_t setMarker = 0x54455342;   // "BSET"
+constexpr uint32_t mediaMarker = 0x4944454D; // "MEDI"
 constexpr uint64_t pageSize = 8192;
 
 void writeDate(storage::ByteWriter& w, DateTimeValue d)
@@ -177,6 +178,13 @@ std::string serializeBackupMedia(const BackupMedia& media)
         w.u64(payload.size());
         w.raw(payload);
     }
+    // The media header's names follow the sets, only when there are any (older files end here).
+    if (media.mediaName || media.mediaDescription) {
+        w.u32(mediaMarker);
+        w.u8(static_cast<uint8_t>((media.mediaName ? 1 : 0) | (media.mediaDescription ? 2 : 0)));
+        w.str(media.mediaName.value_or(std::string()));
+        w.str(media.mediaDescription.value_or(std::string()));
+    }
     return w.take();
 }
 
@@ -195,6 +203,17 @@ BackupMedia parseBackupMedia(std::string_view bytes)
         if (length > bytes.size())
             throw storage::FormatError("backup set length out of range");
         media.sets.push_back(readSet(r.raw(static_cast<size_t>(length))));
+    }
+    if (!r.atEnd()) {
+        if (r.u32() != mediaMarker)
+            throw storage::FormatError("media header marker missing");
+        const uint8_t present = r.u8();
+        std::string name = r.str();
+        std::string description = r.str();
+        if (present & 1)
+            media.mediaName = std::move(name);
+        if (present & 2)
+            media.mediaDescription = std::move(description);
     }
     if (!r.atEnd())
         throw storage::FormatError("trailing bytes after the last backup set");

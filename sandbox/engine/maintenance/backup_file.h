@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ struct BackupSet
 
 struct BackupMedia
 {
+    // The media header's MEDIANAME / MEDIADESCRIPTION, set when the media was formatted.
+    std::optional<std::string> mediaName;
+    std::optional<std::string> mediaDescription;
     std::vector<BackupSet> sets; // in position order (1, 2, ...)
     const BackupSet* find(int position) const;
 };

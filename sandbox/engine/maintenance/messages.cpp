@@ -192,6 +192,19 @@ SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required,
     return SqlError(3257, 16, 1, std::move(text));
 }
 
+SqlError mediaNameMismatch(const std::string& given, const std::string& media,
+                           const std::string& device)
+{
+    std::string text = "The user-specified MEDIANAME \"";
+    text += given;
+    text += "\" does not match the MEDIANAME \"";
+    text += media;
+    text += "\" of the device \"";
+    text += device;
+    text += "\".";
+    return SqlError(4037, 16, 1, std::move(text));
+}
+
 SqlError planningProblems()
 {
     return SqlError(3119, 16, 1,

@@ -39,6 +39,8 @@ SqlError fileClaimedTwice(const std::string& path, const std::string& first, int
                           const std::string& second, int secondId);  // 3176
 SqlError createFileFailed(const std::string& path, int windowsCode); // 5123
 SqlError planningProblems();                                         // 3119
+SqlError mediaNameMismatch(const std::string& given, const std::string& media,
+                           const std::string& device); // 4037
 SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required,
                                int64_t available);                         // 3257
 SqlError noCurrentDatabaseBackup();                                        // 4214

@@ -196,6 +196,7 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     checkOptionValues(ctx, s.transfer, s.file, statementName);
     const std::string device = resolveBackupDevice(ctx, s.disks);
     const BackupMedia media = readBackupDevice(ctx, device, statementName);
+    checkMediaName(ctx, media, s.mediaName, device, statementName);
     const BackupSet& set = selectBackupSet(ctx, media, s.file, device, statementName);
 
     if (text::equalsIgnoreCase(s.database, "tempdb"))

@@ -287,14 +287,17 @@ std::vector<Value> labelRow(const BackupMedia& media)
     const Guid base = media.sets.empty() ? Guid{} : media.sets.front().backupSetGuid;
     const DateTimeValue date =
         media.sets.empty() ? storage::currentDateTime() : media.sets.front().startDate;
-    return {Value{},
+    const auto optionalText = [](const std::optional<std::string>& value) {
+        return value ? Value{*value} : Value{};
+    };
+    return {optionalText(media.mediaName),
             guid(derivedGuid(base, 0x51)),
             integer(1),
             integer(1),
             guid(derivedGuid(base, 0x52)),
             integer(1),
             integer(0),
-            Value{},
+            optionalText(media.mediaDescription),
             text("Microsoft SQL Server"),
             integer(4608),
             Value{date},
@@ -321,6 +324,7 @@ void executeRestoreInfo(const sql::RestoreInfoStatement& s, ExecContext& ctx)
     checkOptionValues(ctx, s.transfer, s.file, statementName);
     const std::string device = resolveBackupDevice(ctx, s.disks);
     const BackupMedia media = readBackupDevice(ctx, device, statementName);
+    checkMediaName(ctx, media, s.mediaName, device, statementName);
 
     switch (s.kind) {
     case Kind::HeaderOnly: {

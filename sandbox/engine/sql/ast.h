@@ -363,6 +363,10 @@ struct BackupStatement
     std::optional<int> stats;        // STATS -> 10, STATS = n -> n, absent -> nullopt
     std::optional<std::string> name; // NAME = N'...'
     std::optional<std::string> description;
+    // MEDIANAME / MEDIADESCRIPTION: written by FORMAT or on new media; MEDIANAME is checked
+    // against existing media otherwise.
+    std::optional<std::string> mediaName;
+    std::optional<std::string> mediaDescription;
     TransferOptions transfer;
     std::vector<std::string>
         otherOptions; // accepted and ignored (upper case): NOREWIND, NOUNLOAD, ...
@@ -385,6 +389,7 @@ struct RestoreStatement
     bool recovery = true;         // NORECOVERY sets false
     std::optional<bool> checksum; // CHECKSUM / NO_CHECKSUM; absent: checked when present
     std::optional<int> stats;
+    std::optional<std::string> mediaName; // MEDIANAME: must be the media's
     TransferOptions transfer;
     std::vector<std::string> otherOptions;
 };
@@ -404,6 +409,7 @@ struct RestoreInfoStatement
     std::vector<MoveClause> moves; // VERIFYONLY
     std::optional<bool> checksum;  // CHECKSUM / NO_CHECKSUM; absent: checked when present
     std::optional<int> stats;
+    std::optional<std::string> mediaName;
     TransferOptions transfer;
     std::vector<std::string> otherOptions;
 };

@@ -70,6 +70,10 @@ template <class Restore> bool parseSharedRestoreOption(Parser& p, Restore& s)
     } else if (t.isWord("NO_CHECKSUM")) {
         p.next();
         s.checksum = false;
+    } else if (t.isWord("MEDIANAME")) {
+        p.next();
+        p.expectSymbol("=");
+        s.mediaName = p.parseNameOrString();
     } else {
         return parseTransferOption(p, s.transfer);
     }
@@ -192,6 +196,14 @@ StatementNode Parser::parseBackup()
                 next();
                 expectSymbol("=");
                 s.description = parseNameOrString();
+            } else if (t.isWord("MEDIANAME")) {
+                next();
+                expectSymbol("=");
+                s.mediaName = parseNameOrString();
+            } else if (t.isWord("MEDIADESCRIPTION")) {
+                next();
+                expectSymbol("=");
+                s.mediaDescription = parseNameOrString();
             } else if (parseTransferOption(*this, s.transfer)) {
             } else {
                 s.otherOptions.push_back(genericOption(*this));

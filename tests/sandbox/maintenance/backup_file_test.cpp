@@ -47,6 +47,15 @@ TEST(BackupFileFormat, RoundTripsEverySet)
     EXPECT_EQ(set.totalPages(), 291u);
     EXPECT_EQ(storage::deserializeDatabase(set.databaseBytes).name, "账套'1]");
     EXPECT_EQ(back.find(3), nullptr);
+    EXPECT_FALSE(back.mediaName || back.mediaDescription);
+
+    // A named media keeps its names; an empty description is still one.
+    media.mediaName = "月度 Monthly";
+    media.mediaDescription = "";
+    const BackupMedia named = parseBackupMedia(serializeBackupMedia(media));
+    EXPECT_EQ(named.mediaName, media.mediaName);
+    EXPECT_EQ(named.mediaDescription, std::optional<std::string>(""));
+    EXPECT_EQ(named.sets.size(), 2u);
 }
 
 TEST(BackupFileFormat, RejectsForeignAndDamagedBytes)

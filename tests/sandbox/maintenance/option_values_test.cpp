@@ -86,4 +86,60 @@ TEST_F(OptionValuesTest, ValuesWithinTheRangesAreTaken)
     EXPECT_EQ(r.results[0].integer(0, "Position"), 2);
 }
 
+TEST_F(OptionValuesTest, AMediaNameIsWrittenWhenTheMediaIsFormattedAndCheckedAfterwards)
+{
+    const std::string named = (h.root() / "named.bak").string();
+    const std::string to = "BACKUP DATABASE [Shop] TO DISK = " + literal(named);
+    h.runOk(to + " WITH MEDIANAME = N'Monthly', MEDIADESCRIPTION = N'月度'");
+    const auto label = h.runOk("RESTORE LABELONLY FROM DISK = " + literal(named));
+    EXPECT_EQ(label.results.at(0).text(0, "MediaName"), "Monthly");
+    EXPECT_EQ(label.results.at(0).text(0, "MediaDescription"), "月度");
+
+    const std::string mismatch =
+        "The user-specified MEDIANAME \"Weekly\" does not match the MEDIANAME \"Monthly\" of "
+        "the device \"" +
+        named + "\".";
+    struct Case
+    {
+        std::string sql;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {to + " WITH MEDIANAME = N'Monthly'", false},
+        {to + " WITH MEDIANAME = N'Weekly'", true},
+        {to + " WITH INIT, MEDIANAME = N'Weekly'", true}, // INIT keeps the media header
+        {to + " WITH SKIP, MEDIANAME = N'Weekly'", false},
+        {to, false}, // no name, no check
+        {"RESTORE HEADERONLY FROM DISK = " + literal(named) + " WITH MEDIANAME = N'Weekly'", true},
+        {"RESTORE VERIFYONLY FROM DISK = " + literal(named) + " WITH MEDIANAME = N'Monthly'",
+         false},
+        {"RESTORE DATABASE [Shop] FROM DISK = " + literal(named) +
+             " WITH REPLACE, MEDIANAME = N'Weekly'",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const auto r = h.run(c.sql);
+        if (!c.refused) {
+            EXPECT_TRUE(r.ok()) << r.describe();
+            continue;
+        }
+        ASSERT_EQ(r.numbers(), (std::vector<int>{4037, 3013})) << r.describe();
+        EXPECT_EQ(r.messages[0].text, mismatch);
+    }
+    // Four sets in all: the refused statements wrote nothing.
+    EXPECT_EQ(h.runOk("RESTORE HEADERONLY FROM DISK = " + literal(named)).results.at(0).rows.size(),
+              4u);
+    // FORMAT writes a new header with the new name.
+    h.runOk(to + " WITH FORMAT, MEDIANAME = N'Weekly'");
+    EXPECT_EQ(h.runOk("RESTORE LABELONLY FROM DISK = " + literal(named))
+                  .results.at(0)
+                  .text(0, "MediaName"),
+              "Weekly");
+    // An unnamed media does not match a name.
+    EXPECT_EQ(h.run("BACKUP DATABASE [Shop] TO DISK = " + literal(bak) + " WITH MEDIANAME = N'X'")
+                  .numbers(),
+              (std::vector<int>{4037, 3013}));
+}
+
 } // namespace
