@@ -48,8 +48,8 @@ struct ShrinkRow
 };
 
 // Each file's size after the shrink: the data file down to its used pages plus `percent` free
-// (never below them, never above what it has), the log down to its 1 MB minimum; NOTRUNCATE
-// keeps the sizes.
+// (never below them, never above what it has; NOTRUNCATE keeps its size), the log down to its
+// 1 MB minimum (NOTRUNCATE does not apply to logs).
 std::vector<ShrinkRow> shrinkResult(const storage::Database& db, int percent, bool keepSize)
 {
     const int64_t used = storage::usedDataPages(storage::serializeDatabase(db).size());
@@ -58,7 +58,7 @@ std::vector<ShrinkRow> shrinkResult(const storage::Database& db, int percent, bo
     for (const auto& file : db.files) {
         const int64_t allocated = file.sizePages;
         if (file.isLog) {
-            const int64_t target = keepSize ? allocated : std::min(allocated, logMinimum);
+            const int64_t target = std::min(allocated, logMinimum);
             rows.push_back({file.fileId, target, logMinimum, logMinimum, target});
             continue;
         }
@@ -82,7 +82,8 @@ void executeShrinkDatabase(const sql::DbccShrinkDatabaseStatement& s, ExecContex
         throw messages::dbccPermission(ctx.session().login, "SHRINKDATABASE");
     const int percent = s.targetPercent.value_or(0);
     if (percent < 0 || percent > 100)
-        throw messages::dbccIncorrectStatement();
+        throw messages::dbccParameterIncorrect(2); // target_percent
+
     requireOnline(*db);
 
     const int databaseId = db->databaseId;

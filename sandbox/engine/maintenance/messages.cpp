@@ -327,6 +327,13 @@ SqlError dbccDatabaseNotFound(const std::string& name)
             "to use it. Verify if the database exists by querying the sys.databases catalog view.");
 }
 
+SqlError dbccParameterIncorrect(int parameter)
+{
+    return SqlError(2560, 16, 9,
+                    "Parameter " + std::to_string(parameter) +
+                        " is incorrect for this DBCC statement.");
+}
+
 SqlError dbccIncorrectStatement()
 {
     return SqlError(2526, 16, 3,

@@ -62,6 +62,7 @@ SqlError dbccTableNotFound(const std::string& name);                            
 SqlError dbccPermission(const std::string& login, const std::string& command);    // 2571
 SqlError dbccDatabaseNotFound(const std::string& name);                           // 2520
 SqlError dbccIncorrectStatement();                                                // 2526
+SqlError dbccParameterIncorrect(int parameter);                                   // 2560
 SqlError catalogAttributeMismatch(const std::string& attribute, const std::string& row,
                                   const std::string& view, const std::string& matchingRow,
                                   const std::string& matchingView); // 3853

@@ -117,7 +117,8 @@ TEST_F(DbccTest, ShrinkDatabaseErrors)
               "User 'clerk' does not have permission to run DBCC SHRINKDATABASE.");
     EXPECT_EQ(r.messages[0].severity, 14);
     r = h.run("DBCC SHRINKDATABASE (N'Shop', 101)");
-    EXPECT_EQ(r.numbers(), (std::vector<int>{2526})) << r.describe();
+    ASSERT_EQ(r.numbers(), (std::vector<int>{2560})) << r.describe();
+    EXPECT_EQ(r.messages[0].text, "Parameter 2 is incorrect for this DBCC statement.");
 }
 
 TEST_F(DbccTest, ShrinkReportsPercentCompleteWhileItRuns)
