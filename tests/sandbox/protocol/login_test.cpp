@@ -117,8 +117,13 @@ TEST(SandboxLogin, AnInitialDatabaseTheLoginMayNotEnterFailsTheLogin)
         TestConnection sa(sandbox.connectionString("sa", options.saPassword));
         ASSERT_TRUE(sa.connected()) << firstText(sa.connectErrors());
         const TestResult r = sa.execute("CREATE DATABASE [ZT001]; USE [ZT001]; "
-                                        "CREATE USER [cashier] FOR LOGIN [cashier]");
+                                        "CREATE USER [cashier] FOR LOGIN [cashier]; "
+                                        "CREATE DATABASE [ZT002]; USE [ZT002]; "
+                                        "GRANT CONNECT TO guest; USE master");
         ASSERT_TRUE(r.ok) << firstText(r.messages);
+        // Users map to the server's own logins only.
+        const TestResult ghost = sa.execute("USE [ZT001]; CREATE USER [ghost]; USE master");
+        EXPECT_TRUE(ghost.hasMessage(15007)) << ghost.describe();
     }
     struct Case
     {
@@ -128,6 +133,7 @@ TEST(SandboxLogin, AnInitialDatabaseTheLoginMayNotEnterFailsTheLogin)
         {"cashier", "Cash#1", "ZT001", true},
         {"clerk", "Clerk#1", "tempdb", true},
         {"clerk", "Clerk#1", "ZT001", false},
+        {"clerk", "Clerk#1", "ZT002", true}, // as guest, granted CONNECT there
         {"sa", options.saPassword, "ZT001", true},
     };
     for (const Case& c : cases) {
