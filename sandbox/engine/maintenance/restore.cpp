@@ -84,10 +84,13 @@ void spaceProblems(ExecContext& ctx, const std::vector<PlannedFile>& plan,
         Need& need = needs[volume->mountPoint];
         need.available = ctx.faults().volumeFreeBytes().value_or(volume->availableBytes);
         std::error_code ec;
-        const uint64_t existing =
-            fs::is_regular_file(planned.target, ec) ? fs::file_size(planned.target, ec) : 0;
+        uint64_t existing = 0;
+        if (fs::is_regular_file(planned.target, ec)) {
+            const auto size = fs::file_size(planned.target, ec);
+            existing = ec ? 0 : static_cast<uint64_t>(size);
+        }
         if (planned.file->sizeBytes > existing)
-            need.bytes += planned.file->sizeBytes - (ec ? 0 : existing);
+            need.bytes += planned.file->sizeBytes - existing;
     }
     for (const auto& [mountPoint, need] : needs)
         if (need.bytes > 0 && static_cast<int64_t>(need.bytes) > need.available)
