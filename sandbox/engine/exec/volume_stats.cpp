@@ -7,12 +7,11 @@
 namespace sandbox::exec {
 
 namespace {
+// Every column of the view may be NULL.
 Column column(const char* name, SqlType type, int maxLength = 0)
 {
-    Column c;
+    Column c = makeColumn(type, maxLength);
     c.name = name;
-    c.type = type;
-    c.maxLength = maxLength;
     c.nullable = true;
     return c;
 }
