@@ -80,8 +80,12 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
     const int id = instance.nextDatabaseId();
     storage::Database db = storage::makeEmptyDatabase(s.name);
     db.databaseId = id;
-    if (const auto* model = instance.findById(3))
+    // A new database is a copy of model: its recovery model, its users and guest's CONNECT.
+    if (const auto* model = instance.findById(3)) {
         db.recoveryModel = model->recoveryModel;
+        db.users = model->users;
+        db.guestCanConnect = model->guestCanConnect;
+    }
     if (s.collation)
         db.collation = *s.collation;
     if ((dataSpec && !dataSpec->fileName) || (logSpec && !logSpec->fileName))

@@ -214,6 +214,15 @@ TEST_F(DatabaseAccessTest, ConnectCannotBeTakenFromDboOrFromGuestInMasterAndTemp
     EXPECT_FALSE(h.run(h.newSession("clerk", false), "USE [msdb]").ok());
 }
 
+TEST_F(DatabaseAccessTest, ANewDatabaseTakesModelsUsersAndGuest)
+{
+    h.runOk("USE model; CREATE USER [clerk]; GRANT CONNECT TO guest; USE master; "
+            "CREATE DATABASE [Fresh]");
+    EXPECT_TRUE(h.run(h.newSession("clerk", false), "USE [Fresh]").ok());    // its user
+    EXPECT_TRUE(h.run(h.newSession("second", false), "USE [Fresh]").ok());   // as guest
+    EXPECT_FALSE(h.run(h.newSession("second", false), "USE [Ledger]").ok()); // made before
+}
+
 TEST_F(DatabaseAccessTest, DatabasePrincipalsListTheFixedOnesTheUsersAndTheRoles)
 {
     h.runOk("USE [Ledger]; CREATE SCHEMA [books]; CREATE USER [robot] WITHOUT LOGIN "
