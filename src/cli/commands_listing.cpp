@@ -54,6 +54,14 @@ QString dateTimeText(const BackupLogEntry& entry)
 
 // A listing cut short by a server error: its rows so far stay printed; the error goes to
 // standard error (the JSON document, already started, carries it itself).
+// A listing cut short by Ctrl-C: what was listed so far, then "stopped", never an error.
+int finishStopped(CliContext& context, JsonListing& listing)
+{
+    listing.finish({{QStringLiteral("stopped"), true}}, false);
+    context.out().message(QStringLiteral("操作已中止"));
+    return exitFailure;
+}
+
 int reportListingError(CliContext& context, const QString& what, const ServerError& error)
 {
     if (context.out().json()) {
@@ -100,6 +108,8 @@ int runDatabases(CliContext& context)
                 context.out().line(CliOutput::field(name));
         });
     } catch (const ServerError& error) {
+        if (context.stopToken().stop_requested())
+            return finishStopped(context, listing);
         listing.finish({{QStringLiteral("error"), errorObject(error.error())}}, false);
         return reportListingError(context, QStringLiteral("读取数据库列表失败"), error);
     }
@@ -129,6 +139,8 @@ int runTables(CliContext& context)
                 context.out().line(tableText(table));
         });
     } catch (const ServerError& error) {
+        if (context.stopToken().stop_requested())
+            return finishStopped(context, listing);
         listing.finish({{QStringLiteral("error"), errorObject(error.error())}}, false);
         return reportListingError(context, QStringLiteral("读取数据库 %1 的表失败").arg(database),
                                   error);
@@ -166,7 +178,8 @@ int runBackupLog(CliContext& context)
     const std::optional<Error> error =
         BackupLogStore(context.places().backupLog())
             .forEachBackupLogEntry([&](const BackupLogEntry& entry) {
-                if (CliOutput::closed() || CliOutput::failed())
+                if (CliOutput::closed() || CliOutput::failed() ||
+                    context.stopToken().stop_requested())
                     return false;
                 const QString date = dateTimeText(entry);
                 if (json) {
@@ -195,6 +208,8 @@ int runBackupLog(CliContext& context)
         context.out().error(QStringLiteral("读取备份日志失败"), *error);
         return exitFailure;
     }
+    if (context.stopToken().stop_requested())
+        return finishStopped(context, listing);
     listing.finish({}, true);
     return exitSuccess;
 }

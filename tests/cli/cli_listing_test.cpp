@@ -58,6 +58,30 @@ TEST(CliListing, TablesOfADatabaseAndItsFailures)
     EXPECT_EQ(bed.run({QStringLiteral("tables")}).exitCode, 2);
 }
 
+TEST(CliListing, CtrlCEndsAListingAsStoppedNotAsAnError)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    bed.sandbox().runControl("SANDBOX DELAY N'SELECT s.name, t.name%' 20000");
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        QStringList arguments{QStringLiteral("tables"), QStringLiteral("ZT_A")};
+        if (json)
+            arguments.append(QStringLiteral("--json"));
+        const CliRun run = bed.runInterrupted(arguments, 1000);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("操作已中止"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("失败"))) << run.err.toStdString();
+        if (json) {
+            const QJsonObject document = run.json();
+            EXPECT_TRUE(document.value(QStringLiteral("stopped")).toBool());
+            EXPECT_FALSE(document.value(QStringLiteral("ok")).toBool());
+            EXPECT_FALSE(document.contains(QStringLiteral("error")));
+            EXPECT_TRUE(document.value(QStringLiteral("tables")).toArray().isEmpty());
+        }
+    }
+}
+
 TEST(CliListing, AccountSetsInRegistryOrder)
 {
     CliTestBed bed;
