@@ -64,7 +64,9 @@ QString sessionLines(const SessionsInTheWay& found)
     if (found.error)
         return QStringLiteral("无法列出连接: ") + errorText(*found.error);
     if (found.sessions.empty())
-        return QStringLiteral("看不到其他连接 (登录名可能没有 VIEW SERVER STATE 权限)");
+        return found.allVisible
+                   ? QStringLiteral("现在已经没有其他连接 (它们可能刚刚断开), 可以直接再试")
+                   : QStringLiteral("看不到是哪些连接 (当前登录名没有 VIEW SERVER STATE 权限)");
     QStringList lines;
     for (const DatabaseSession& s : found.sessions)
         lines.append(

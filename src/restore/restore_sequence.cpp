@@ -84,7 +84,7 @@ bool RestoreSequence::confirmCloseConnections(const QString& database)
         lines.append(QStringLiteral("主机 ") + s.hostName + QStringLiteral(", 程序 ") +
                      s.programName + QStringLiteral(", 登录名 ") + s.loginName);
     if (lines.isEmpty())
-        lines.append(restore::kNoSessionsVisible);
+        lines.append(found.allVisible ? restore::kNoSessionsLeft : restore::kNoSessionsVisible);
     return m_context.prompter.questionDefaultNo(
         m_page, restore::sessionsQuestion(database, lines.join(texts::crLf)));
 }

@@ -479,6 +479,7 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
     ASSERT_FALSE(found.error.has_value());
     ASSERT_EQ(found.sessions.size(), 1u);
     EXPECT_EQ(found.sessions[0].loginName, QStringLiteral("sa"));
+    EXPECT_TRUE(found.allVisible); // sysadmin sees every session
 
     request.closeConnections = true;
     const RestoreOverOutcome restored = restoreOverAccountSet(*session, request);

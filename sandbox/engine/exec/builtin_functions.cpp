@@ -139,7 +139,8 @@ Column Evaluator::functionType(const Expr& e)
     }
     if (f == "DB_ID" || f == "OBJECT_ID" || f == "SCHEMA_ID" || f == "IS_SRVROLEMEMBER" ||
         f == "IS_MEMBER" || f == "HAS_DBACCESS" || f == "LEN" || f == "DATALENGTH" ||
-        f == "CHARINDEX" || f == "DATABASEPROPERTYEX" || f == "SIGN" || f == "ISNUMERIC") {
+        f == "CHARINDEX" || f == "DATABASEPROPERTYEX" || f == "SIGN" || f == "ISNUMERIC" ||
+        f == "HAS_PERMS_BY_NAME") {
         needArgs(0, 3);
         if (f == "DATABASEPROPERTYEX")
             return nvarchar(128);
@@ -383,6 +384,28 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
     }
     if (f == "IS_MEMBER")
         return intDatum(m_env.session.sysadmin ? 1 : 0);
+    if (f == "HAS_PERMS_BY_NAME") {
+        // HAS_PERMS_BY_NAME(securable, class, permission): sysadmin holds every permission;
+        // others hold what public holds: CONNECT SQL and VIEW ANY DATABASE on the server,
+        // CONNECT on a database they may enter.
+        if (a.size() < 3 || a[2].isNull())
+            return nullDatum();
+        const std::string permission = text::upperAscii(str(2));
+        if (a[0].isNull() && a[1].isNull()) {
+            const bool publicHolds =
+                permission == "CONNECT SQL" || permission == "VIEW ANY DATABASE";
+            return intDatum(m_env.session.sysadmin || publicHolds ? 1 : 0);
+        }
+        if (!a[1].isNull() && text::upperAscii(str(1)) == "DATABASE") {
+            const auto* db = a[0].isNull() ? nullptr : m_env.instance.find(str(0));
+            if (!db)
+                return nullDatum();
+            const bool admitted = db->admits(m_env.session.login, m_env.session.sysadmin);
+            return intDatum(m_env.session.sysadmin || (admitted && permission == "CONNECT") ? 1
+                                                                                            : 0);
+        }
+        return intDatum(m_env.session.sysadmin ? 1 : 0);
+    }
     if (f == "HAS_DBACCESS") {
         const auto* db = a.empty() ? nullptr : m_env.instance.find(str(0));
         if (!db)

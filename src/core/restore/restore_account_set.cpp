@@ -160,6 +160,7 @@ SessionsInTheWay sessionsInTheWay(ServerSession& session, const QString& databas
     SessionsInTheWay found;
     try {
         found.sessions = session.server()->databaseSessions(database);
+        found.allVisible = session.server()->canViewServerState();
     } catch (const ServerError& error) {
         found.error = error.error();
     }

@@ -82,6 +82,8 @@ bool isDatabaseInUse(const Outcome& outcome);
 struct SessionsInTheWay
 {
     std::vector<DatabaseSession> sessions;
+    // The login sees every session (VIEW SERVER STATE): an empty list means none is left.
+    bool allVisible = false;
     std::optional<Error> error; // the sessions could not be listed
 };
 

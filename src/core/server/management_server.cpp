@@ -356,6 +356,17 @@ std::vector<DatabaseSession> ManagementServer::databaseSessions(const QString& d
     return sessions;
 }
 
+bool ManagementServer::canViewServerState()
+{
+    const StatementResult result =
+        connection().query(QStringLiteral("SELECT HAS_PERMS_BY_NAME(NULL, NULL, "
+                                          "'VIEW SERVER STATE')"),
+                           m_settings.queryTimeoutSeconds);
+    const ResultSet& set = firstResultSet(result);
+    return !set.rows.empty() && !set.rows.front().empty() &&
+           optionalText(set.rows.front().front()).toInt() == 1;
+}
+
 QString ManagementServer::userAccess(const QString& database)
 {
     const StatementResult result = connection().execute(

@@ -77,6 +77,8 @@ public:
     // The other user sessions in the database (not this one), in session_id order. Empty also
     // for a login without VIEW SERVER STATE, which sees its own sessions only.
     std::vector<DatabaseSession> databaseSessions(const QString& database);
+    // Whether the login holds VIEW SERVER STATE, and so sees every session.
+    bool canViewServerState();
     // sys.databases.user_access_desc: MULTI_USER, SINGLE_USER or RESTRICTED_USER.
     QString userAccess(const QString& database);
     // ALTER DATABASE [db] SET MULTI_USER, from master.

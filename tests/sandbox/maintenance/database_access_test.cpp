@@ -214,6 +214,31 @@ TEST_F(DatabaseAccessTest, ConnectCannotBeTakenFromDboOrFromGuestInMasterAndTemp
     EXPECT_FALSE(h.run(h.newSession("clerk", false), "USE [msdb]").ok());
 }
 
+TEST_F(DatabaseAccessTest, HasPermsByNameSaysWhatTheLoginHolds)
+{
+    auto& clerk = h.newSession("clerk", false);
+    struct Case
+    {
+        const char* call;
+        const char* sa;
+        const char* clerk;
+    };
+    const std::vector<Case> cases = {
+        {"HAS_PERMS_BY_NAME(NULL, NULL, 'VIEW SERVER STATE')", "1", "0"},
+        {"HAS_PERMS_BY_NAME(NULL, NULL, 'connect sql')", "1", "1"},
+        {"HAS_PERMS_BY_NAME(N'master', 'DATABASE', 'CONNECT')", "1", "1"}, // guest
+        {"HAS_PERMS_BY_NAME(N'Ledger', 'DATABASE', 'CONNECT')", "1", "0"},
+        {"HAS_PERMS_BY_NAME(N'Ledger', 'DATABASE', 'BACKUP DATABASE')", "1", "0"},
+        {"HAS_PERMS_BY_NAME(N'NoSuchDb', 'DATABASE', 'CONNECT')", "NULL", "NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::string sql = std::string("SELECT ") + c.call + " AS p";
+        EXPECT_EQ(h.runOk(sql).results.at(0).text(0, "p"), c.sa);
+        EXPECT_EQ(h.runOk(clerk, sql).results.at(0).text(0, "p"), c.clerk);
+    }
+}
+
 TEST_F(DatabaseAccessTest, ANewDatabaseTakesModelsUsersAndGuest)
 {
     h.runOk("USE model; CREATE USER [clerk]; GRANT CONNECT TO guest; USE master; "
