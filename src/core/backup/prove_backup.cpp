@@ -71,14 +71,15 @@ DefaultFolders targetFolders(ManagementServer& server)
 }
 
 std::optional<Error> spaceProblem(ManagementServer& server,
-                                  const std::vector<BackupFileEntry>& files)
+                                  const std::vector<BackupFileEntry>& files,
+                                  const DefaultFolders& folders)
 {
     qint64 data = 0;
     qint64 log = 0;
     for (const BackupFileEntry& file : files)
         (file.type == QLatin1Char('L') ? log : data) += file.size;
-    const std::optional<VolumeSpace> dataVolume = server.volumeOfMasterFile(1);
-    const std::optional<VolumeSpace> logVolume = server.volumeOfMasterFile(2);
+    const std::optional<VolumeSpace> dataVolume = server.volumeOfFolder(folders.data, 1);
+    const std::optional<VolumeSpace> logVolume = server.volumeOfFolder(folders.log, 2);
     std::vector<std::pair<VolumeSpace, qint64>> needs;
     if (dataVolume && logVolume && dataVolume->mountPoint == logVolume->mountPoint) {
         needs.push_back({*dataVolume, data + log});
@@ -157,7 +158,7 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
         outcome.backupDate = chosen->backupFinishDate;
         files = server->restoreFileListOnly(request.backupFile, outcome.position);
         folders = targetFolders(*server);
-        if (const std::optional<Error> problem = spaceProblem(*server, files))
+        if (const std::optional<Error> problem = spaceProblem(*server, files, folders))
             return failed(std::move(outcome), *problem);
     } catch (const ServerError& error) {
         return failed(std::move(outcome), error.error());

@@ -551,13 +551,28 @@ DefaultFolders ManagementServer::defaultFolders()
     return folders;
 }
 
-std::optional<VolumeSpace> ManagementServer::volumeOfMasterFile(int fileId)
+std::optional<VolumeSpace> ManagementServer::volumeOfFolder(const QString& folder, int masterFileId)
 {
     try {
+        QString databaseId = QStringLiteral("DB_ID(N'master')");
+        QString fileId = QString::number(masterFileId);
+        if (!folder.isEmpty()) {
+            const StatementResult inFolder = connection().query(
+                QStringLiteral("SELECT TOP (1) database_id, file_id FROM sys.master_files WHERE "
+                               "LEFT(physical_name, ") +
+                    QString::number(folder.size()) + QStringLiteral(") = ") + quoteLiteral(folder) +
+                    QStringLiteral(" ORDER BY database_id, file_id"),
+                m_settings.queryTimeoutSeconds);
+            const ResultSet& files = firstResultSet(inFolder);
+            if (!files.rows.empty() && files.rows.front().size() >= 2) {
+                databaseId = QString::number(optionalText(files.rows.front()[0]).toInt());
+                fileId = QString::number(optionalText(files.rows.front()[1]).toInt());
+            }
+        }
         const StatementResult result =
             connection().query(QStringLiteral("SELECT volume_mount_point, available_bytes FROM "
-                                              "sys.dm_os_volume_stats(DB_ID(N'master'), ") +
-                                   QString::number(fileId) + QLatin1Char(')'),
+                                              "sys.dm_os_volume_stats(") +
+                                   databaseId + QStringLiteral(", ") + fileId + QLatin1Char(')'),
                                m_settings.queryTimeoutSeconds);
         const ResultSet& set = firstResultSet(result);
         if (set.rows.empty() || set.rows.front().size() < 2 || !set.rows.front()[1])

@@ -117,9 +117,11 @@ public:
     void checkpointDatabase(const QString& database);
     // SERVERPROPERTY('InstanceDefaultDataPath') and ('InstanceDefaultLogPath').
     DefaultFolders defaultFolders();
-    // The volume of master's file `fileId` (1 data, 2 log); std::nullopt when the server cannot
-    // say (no sys.dm_os_volume_stats, no permission).
-    std::optional<VolumeSpace> volumeOfMasterFile(int fileId);
+    // The volume under `folder`, found through a database file that lies in it (the default
+    // folders usually hold model's and msdb's), else the volume of master's file
+    // `masterFileId` (1 data, 2 log); std::nullopt when the server cannot say (no
+    // sys.dm_os_volume_stats, no permission).
+    std::optional<VolumeSpace> volumeOfFolder(const QString& folder, int masterFileId);
 
     // The files of a database (sys.master_files) in file_id order; empty when it is not there.
     std::vector<DatabaseFile> databaseFiles(const QString& database);

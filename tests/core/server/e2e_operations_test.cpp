@@ -5,6 +5,7 @@
 #include "core/server/progress_sink.h"
 #include "core/server/sql_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -94,6 +95,47 @@ TEST_F(Operations, DatabaseFilesListsDataThenLogInOneBatch)
     EXPECT_LT(files[0].fileId, files[1].fileId);
 
     EXPECT_TRUE(server->databaseFiles(QStringLiteral("NoSuchDb")).empty());
+}
+
+// The free space under a folder is read through a database file that lies in it, else through
+// master's file.
+TEST_F(Operations, TheVolumeOfAFolderIsThatOfAFileInIt)
+{
+    const QString far = dataPath(QStringLiteral("far"));
+    ASSERT_TRUE(QDir().mkpath(far));
+    const std::string farFolder = QString(far + QLatin1Char('/')).toStdString();
+    setup("CREATE DATABASE [Far] ON (NAME = far, FILENAME = " + literal(farFolder + "far.mdf") +
+          ") LOG ON (NAME = far_log, FILENAME = " + literal(farFolder + "far_log.ldf") + ")");
+    const std::string farId = setup("SELECT DB_ID(N'Far')").rows.at(0).at(0).value();
+    const auto volumeStatement = [&] {
+        std::string last;
+        for (const auto& entry : toolStatements())
+            if (entry.text.find("dm_os_volume_stats(") != std::string::npos)
+                last = entry.text;
+        return last;
+    };
+    struct Case
+    {
+        QString folder;
+        int masterFileId;
+        std::string asked;
+    };
+    const std::vector<Case> cases = {
+        {far + QLatin1Char('/'), 1, "sys.dm_os_volume_stats(" + farId + ", 1)"},
+        {far + QLatin1Char('/'), 2, "sys.dm_os_volume_stats(" + farId + ", 1)"},
+        {dataPath(QStringLiteral("empty/")), 2, "sys.dm_os_volume_stats(DB_ID(N'master'), 2)"},
+        {QString(), 1, "sys.dm_os_volume_stats(DB_ID(N'master'), 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const std::optional<VolumeSpace> volume = server->volumeOfFolder(c.folder, c.masterFileId);
+        ASSERT_TRUE(volume.has_value());
+        EXPECT_GT(volume->availableBytes, 0);
+        EXPECT_FALSE(volume->mountPoint.isEmpty());
+        EXPECT_NE(volumeStatement().find(c.asked), std::string::npos) << volumeStatement();
+    }
+    sandbox().runControl("SANDBOX VOLUME FREE 12345");
+    EXPECT_EQ(server->volumeOfFolder(far + QLatin1Char('/'), 1)->availableBytes, 12345);
 }
 
 TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
@@ -305,6 +347,15 @@ protected:
         return o;
     }
 };
+
+TEST_F(LimitedLogin, WithoutViewServerStateNoVolumeIsKnown)
+{
+    ManagementServer server(settings());
+    server.connectServer(address(), QStringLiteral("clerk"), QStringLiteral("Clerk#1"));
+    EXPECT_FALSE(server.volumeOfFolder(QString(), 1).has_value());
+    EXPECT_FALSE(server.canViewServerState());
+    EXPECT_TRUE(connectSa()->canViewServerState());
+}
 
 TEST_F(LimitedLogin, MaintenanceWithoutPermissionGivesThePermissionError)
 {
