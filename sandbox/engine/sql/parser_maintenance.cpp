@@ -47,6 +47,16 @@ bool parseTransferOption(Parser& p, TransferOptions& transfer)
 
 // FILE = n, MOVE N'logical' TO N'physical' and STATS [= n], which every RESTORE form takes.
 // False when the next token starts none of them.
+// NAME, DESCRIPTION, MEDIANAME, MEDIADESCRIPTION = text: where BACKUP keeps it, else nullptr.
+std::optional<std::string>* textOption(const Token& t, BackupStatement& s)
+{
+    return t.isWord("NAME")               ? &s.name
+           : t.isWord("DESCRIPTION")      ? &s.description
+           : t.isWord("MEDIANAME")        ? &s.mediaName
+           : t.isWord("MEDIADESCRIPTION") ? &s.mediaDescription
+                                          : nullptr;
+}
+
 template <class Restore> bool parseSharedRestoreOption(Parser& p, Restore& s)
 {
     const Token& t = p.peek();
@@ -188,22 +198,10 @@ StatementNode Parser::parseBackup()
             } else if (t.isWord("STATS")) {
                 next();
                 s.stats = parseStats(*this);
-            } else if (t.isWord("NAME")) {
+            } else if (std::optional<std::string>* text = textOption(t, s)) {
                 next();
                 expectSymbol("=");
-                s.name = parseNameOrString();
-            } else if (t.isWord("DESCRIPTION")) {
-                next();
-                expectSymbol("=");
-                s.description = parseNameOrString();
-            } else if (t.isWord("MEDIANAME")) {
-                next();
-                expectSymbol("=");
-                s.mediaName = parseNameOrString();
-            } else if (t.isWord("MEDIADESCRIPTION")) {
-                next();
-                expectSymbol("=");
-                s.mediaDescription = parseNameOrString();
+                *text = parseNameOrString();
             } else if (parseTransferOption(*this, s.transfer)) {
             } else {
                 s.otherOptions.push_back(genericOption(*this));
