@@ -50,15 +50,26 @@ ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& name)
     return r;
 }
 
+Relation callTableFunction(Runtime& rt, const sql::TableRef& ref, const std::vector<Datum>& args)
+{
+    if (!text::equalsIgnoreCase(ref.name.name, "dm_os_volume_stats") ||
+        !text::equalsIgnoreCase(ref.name.schema, "sys"))
+        throw errors::invalidObject(ref.name.display());
+    return volumeStats(rt, ref, args);
+}
+
 Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
 {
     const sql::ObjectName& name = ref.name;
     const bool volumeStatsName = text::equalsIgnoreCase(name.name, "dm_os_volume_stats") &&
                                  text::equalsIgnoreCase(name.schema, "sys");
     if (ref.isFunctionCall) {
-        if (!volumeStatsName)
-            throw errors::invalidObject(name.display());
-        return volumeStats(rt, ref);
+        // Outside APPLY the arguments can name no column.
+        Evaluator evaluator(rt.env(), Scope{});
+        std::vector<Datum> args;
+        for (const auto& argument : ref.arguments)
+            args.push_back(evaluator.eval(*argument, nullptr));
+        return callTableFunction(rt, ref, args);
     }
     if (volumeStatsName)
         throw SqlError(216, 16, 1,

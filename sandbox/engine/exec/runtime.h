@@ -57,8 +57,10 @@ storage::Database* databaseFor(Runtime& rt, const std::string& name);
 ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& name);
 // A user table or a catalog view, with all its rows.
 Relation loadRelation(Runtime& rt, const sql::TableRef& ref);
-// sys.dm_os_volume_stats(database_id, file_id) (volume_stats.cpp).
-Relation volumeStats(Runtime& rt, const sql::TableRef& ref);
+// A table-valued function's rows for these argument values: sys.dm_os_volume_stats(database_id,
+// file_id) (volume_stats.cpp); 208 for any other name. NULL arguments give its columns and no row.
+Relation callTableFunction(Runtime& rt, const sql::TableRef& ref, const std::vector<Datum>& args);
+Relation volumeStats(Runtime& rt, const sql::TableRef& ref, const std::vector<Datum>& args);
 // Catalog views (sys.*, INFORMATION_SCHEMA.*); nullopt when `name` is none of them.
 std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const std::string& schema,
                                     const std::string& name);

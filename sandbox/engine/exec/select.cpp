@@ -15,6 +15,12 @@ struct OutputRow
     std::vector<Datum> sortKeys;
 };
 
+bool isApplied(const sql::Join& join)
+{
+    return (join.kind == sql::Join::Kind::CrossApply || join.kind == sql::Join::Kind::OuterApply) &&
+           join.table.isFunctionCall;
+}
+
 std::string columnNameOf(const sql::SelectItem& item)
 {
     if (!item.alias.empty())
@@ -33,8 +39,19 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
     std::vector<Relation> relations;
     if (s.from) {
         relations.push_back(loadRelation(rt, *s.from));
-        for (const auto& join : s.joins)
-            relations.push_back(loadRelation(rt, join.table));
+        for (const auto& join : s.joins) {
+            // An applied function's columns now (NULL arguments give no row); its rows come
+            // per outer row below.
+            if (isApplied(join)) {
+                Relation shape = callTableFunction(
+                    rt, join.table, std::vector<Datum>(join.table.arguments.size(), nullDatum()));
+                shape.qualifier =
+                    join.table.alias.empty() ? join.table.name.name : join.table.alias;
+                relations.push_back(std::move(shape));
+            } else {
+                relations.push_back(loadRelation(rt, join.table));
+            }
+        }
         for (const auto& rel : relations)
             for (const auto& c : rel.columns)
                 scope.columns.push_back({rel.qualifier, c});
@@ -53,20 +70,46 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             if (join.on)
                 ev.typeOf(*join.on);
             std::vector<storage::Row> joined;
+            if (isApplied(join)) {
+                for (const auto& argument : join.table.arguments)
+                    ev.typeOf(*argument);
+                for (const auto& l : rows) {
+                    storage::Row outer = l;
+                    outer.resize(scope.columns.size());
+                    std::vector<Datum> args;
+                    for (const auto& argument : join.table.arguments)
+                        args.push_back(ev.eval(*argument, &outer));
+                    const Relation applied = callTableFunction(rt, join.table, args);
+                    for (const auto& r : applied.rows) {
+                        storage::Row combined = l;
+                        combined.insert(combined.end(), r.begin(), r.end());
+                        combined.resize(width + rightWidth);
+                        joined.push_back(std::move(combined));
+                    }
+                    if (applied.rows.empty() && join.kind == sql::Join::Kind::OuterApply) {
+                        storage::Row combined = l;
+                        combined.resize(width + rightWidth);
+                        joined.push_back(std::move(combined));
+                    }
+                }
+                rows = std::move(joined);
+                width += rightWidth;
+                continue;
+            }
             for (const auto& l : rows) {
                 bool matched = false;
                 for (const auto& r : right.rows) {
                     storage::Row combined = l;
                     combined.insert(combined.end(), r.begin(), r.end());
                     combined.resize(scope.columns.size());
-                    if (join.kind == sql::Join::Kind::Cross ||
-                        ev.truth(*join.on, &combined).value_or(false)) {
+                    if (!join.on || ev.truth(*join.on, &combined).value_or(false)) {
                         combined.resize(width + rightWidth);
                         joined.push_back(std::move(combined));
                         matched = true;
                     }
                 }
-                if (!matched && join.kind == sql::Join::Kind::Left) {
+                if (!matched && (join.kind == sql::Join::Kind::Left ||
+                                 join.kind == sql::Join::Kind::OuterApply)) {
                     storage::Row combined = l;
                     combined.resize(width + rightWidth);
                     joined.push_back(std::move(combined));

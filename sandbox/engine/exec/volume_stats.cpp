@@ -34,10 +34,8 @@ std::vector<Column> volumeColumns()
             column("incurs_seek_penalty", SqlType::TinyInt)};
 }
 
-std::optional<int64_t> integerArgument(Runtime& rt, const sql::Expr& e)
+std::optional<int64_t> integerArgument(const Datum& d)
 {
-    Evaluator evaluator(rt.env(), Scope{});
-    const Datum d = evaluator.eval(e, nullptr);
     Column bigint;
     bigint.type = SqlType::BigInt;
     const Value v = convert(d, bigint, Conversion::Implicit);
@@ -47,13 +45,13 @@ std::optional<int64_t> integerArgument(Runtime& rt, const sql::Expr& e)
 }
 } // namespace
 
-Relation volumeStats(Runtime& rt, const sql::TableRef& ref)
+Relation volumeStats(Runtime& rt, const sql::TableRef& ref, const std::vector<Datum>& args)
 {
-    if (ref.arguments.size() < 2)
+    if (args.size() < 2)
         throw SqlError(313, 16, 3,
                        "An insufficient number of arguments were supplied for the procedure or "
                        "function sys.dm_os_volume_stats.");
-    if (ref.arguments.size() > 2)
+    if (args.size() > 2)
         throw SqlError(8144, 16, 3,
                        "Procedure or function dm_os_volume_stats has too many arguments "
                        "specified.");
@@ -66,8 +64,8 @@ Relation volumeStats(Runtime& rt, const sql::TableRef& ref)
     Relation r;
     r.qualifier = ref.alias.empty() ? ref.name.name : ref.alias;
     r.columns = volumeColumns();
-    const std::optional<int64_t> databaseId = integerArgument(rt, *ref.arguments[0]);
-    const std::optional<int64_t> fileId = integerArgument(rt, *ref.arguments[1]);
+    const std::optional<int64_t> databaseId = integerArgument(args[0]);
+    const std::optional<int64_t> fileId = integerArgument(args[1]);
     if (!databaseId || !fileId)
         return r;
     const storage::Database* db = rt.ctx.instance().findById(static_cast<int>(*databaseId));

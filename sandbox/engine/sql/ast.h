@@ -101,7 +101,9 @@ struct Join
     {
         Inner,
         Left,
-        Cross
+        Cross,
+        CrossApply, // CROSS APPLY f(outer columns): f's rows for each row so far
+        OuterApply  // OUTER APPLY: the same, and a row of NULLs where f has none
     } kind = Kind::Inner;
     TableRef table;
     ExprPtr on;

@@ -13,9 +13,9 @@ bool canBeAlias(const Parser& p, const Token& t)
 
 bool isTableHint(const Token& t)
 {
-    for (const char* hint : {"NOLOCK", "HOLDLOCK", "NOWAIT", "PAGLOCK", "READCOMMITTED",
-                             "READPAST", "READUNCOMMITTED", "REPEATABLEREAD", "ROWLOCK",
-                             "SERIALIZABLE", "TABLOCK", "TABLOCKX", "UPDLOCK", "XLOCK", "INDEX"})
+    for (const char* hint : {"NOLOCK", "HOLDLOCK", "NOWAIT", "PAGLOCK", "READCOMMITTED", "READPAST",
+                             "READUNCOMMITTED", "REPEATABLEREAD", "ROWLOCK", "SERIALIZABLE",
+                             "TABLOCK", "TABLOCKX", "UPDLOCK", "XLOCK", "INDEX"})
         if (t.isWord(hint))
             return true;
     return false;
@@ -114,6 +114,15 @@ SelectStatement Parser::parseSelect()
             Join join;
             if (acceptSymbol(",")) {
                 join.kind = Join::Kind::Cross;
+                join.table = parseTableRef();
+                s.joins.push_back(std::move(join));
+                continue;
+            }
+            const bool outerApply = peek().isWord("OUTER") && peek(1).isWord("APPLY");
+            if (outerApply || (peek().isWord("CROSS") && peek(1).isWord("APPLY"))) {
+                next();
+                next();
+                join.kind = outerApply ? Join::Kind::OuterApply : Join::Kind::CrossApply;
                 join.table = parseTableRef();
                 s.joins.push_back(std::move(join));
                 continue;

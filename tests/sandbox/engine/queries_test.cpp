@@ -89,6 +89,11 @@ TEST_F(Queries, TableHintsInBothSpellingsAreNotFunctionCalls)
         EXPECT_EQ(ok(sql).result().rows.size(), 2u);
     }
     EXPECT_EQ(run("SELECT * FROM h(1)").errors(), std::vector<int32_t>{208});
+    // APPLY of a plain table is a cross join.
+    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM h CROSS APPLY h AS h2").scalar()), 4);
+    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM h OUTER APPLY h AS h2").scalar()), 4);
+    EXPECT_EQ(run("SELECT * FROM h CROSS APPLY dbo.nothing(h.k) AS n").errors(),
+              std::vector<int32_t>{208});
 }
 
 TEST(FaultPatterns, LikeMatchesSqlServerStyle)

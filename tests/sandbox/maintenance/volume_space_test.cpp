@@ -47,6 +47,33 @@ TEST_F(VolumeSpaceTest, TheVolumeStatsOfAFileAreThoseOfTheFileSystemItLivesOn)
     EXPECT_GT(volumeOfMaster(h.sa(), 1).results.at(0).integer(0, "available_bytes"), 4096);
 }
 
+TEST_F(VolumeSpaceTest, EveryFilesVolumeThroughApply)
+{
+    const Recorded all =
+        h.runOk("SELECT DISTINCT v.volume_mount_point FROM sys.master_files AS f "
+                "CROSS APPLY sys.dm_os_volume_stats(f.database_id, f.file_id) AS v");
+    ASSERT_EQ(all.results.at(0).rows.size(), 1u); // the whole instance on one file system
+    EXPECT_EQ(all.results[0].text(0, "volume_mount_point"),
+              volumeOfMaster(h.sa(), 1).results.at(0).text(0, "volume_mount_point"));
+
+    const Recorded perFile =
+        h.runOk("SELECT f.name, v.file_id FROM sys.master_files AS f CROSS APPLY "
+                "sys.dm_os_volume_stats(f.database_id, f.file_id) v WHERE f.database_id = 1 "
+                "ORDER BY f.file_id");
+    ASSERT_EQ(perFile.results.at(0).rows.size(), 2u);
+    EXPECT_EQ(perFile.results[0].text(0, "name"), "master");
+    EXPECT_EQ(perFile.results[0].integer(1, "file_id"), 2);
+
+    // No file 7 anywhere: CROSS APPLY keeps no row, OUTER APPLY every database with NULLs.
+    const std::string none = " APPLY sys.dm_os_volume_stats(d.database_id, 7) AS v";
+    EXPECT_TRUE(
+        h.runOk("SELECT d.name FROM sys.databases AS d CROSS" + none).results.at(0).rows.empty());
+    const Recorded outer =
+        h.runOk("SELECT d.name, v.available_bytes FROM sys.databases AS d OUTER" + none);
+    ASSERT_EQ(outer.results.at(0).rows.size(), 4u);
+    EXPECT_EQ(outer.results[0].text(0, "available_bytes"), "NULL");
+}
+
 TEST_F(VolumeSpaceTest, WrongCallsAndLoginsWithoutServerStateGetTheServersErrors)
 {
     struct Case
