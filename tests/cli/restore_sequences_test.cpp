@@ -443,6 +443,9 @@ TEST(SafetyBackupName, FolderSeparatorAndFileName)
     const QDateTime when(QDate(2026, 11, 25), QTime(23, 4, 5));
     EXPECT_EQ(safetyBackupFileName(QStringLiteral("ZT001"), when),
               QStringLiteral("ZT001_before_restore_1125230405.bak"));
+    // A database name cannot steer the file into another folder.
+    EXPECT_EQ(safetyBackupFileName(QStringLiteral("..\\a/b"), when),
+              QStringLiteral(".._a_b_before_restore_1125230405.bak"));
     EXPECT_EQ(withTrailingSeparator(QStringLiteral("D:\\bak")), QStringLiteral("D:\\bak\\"));
     EXPECT_EQ(withTrailingSeparator(QStringLiteral("/srv/bak")), QStringLiteral("/srv/bak/"));
     EXPECT_EQ(withTrailingSeparator(QStringLiteral("/srv/bak/")), QStringLiteral("/srv/bak/"));

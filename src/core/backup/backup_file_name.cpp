@@ -13,13 +13,18 @@ QString twoDigits(int value)
 
 } // namespace
 
+QString backupFileStamp(const QDateTime& when)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    return twoDigits(date.month()) + twoDigits(date.day()) + twoDigits(time.hour()) +
+           twoDigits(time.minute()) + twoDigits(time.second());
+}
+
 QString makeBackupFileName(const QString& databaseName, const QDateTime& now)
 {
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return fileNamePart(databaseName) + QLatin1Char('_') + twoDigits(date.month()) +
-           twoDigits(date.day()) + twoDigits(time.hour()) + twoDigits(time.minute()) +
-           twoDigits(time.second()) + QStringLiteral(".bak");
+    return fileNamePart(databaseName) + QLatin1Char('_') + backupFileStamp(now) +
+           QStringLiteral(".bak");
 }
 
 } // namespace corvane

@@ -1,28 +1,18 @@
 #include "core/restore/safety_backup.h"
 
+#include "core/backup/backup_file_name.h"
 #include "core/outcome/program_places.h"
+#include "core/text/file_name_part.h"
 #include "core/text/trim_spaces.h"
 
 #include <QSettings>
 
 namespace corvane {
 
-namespace {
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
-
 QString safetyBackupFileName(const QString& databaseName, const QDateTime& when)
 {
-    const QDate date = when.date();
-    const QTime time = when.time();
-    return databaseName + QStringLiteral("_before_restore_") + twoDigits(date.month()) +
-           twoDigits(date.day()) + twoDigits(time.hour()) + twoDigits(time.minute()) +
-           twoDigits(time.second()) + QStringLiteral(".bak");
+    return fileNamePart(databaseName) + QStringLiteral("_before_restore_") + backupFileStamp(when) +
+           QStringLiteral(".bak");
 }
 
 QString withTrailingSeparator(const QString& folder)

@@ -17,7 +17,7 @@ class ProgramPlaces;
 class ProgressSink;
 class ServerSession;
 
-// "<db>_before_restore_MMDDhhmmss.bak".
+// "<db>_before_restore_MMDDhhmmss.bak", the name through fileNamePart().
 QString safetyBackupFileName(const QString& databaseName, const QDateTime& when);
 
 // The folder with a separator at its end (the one it already uses, "/" otherwise); empty stays
