@@ -131,7 +131,7 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
     }
 
     QString safetyFile;
-    if (!options.noSafetyBackup && safetyBackupEnabled(context.places())) {
+    if (!options.noSafetyBackup && context.session().settings().restoreSafetyBackup) {
         const QString folder = options.safetyFolder.value_or(
             loadBackupPath(context.places().backupPathSetting()).folder);
         if (trimSpaces(folder).isEmpty())

@@ -117,7 +117,7 @@ void RestoreSequence::restoreOver(RestoreOverRequest request, const Steps& steps
     }
 
     QString safetyFile;
-    if (safetyBackupEnabled(m_context.places)) {
+    if (m_context.session.settings().restoreSafetyBackup) {
         const std::optional<QString> folder = safetyFolder();
         if (!folder)
             return;

@@ -303,6 +303,22 @@ TEST_F(CliRestore, OverMakesASafetyBackupFirst)
     EXPECT_TRUE(elsewhere.err.contains(QStringLiteral("--no-safety-backup")));
 }
 
+// corvane.ini [Restore] SafetyBackup=off: no safety backup, so no folder is needed.
+TEST_F(CliRestore, TheSafetyBackupCanBeSwitchedOffInTheSettings)
+{
+    QFile ini(bed.home().path() + QStringLiteral("corvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[Restore]\nSafetyBackup=off\n");
+    ini.close();
+    const int backupsBefore = bed.sandbox().countStatementsStartingWith("BACKUP DATABASE");
+    const CliRun run =
+        bed.run({QStringLiteral("--json"), QStringLiteral("restore"), QStringLiteral("--over"),
+                 QStringLiteral("甲公司"), backup, QStringLiteral("--yes")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.json().contains(QStringLiteral("safetyBackup")));
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith("BACKUP DATABASE"), backupsBefore);
+}
+
 TEST_F(CliRestore, DatabaseInUseNamesTheWayOutAndClosesOnlyWhenAsked)
 {
     testing::TestConnection other(

@@ -1,11 +1,8 @@
 #include "core/restore/safety_backup.h"
 
 #include "core/backup/backup_file_name.h"
-#include "core/outcome/program_places.h"
 #include "core/text/file_name_part.h"
 #include "core/text/trim_spaces.h"
-
-#include <QSettings>
 
 namespace corvane {
 
@@ -21,16 +18,6 @@ QString withTrailingSeparator(const QString& folder)
         return folder;
     // The server resolves the path: keep to the separator the folder is written in.
     return folder + (folder.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/'));
-}
-
-bool safetyBackupEnabled(const ProgramPlaces& places)
-{
-    const QSettings ini(places.serverSettings(), QSettings::IniFormat);
-    const QString value =
-        ini.value(QStringLiteral("Restore/SafetyBackup"), QStringLiteral("true")).toString();
-    const QString word = value.trimmed().toLower();
-    return !(word == QStringLiteral("false") || word == QStringLiteral("0") ||
-             word == QStringLiteral("no") || word == QStringLiteral("off"));
 }
 
 BackupOutcome makeSafetyBackup(ServerSession& session, const QString& databaseName,

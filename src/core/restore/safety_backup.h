@@ -13,7 +13,6 @@
 namespace corvane {
 
 class BackupLogStore;
-class ProgramPlaces;
 class ProgressSink;
 class ServerSession;
 
@@ -23,9 +22,6 @@ QString safetyBackupFileName(const QString& databaseName, const QDateTime& when)
 // The folder with a separator at its end (the one it already uses, "/" otherwise); empty stays
 // empty.
 QString withTrailingSeparator(const QString& folder);
-
-// corvane.ini [Restore] SafetyBackup; on unless it says false (or 0, no, off).
-bool safetyBackupEnabled(const ProgramPlaces& places);
 
 // A COPY_ONLY backup of `databaseName` into withTrailingSeparator(folder) +
 // safetyBackupFileName(...), logged in `log` under `accountSetName`. The outcome is the backup's

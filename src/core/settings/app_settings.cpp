@@ -21,6 +21,15 @@ QString defaultStartServiceCommand()
 #endif
 }
 
+bool switchValue(const QSettings& ini, const QString& key, bool fallback)
+{
+    if (!ini.contains(key))
+        return fallback;
+    const QString word = ini.value(key).toString().trimmed().toLower();
+    return !(word == QStringLiteral("false") || word == QStringLiteral("0") ||
+             word == QStringLiteral("no") || word == QStringLiteral("off"));
+}
+
 } // namespace
 
 AppSettings AppSettings::defaults()
@@ -66,7 +75,9 @@ AppSettings AppSettings::load(const QString& iniPath)
             ini.value(QStringLiteral("Discovery/WaitMs"), s.discoveryWaitMs).toInt();
         s.instanceLookupMs =
             ini.value(QStringLiteral("Discovery/InstanceLookupMs"), s.instanceLookupMs).toInt();
-        s.backupChecksum = ini.value(QStringLiteral("Backup/Checksum"), s.backupChecksum).toBool();
+        s.backupChecksum = switchValue(ini, QStringLiteral("Backup/Checksum"), s.backupChecksum);
+        s.restoreSafetyBackup =
+            switchValue(ini, QStringLiteral("Restore/SafetyBackup"), s.restoreSafetyBackup);
     }
     const QString local = qEnvironmentVariable("CORVANE_LOCAL_SERVER");
     if (!local.isEmpty())

@@ -17,7 +17,8 @@ struct DiscoveryTarget
 };
 
 // Settings of the server layer, read from corvane.ini in the program directory
-// (section [Server] and [Discovery]); every key has a default, so the file is optional.
+// (sections [Server], [Discovery], [Backup] and [Restore]); every key has a default, so the file
+// is optional. Switches are off for false, 0, no or off (any case), on for anything else.
 // Environment overrides for tests and the demo: CORVANE_LOCAL_SERVER ("host,port"),
 // CORVANE_DISCOVERY ("host:port,host:port").
 struct AppSettings
@@ -37,6 +38,8 @@ struct AppSettings
     // [Backup] Checksum: every backup is taken WITH CHECKSUM (pages verified as they are read, a
     // checksum stored with the set); false for servers where the cost matters.
     bool backupChecksum = true;
+    // [Restore] SafetyBackup: a restore over an account set first takes a COPY_ONLY backup of it.
+    bool restoreSafetyBackup = true;
 
     static AppSettings defaults();
     // corvane.ini from the program directory (or `iniPath`), then the environment overrides.

@@ -51,6 +51,32 @@ TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
     EXPECT_LE(s.discoveryWaitMs, 2000);
 }
 
+TEST(AppSettings, SwitchesAreOffForFalseZeroNoAndOff)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
+    const AppSettings defaults = AppSettings::load(ini);
+    EXPECT_TRUE(defaults.backupChecksum);
+    EXPECT_TRUE(defaults.restoreSafetyBackup);
+    for (const char* word : {"false", "0", "no", "OFF", " No "}) {
+        SCOPED_TRACE(word);
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Backup]\nChecksum=") + word + "\n[Restore]\nSafetyBackup=" + word +
+                "\n");
+        f.close();
+        const AppSettings s = AppSettings::load(ini);
+        EXPECT_FALSE(s.backupChecksum);
+        EXPECT_FALSE(s.restoreSafetyBackup);
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Backup]\nChecksum=true\n[Restore]\nSafetyBackup=1\n");
+    f.close();
+    EXPECT_TRUE(AppSettings::load(ini).backupChecksum);
+    EXPECT_TRUE(AppSettings::load(ini).restoreSafetyBackup);
+}
+
 TEST(AppSettings, FileValuesThenEnvironmentOverrides)
 {
     QTemporaryDir dir;
