@@ -506,12 +506,21 @@ TEST_F(RestoreSequences, FailedRestoreBetweenSingleAndMultiUserLeavesMultiUser)
     if (!sandboxEndsOtherSessions(bed))
         GTEST_SKIP() << "the sandbox does not end other sessions yet";
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
-    bed.sandbox().runControl("SANDBOX FAIL NEXT N'%RESTORE DATABASE%' ERROR 3203 MESSAGE "
-                             "N'Read on the backup device failed.'");
-    const RestoreOverOutcome result = restoreOverAccountSet(
-        *session, {QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1, false, true});
-    ASSERT_TRUE(result.outcome.failed());
-    EXPECT_EQ(session->server()->userAccess(QStringLiteral("ZT_A")), QStringLiteral("MULTI_USER"));
+    // The batch's own MULTI_USER runs after a failed RESTORE; a lost connection skips it, and
+    // the tool must log on again to open the database.
+    for (const char* severity : {"16", "20"}) {
+        SCOPED_TRACE(severity);
+        bed.sandbox().runControl(std::string("SANDBOX FAIL NEXT N'%RESTORE DATABASE%' ERROR 3203 "
+                                             "SEVERITY ") +
+                                 severity + " MESSAGE N'Read on the backup device failed.'");
+        const RestoreOverOutcome result = restoreOverAccountSet(
+            *session, {QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1, false, true});
+        ASSERT_TRUE(result.outcome.failed());
+        EXPECT_EQ(bed.sql("SELECT user_access_desc FROM sys.databases WHERE name = N'ZT_A'")
+                      .rows.at(0)
+                      .at(0),
+                  "MULTI_USER");
+    }
 }
 
 } // namespace
