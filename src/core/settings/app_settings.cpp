@@ -1,6 +1,7 @@
 #include "core/settings/app_settings.h"
 
 #include "core/outcome/program_places.h"
+#include "core/settings/ini_switch.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -19,15 +20,6 @@ QString defaultStartServiceCommand()
 #else
     return {};
 #endif
-}
-
-bool switchValue(const QSettings& ini, const QString& key, bool fallback)
-{
-    if (!ini.contains(key))
-        return fallback;
-    const QString word = ini.value(key).toString().trimmed().toLower();
-    return !(word == QStringLiteral("false") || word == QStringLiteral("0") ||
-             word == QStringLiteral("no") || word == QStringLiteral("off"));
 }
 
 } // namespace
@@ -75,9 +67,9 @@ AppSettings AppSettings::load(const QString& iniPath)
             ini.value(QStringLiteral("Discovery/WaitMs"), s.discoveryWaitMs).toInt();
         s.instanceLookupMs =
             ini.value(QStringLiteral("Discovery/InstanceLookupMs"), s.instanceLookupMs).toInt();
-        s.backupChecksum = switchValue(ini, QStringLiteral("Backup/Checksum"), s.backupChecksum);
+        s.backupChecksum = iniSwitch(ini, QStringLiteral("Backup/Checksum"), s.backupChecksum);
         s.restoreSafetyBackup =
-            switchValue(ini, QStringLiteral("Restore/SafetyBackup"), s.restoreSafetyBackup);
+            iniSwitch(ini, QStringLiteral("Restore/SafetyBackup"), s.restoreSafetyBackup);
     }
     const QString local = qEnvironmentVariable("CORVANE_LOCAL_SERVER");
     if (!local.isEmpty())

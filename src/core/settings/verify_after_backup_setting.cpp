@@ -1,5 +1,7 @@
 #include "core/settings/verify_after_backup_setting.h"
 
+#include "core/settings/ini_switch.h"
+
 #include <QSettings>
 
 namespace corvane {
@@ -11,7 +13,7 @@ const QString key = QStringLiteral("Backup/VerifyAfterBackup");
 bool loadVerifyAfterBackup(const QString& iniFile)
 {
     const QSettings ini(iniFile, QSettings::IniFormat);
-    return ini.value(key, true).toBool();
+    return iniSwitch(ini, key, true);
 }
 
 std::optional<Error> saveVerifyAfterBackup(bool verify, const QString& iniFile)

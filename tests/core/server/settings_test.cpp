@@ -1,4 +1,5 @@
 #include "core/settings/app_settings.h"
+#include "core/settings/verify_after_backup_setting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,12 +63,13 @@ TEST(AppSettings, SwitchesAreOffForFalseZeroNoAndOff)
         SCOPED_TRACE(word);
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("[Backup]\nChecksum=") + word + "\n[Restore]\nSafetyBackup=" + word +
-                "\n");
+        f.write(QByteArray("[Backup]\nChecksum=") + word + "\nVerifyAfterBackup=" + word +
+                "\n[Restore]\nSafetyBackup=" + word + "\n");
         f.close();
         const AppSettings s = AppSettings::load(ini);
         EXPECT_FALSE(s.backupChecksum);
         EXPECT_FALSE(s.restoreSafetyBackup);
+        EXPECT_FALSE(loadVerifyAfterBackup(ini));
     }
     QFile f(ini);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
