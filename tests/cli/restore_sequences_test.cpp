@@ -7,6 +7,7 @@
 #include "core/restore/backup_contents.h"
 #include "core/restore/restore_account_set.h"
 #include "core/restore/safety_backup.h"
+#include "core/text/server_path.h"
 #include "test_connection.h"
 
 #include <QFile>

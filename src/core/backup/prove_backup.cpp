@@ -4,6 +4,7 @@
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/text/file_name_part.h"
+#include "core/text/server_path.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,21 +40,6 @@ bool processRunning(qint64 pid)
 #endif
 }
 
-// The folder part of a server path, with its separator; empty when there is none.
-QString folderOf(const QString& path)
-{
-    const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : path.left(cut + 1);
-}
-
-QString withSeparator(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    return folder + (folder.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/'));
-}
-
 // The default folders, or where master's files are on servers that do not say.
 DefaultFolders targetFolders(ManagementServer& server)
 {
@@ -62,11 +48,11 @@ DefaultFolders targetFolders(ManagementServer& server)
         for (const DatabaseFile& file : server.databaseFiles(QStringLiteral("master"))) {
             QString& folder = file.type == QLatin1Char('L') ? folders.log : folders.data;
             if (folder.isEmpty())
-                folder = folderOf(file.physicalName);
+                folder = serverFolderOf(file.physicalName);
         }
     }
-    folders.data = withSeparator(folders.data);
-    folders.log = withSeparator(folders.log);
+    folders.data = withTrailingSeparator(folders.data);
+    folders.log = withTrailingSeparator(folders.log);
     return folders;
 }
 

@@ -1,6 +1,7 @@
 #include "core/restore/restore_relocation.h"
 
 #include "core/text/file_name_part.h"
+#include "core/text/server_path.h"
 
 #include <algorithm>
 #include <map>
@@ -9,14 +10,6 @@
 namespace corvane {
 
 namespace {
-
-// The server's paths are its own: either separator may stand in them.
-QString folderOf(const QString& path)
-{
-    const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : path.left(cut + 1);
-}
 
 // A logical name as part of an extra file's name: spaces go too, so the file name needs no
 // quoting wherever it is typed.
@@ -67,10 +60,10 @@ std::vector<FileRelocation> relocateOntoTarget(const QString& targetDatabase,
         unused[file.type].push_back(&file);
         taken.insert(file.physicalName.toUpper());
         if (extraFolder.isEmpty() && file.type == QLatin1Char('D'))
-            extraFolder = folderOf(file.physicalName);
+            extraFolder = serverFolderOf(file.physicalName);
     }
     if (extraFolder.isEmpty())
-        extraFolder = folderOf(targetFiles.front().physicalName);
+        extraFolder = serverFolderOf(targetFiles.front().physicalName);
     for (auto& [type, files] : unused)
         std::reverse(files.begin(),
                      files.end()); // take from the back in file_id order

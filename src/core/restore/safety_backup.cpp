@@ -2,6 +2,7 @@
 
 #include "core/backup/backup_file_name.h"
 #include "core/text/file_name_part.h"
+#include "core/text/server_path.h"
 #include "core/text/trim_spaces.h"
 
 namespace corvane {
@@ -10,14 +11,6 @@ QString safetyBackupFileName(const QString& databaseName, const QDateTime& when)
 {
     return fileNamePart(databaseName) + QStringLiteral("_before_restore_") + backupFileStamp(when) +
            QStringLiteral(".bak");
-}
-
-QString withTrailingSeparator(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
-    // The server resolves the path: keep to the separator the folder is written in.
-    return folder + (folder.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/'));
 }
 
 BackupOutcome makeSafetyBackup(ServerSession& session, const QString& databaseName,

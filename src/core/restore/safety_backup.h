@@ -19,10 +19,6 @@ class ServerSession;
 // "<db>_before_restore_MMDDhhmmss.bak", the name through fileNamePart().
 QString safetyBackupFileName(const QString& databaseName, const QDateTime& when);
 
-// The folder with a separator at its end (the one it already uses, "/" otherwise); empty stays
-// empty.
-QString withTrailingSeparator(const QString& folder);
-
 // A COPY_ONLY backup of `databaseName` into withTrailingSeparator(folder) +
 // safetyBackupFileName(...), logged in `log` under `accountSetName`. The outcome is the backup's
 // (BackupFolderEmpty for no folder); entry.filePath names the file.
