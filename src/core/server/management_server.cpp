@@ -328,8 +328,9 @@ void ManagementServer::forEachDatabase(const std::function<void(const QString& n
 std::optional<int> ManagementServer::databaseId(const QString& database)
 {
     const StatementResult result =
-        connection().execute(QStringLiteral("SELECT database_id FROM sys.databases WHERE name = ") +
-                             quoteLiteral(database));
+        connection().query(QStringLiteral("SELECT database_id FROM sys.databases WHERE name = ") +
+                               quoteLiteral(database),
+                           m_settings.queryTimeoutSeconds);
     const ResultSet& set = firstResultSet(result);
     if (set.rows.empty())
         return std::nullopt;
@@ -338,11 +339,13 @@ std::optional<int> ManagementServer::databaseId(const QString& database)
 
 std::vector<DatabaseSession> ManagementServer::databaseSessions(const QString& database)
 {
-    const StatementResult result = connection().execute(
+    const StatementResult result = connection().query(
         QStringLiteral("SELECT session_id, host_name, program_name, login_name "
                        "FROM sys.dm_exec_sessions WHERE database_id = DB_ID(") +
-        quoteLiteral(database) +
-        QStringLiteral(") AND is_user_process = 1 AND session_id <> @@SPID ORDER BY session_id"));
+            quoteLiteral(database) +
+            QStringLiteral(
+                ") AND is_user_process = 1 AND session_id <> @@SPID ORDER BY session_id"),
+        m_settings.queryTimeoutSeconds);
     std::vector<DatabaseSession> sessions;
     const ResultSet& set = firstResultSet(result);
     for (const auto& row : set.rows) {
@@ -369,9 +372,10 @@ bool ManagementServer::canViewServerState()
 
 QString ManagementServer::userAccess(const QString& database)
 {
-    const StatementResult result = connection().execute(
+    const StatementResult result = connection().query(
         QStringLiteral("SELECT user_access_desc FROM sys.databases WHERE name = ") +
-        quoteLiteral(database));
+            quoteLiteral(database),
+        m_settings.queryTimeoutSeconds);
     const ResultSet& set = firstResultSet(result);
     return set.rows.empty() ? QString() : optionalText(set.rows.front().front());
 }

@@ -54,3 +54,29 @@ TEST_F(Faults, ServerErrorsReachLastErrorThroughTheTryProcedures)
     EXPECT_TRUE(session.lastError().endsWith(QStringLiteral("\r\n1088")));
     EXPECT_TRUE(tryListDatabases(session, names));
 }
+
+// [Server] QueryTimeout: a catalog query the server sits on fails instead of hanging, and the
+// next connection check gets a working connection again.
+TEST_F(Faults, ACatalogQueryPastTheQueryTimeoutFails)
+{
+    setup("CREATE DATABASE [ZT001]");
+    AppSettings quick = settings();
+    quick.queryTimeoutSeconds = 1;
+    ServerSession session(quick, places());
+    ASSERT_TRUE(session.tryConnect(address(), QStringLiteral("sa"), saPassword));
+    session.storeLogon(address(), QStringLiteral("sa"), saPassword);
+    const auto timesOut = [&](const char* pattern, const std::function<void()>& call) {
+        SCOPED_TRACE(pattern);
+        sandbox().runControl(std::string("SANDBOX DELAY N'") + pattern + "' 4000");
+        EXPECT_THROW(call(), ServerError);
+        sandbox().runControl("SANDBOX CLEAR");
+        EXPECT_TRUE(session.checkConnection()) << session.lastError().toStdString();
+    };
+    timesOut("SELECT user_access_desc%",
+             [&] { session.server()->userAccess(QStringLiteral("ZT001")); });
+    timesOut("SELECT database_id FROM sys.databases%",
+             [&] { session.server()->databaseId(QStringLiteral("ZT001")); });
+    timesOut("SELECT session_id, host_name%",
+             [&] { session.server()->databaseSessions(QStringLiteral("ZT001")); });
+    EXPECT_EQ(session.server()->userAccess(QStringLiteral("ZT001")), QStringLiteral("MULTI_USER"));
+}
