@@ -205,6 +205,16 @@ SqlError mediaNameMismatch(const std::string& given, const std::string& media,
     return SqlError(4037, 16, 1, std::move(text));
 }
 
+SqlError setMadeByOtherStatement(const std::string& path, const std::string& creator)
+{
+    std::string text = "The backup set in file '";
+    text += path;
+    text += "' was created by ";
+    text += creator;
+    text += " and cannot be used for this restore operation.";
+    return SqlError(3135, 16, 2, std::move(text));
+}
+
 SqlError planningProblems()
 {
     return SqlError(3119, 16, 1,

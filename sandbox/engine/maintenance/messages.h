@@ -36,9 +36,10 @@ SqlError cannotRestoreFile(const std::string& logical, const std::string& path, 
 SqlError directoryLookupFailed(const std::string& path, int windowsCode);                // 5133
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path); // 3142
 SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
-                          const std::string& second, int secondId);  // 3176
-SqlError createFileFailed(const std::string& path, int windowsCode); // 5123
-SqlError planningProblems();                                         // 3119
+                          const std::string& second, int secondId);                    // 3176
+SqlError createFileFailed(const std::string& path, int windowsCode);                   // 5123
+SqlError planningProblems();                                                           // 3119
+SqlError setMadeByOtherStatement(const std::string& path, const std::string& creator); // 3135
 SqlError mediaNameMismatch(const std::string& given, const std::string& media,
                            const std::string& device); // 4037
 SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required,

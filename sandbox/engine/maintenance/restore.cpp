@@ -201,6 +201,9 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     const BackupMedia media = readBackupDevice(ctx, device, statementName);
     checkMediaName(ctx, media, s.mediaName, device, statementName);
     const BackupSet& set = selectBackupSet(ctx, media, s.file, device, statementName);
+    // A log backup holds no data file: RESTORE DATABASE cannot start from one.
+    if (set.backupType == 2)
+        failStatement(ctx, messages::setMadeByOtherStatement(device, "BACKUP LOG"), statementName);
 
     if (text::equalsIgnoreCase(s.database, "tempdb"))
         failStatement(ctx, messages::tempdbNotAllowed(), statementName);

@@ -98,6 +98,22 @@ TEST_F(RecoveryModelTest, BackupLogNeedsFullRecoveryAndAFullBackupFirst)
     EXPECT_EQ(header.results.at(0).text(0, "BackupTypeDescription"), "Transaction Log");
     EXPECT_EQ(header.results.at(0).text(0, "RecoveryModel"), "FULL");
 
+    // A log backup holds no data file: RESTORE DATABASE cannot start from it, and with REPLACE
+    // the database it would replace keeps its files.
+    const std::vector<std::string> before = physicalPaths(h, "Shop");
+    for (const char* with : {"", " WITH REPLACE"}) {
+        SCOPED_TRACE(with);
+        const Recorded refused =
+            h.run("RESTORE DATABASE [Shop] FROM DISK = " + literal(trn) + with);
+        ASSERT_EQ(refused.numbers(), (std::vector<int>{3135, 3013})) << refused.describe();
+        EXPECT_EQ(refused.messages[0].text, "The backup set in file '" + trn +
+                                                "' was created by BACKUP LOG and cannot be used "
+                                                "for this restore operation.");
+    }
+    EXPECT_EQ(physicalPaths(h, "Shop"), before);
+    for (const std::string& path : before)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+
     h.runOk("ALTER DATABASE [Shop] SET RECOVERY SIMPLE");
     r = backupLog();
     EXPECT_EQ(r.numbers(), (std::vector<int>{4208, 3013})) << r.describe();
