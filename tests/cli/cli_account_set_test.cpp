@@ -335,8 +335,6 @@ TEST_F(CliRestore, DatabaseInUseNamesTheWayOutAndClosesOnlyWhenAsked)
     EXPECT_TRUE(refused.err.contains(QStringLiteral("错误号: 3101"))) << refused.err.toStdString();
     EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.empty());
 
-    if (!bed.trySql("SELECT session_id FROM sys.dm_exec_sessions").ok)
-        GTEST_SKIP() << "the sandbox does not end other sessions yet";
     const CliRun closed = bed.run(over + QStringList{QStringLiteral("--close-connections")});
     ASSERT_EQ(closed.exitCode, 0) << closed.err.toStdString();
     EXPECT_TRUE(closed.err.contains(QStringLiteral("登录名 sa"))) << closed.err.toStdString();

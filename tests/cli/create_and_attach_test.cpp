@@ -403,16 +403,6 @@ TEST(AttachAccountSet, RegistrationFailureIsSaidInTheLog)
     EXPECT_TRUE(bed.registryRows().isEmpty());
 }
 
-const char* const kRebuildNotAnswered = "the sandbox does not answer FOR ATTACH_REBUILD_LOG yet";
-
-// The server's answer to a successful rebuild names the new log file in an informational
-// message; a server that says nothing has not really rebuilt it.
-bool rebuildWasAnswered(const AttachOutcome& result, const QString& header)
-{
-    const QString success = result.outcome.message + QStringLiteral("\r\n");
-    return !result.executionLog.startsWith(success + QStringLiteral("\r\n\r\n") + header);
-}
-
 TEST(AttachRebuildingLog, AMissingLogIsNamedAndTheDataFileAloneAttachesWithANewLog)
 {
     QTemporaryDir folder;
@@ -449,8 +439,6 @@ TEST(AttachRebuildingLog, AMissingLogIsNamedAndTheDataFileAloneAttachesWithANewL
     EXPECT_TRUE(sentAlone);
 
     const QString header = attachLogHeader(bed.serverAddress(), QStringLiteral("ZT206"), fixedTime);
-    if (!rebuildWasAnswered(rebuilt, header))
-        GTEST_SKIP() << kRebuildNotAnswered;
     // The server's answer between the success line and the header: the new log file is named.
     EXPECT_TRUE(rebuilt.executionLog.contains(newLog, Qt::CaseInsensitive))
         << utf8(rebuilt.executionLog);
@@ -484,8 +472,6 @@ TEST(AttachRebuildingLog, ADataFileNotShutDownCleanlyIsRefusedWithItsCause)
                                           QStringLiteral("丁"), QStringLiteral("ZT207"), true};
     const AttachOutcome result = attachAccountSet(*session, request, &fixedClock);
     const QString header = attachLogHeader(bed.serverAddress(), QStringLiteral("ZT207"), fixedTime);
-    if (result.outcome.succeeded() && !rebuildWasAnswered(result, header))
-        GTEST_SKIP() << kRebuildNotAnswered;
 
     ASSERT_TRUE(result.outcome.failed()) << utf8(result.executionLog);
     EXPECT_FALSE(result.outcome.serverChanged);

@@ -453,11 +453,6 @@ TEST(SafetyBackupName, FolderSeparatorAndFileName)
     EXPECT_EQ(withTrailingSeparator(QString()), QString());
 }
 
-bool sandboxEndsOtherSessions(CliTestBed& bed)
-{
-    return bed.trySql("SELECT session_id FROM sys.dm_exec_sessions").ok;
-}
-
 // Another client in the database: the server answers 3101, and the sessions in the way can be
 // named and closed in the restore's own batch.
 TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
@@ -477,8 +472,6 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
     ASSERT_TRUE(kept.ok);
     EXPECT_TRUE(kept.rows.empty());
 
-    if (!sandboxEndsOtherSessions(bed))
-        GTEST_SKIP() << "the sandbox does not end other sessions yet";
     const SessionsInTheWay found = sessionsInTheWay(*session, QStringLiteral("ZT_A"));
     ASSERT_FALSE(found.error.has_value());
     ASSERT_EQ(found.sessions.size(), 1u);
@@ -504,8 +497,6 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
 // A restore that fails between SINGLE_USER and MULTI_USER leaves the database open to all.
 TEST_F(RestoreSequences, FailedRestoreBetweenSingleAndMultiUserLeavesMultiUser)
 {
-    if (!sandboxEndsOtherSessions(bed))
-        GTEST_SKIP() << "the sandbox does not end other sessions yet";
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
     // The batch's own MULTI_USER runs after a failed RESTORE; a lost connection skips it, and
     // the tool must log on again to open the database.

@@ -72,8 +72,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-const char* const kRebuildNotAnswered = "the sandbox does not answer FOR ATTACH_REBUILD_LOG yet";
-
 } // namespace
 
 class AttachDatabaseDialogTest : public QObject
@@ -418,10 +416,6 @@ void AttachDatabaseDialogTest::missingLogFileAnsweredYesAttachesWithANewLog()
     QVERIFY(log.endsWith(QStringLiteral("\r\n") + firstLog));
 
     const QString rebuiltPart = log.left(log.size() - firstLog.size());
-    const QString silent = QStringLiteral("数据库 ZT206 绑定成功!\r\n\r\n\r\n") +
-                           header(*m_bed, QStringLiteral("ZT206")) + QStringLiteral("\r\n");
-    if (rebuiltPart == silent)
-        QSKIP(kRebuildNotAnswered);
     QVERIFY2(rebuiltPart.contains(newLog, Qt::CaseInsensitive), qPrintable(rebuiltPart));
 }
 

@@ -102,11 +102,6 @@ QString questionText(const QString& date, const QString& file)
            QStringLiteral("\r\n中恢复账套吗?");
 }
 
-bool sandboxEndsOtherSessions(RestoreTestBed& bed)
-{
-    return bed.admin().execute("SELECT session_id FROM sys.dm_exec_sessions").ok;
-}
-
 } // namespace
 
 class RestoreWizardTest : public QObject
@@ -898,8 +893,6 @@ void RestoreWizardTest::databaseInUseOfferRefused()
 void RestoreWizardTest::databaseInUseOfferAccepted()
 {
     RestoreTestBed bed;
-    if (!sandboxEndsOtherSessions(bed))
-        QSKIP("the sandbox does not end other sessions yet");
     bed.createAccountSets({{kZt1, kName1}});
     bed.markDatabase(kZt1, 1);
     const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
