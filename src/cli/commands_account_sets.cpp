@@ -59,22 +59,6 @@ std::optional<AccountSet> registeredAccountSet(ServerSession& session, const QSt
     return std::nullopt;
 }
 
-QString sessionLines(const SessionsInTheWay& found)
-{
-    if (found.error)
-        return QStringLiteral("无法列出连接: ") + errorText(*found.error);
-    if (found.sessions.empty())
-        return found.allVisible
-                   ? QStringLiteral("现在已经没有其他连接 (它们可能刚刚断开), 可以直接再试")
-                   : QStringLiteral("看不到是哪些连接 (当前登录名没有 VIEW SERVER STATE 权限)");
-    QStringList lines;
-    for (const DatabaseSession& s : found.sessions)
-        lines.append(
-            QStringLiteral("  会话 %1: 主机 %2, 程序 %3, 登录名 %4")
-                .arg(QString::number(s.sessionId), s.hostName, s.programName, s.loginName));
-    return lines.join(QLatin1Char('\n'));
-}
-
 struct RestoreOverOptions
 {
     QString name;
@@ -156,7 +140,8 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
     if (isDatabaseInUse(result.outcome)) {
         const SessionsInTheWay found = sessionsInTheWay(context.session(), check.database);
         context.out().message(QStringLiteral("数据库 %1 正被其他连接使用:\n").arg(check.database) +
-                              sessionLines(found));
+                              QStringLiteral("  ") +
+                              sessionsInTheWayLines(found).join(QStringLiteral("\n  ")));
         if (!options.closeConnections) {
             context.out().message(QStringLiteral("要关闭这些连接 (它们未完成的工作将被回滚) "
                                                  "再恢复, 请加 --close-connections"));

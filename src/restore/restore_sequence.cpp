@@ -79,14 +79,9 @@ bool RestoreSequence::confirmCloseConnections(const QString& database)
     const SessionsInTheWay found = serverWork([&](ProgressSink*, std::stop_token) {
         return sessionsInTheWay(m_context.session, database);
     });
-    QStringList lines;
-    for (const DatabaseSession& s : found.sessions)
-        lines.append(QStringLiteral("主机 ") + s.hostName + QStringLiteral(", 程序 ") +
-                     s.programName + QStringLiteral(", 登录名 ") + s.loginName);
-    if (lines.isEmpty())
-        lines.append(found.allVisible ? restore::kNoSessionsLeft : restore::kNoSessionsVisible);
     return m_context.prompter.questionDefaultNo(
-        m_page, restore::sessionsQuestion(database, lines.join(texts::crLf)));
+        m_page,
+        restore::sessionsQuestion(database, sessionsInTheWayLines(found).join(texts::crLf)));
 }
 
 void RestoreSequence::restoreOver(RestoreOverRequest request, const Steps& steps)

@@ -68,9 +68,5 @@ inline const QString kProveButton = QStringLiteral("测试恢复");
 QString proveSucceeded(int position, const QString& database, const QString& when,
                        double restoreSeconds, double checkSeconds, bool dropped);
 QString proveFailed(const QString& reason, bool restored, bool dropped);
-inline const QString kNoSessionsVisible =
-    QStringLiteral("看不到是哪些连接 (当前登录名没有 VIEW SERVER STATE 权限)。");
-inline const QString kNoSessionsLeft =
-    QStringLiteral("现在已经没有其他连接 (它们可能刚刚断开), 可以直接再试。");
 
 } // namespace corvane::ui::restore

@@ -439,6 +439,29 @@ TEST_F(RestoreSequences, SafetyBackupIsLoggedAndRestorable)
     EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.empty());
 }
 
+TEST(SessionsInTheWayLines, NamesEachSessionOrSaysWhyNoneIsListed)
+{
+    SessionsInTheWay listed;
+    listed.sessions = {{53, QStringLiteral("pc1"), QStringLiteral("财务"), QStringLiteral("sa")}};
+    listed.allVisible = true;
+    EXPECT_EQ(sessionsInTheWayLines(listed),
+              QStringList{QStringLiteral("会话 53: 主机 pc1, 程序 财务, 登录名 sa")});
+
+    SessionsInTheWay none;
+    none.allVisible = true;
+    EXPECT_TRUE(sessionsInTheWayLines(none).front().startsWith(QStringLiteral("现在已经没有")));
+    none.allVisible = false;
+    EXPECT_TRUE(sessionsInTheWayLines(none).front().contains(QStringLiteral("VIEW SERVER STATE")));
+
+    // A listing that failed says so, not that the login lacks the permission.
+    SessionsInTheWay failed;
+    failed.error = Error{QStringLiteral("连接中断"), 10054};
+    const QStringList lines = sessionsInTheWayLines(failed);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("无法列出连接: 连接中断")));
+    EXPECT_FALSE(lines.front().contains(QStringLiteral("VIEW SERVER STATE")));
+}
+
 TEST(SafetyBackupName, FolderSeparatorAndFileName)
 {
     const QDateTime when(QDate(2026, 11, 25), QTime(23, 4, 5));

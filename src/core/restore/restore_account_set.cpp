@@ -167,6 +167,22 @@ SessionsInTheWay sessionsInTheWay(ServerSession& session, const QString& databas
     return found;
 }
 
+QStringList sessionsInTheWayLines(const SessionsInTheWay& found)
+{
+    if (found.error)
+        return {QStringLiteral("无法列出连接: ") + errorText(*found.error)};
+    if (found.sessions.empty())
+        return {found.allVisible
+                    ? QStringLiteral("现在已经没有其他连接 (它们可能刚刚断开), 可以直接再试。")
+                    : QStringLiteral("看不到是哪些连接 (当前登录名没有 VIEW SERVER STATE 权限)。")};
+    QStringList lines;
+    for (const DatabaseSession& s : found.sessions)
+        lines.append(
+            QStringLiteral("会话 %1: 主机 %2, 程序 %3, 登录名 %4")
+                .arg(QString::number(s.sessionId), s.hostName, s.programName, s.loginName));
+    return lines;
+}
+
 Outcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
                                ProgressSink* progress, std::stop_token stop)
 {

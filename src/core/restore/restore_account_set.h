@@ -89,6 +89,8 @@ struct SessionsInTheWay
 
 // The other sessions of the database, for the question before closing them.
 SessionsInTheWay sessionsInTheWay(ServerSession& session, const QString& database);
+// What the operator is told of them: a line a session, or one line saying why none is listed.
+QStringList sessionsInTheWayLines(const SessionsInTheWay& found);
 
 struct RestoreAsNewRequest
 {
