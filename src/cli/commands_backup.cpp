@@ -11,9 +11,9 @@
 #include "core/backup/backup_texts.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/server/server_error.h"
+#include "core/text/server_path.h"
 #include "core/text/trim_spaces.h"
 
-#include <QDir>
 #include <QJsonArray>
 
 namespace corvane::cli {
@@ -26,9 +26,7 @@ namespace {
 QString folderWithSeparator(const QString& typed)
 {
     const QString folder = trimSpaces(typed);
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder.isEmpty() ? typed : folder;
-    return folder + QDir::separator();
+    return folder.isEmpty() ? typed : withTrailingSeparator(folder);
 }
 
 // The file name stands in until the account set is known; the input checks run
