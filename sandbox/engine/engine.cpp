@@ -40,7 +40,8 @@ bool hasProgressSteps(const sql::StatementNode& node)
 {
     return std::holds_alternative<sql::BackupStatement>(node) ||
            std::holds_alternative<sql::RestoreStatement>(node) ||
-           std::holds_alternative<sql::DbccShrinkDatabaseStatement>(node);
+           std::holds_alternative<sql::DbccShrinkDatabaseStatement>(node) ||
+           std::holds_alternative<sql::DbccCheckDbStatement>(node);
 }
 
 std::string commandName(const sql::StatementNode& node)

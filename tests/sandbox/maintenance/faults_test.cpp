@@ -151,6 +151,11 @@ const std::vector<StatementCase>& everyKind()
         {"DbccShrinkDatabase", Nothing,
          [](auto&) { return fixed("DBCC SHRINKDATABASE (N'Shop', 10)"); }},
         {"DbccCheckCatalog", Nothing, [](auto&) { return fixed("DBCC CHECKCATALOG (N'Shop')"); }},
+        {"DbccCheckDb", Nothing,
+         [](auto&) { return fixed("DBCC CHECKDB ([Shop]) WITH NO_INFOMSGS"); }},
+        {"CreateUser", Nothing, [](auto&) { return fixed("CREATE USER [robot] WITHOUT LOGIN"); }},
+        {"DropUser", Nothing, [](auto&) { return fixed("DROP USER [nobody]"); }},
+        {"GrantConnect", Nothing, [](auto&) { return fixed("GRANT CONNECT TO guest"); }},
         {"DbccOther", Nothing, [](auto&) { return fixed("DBCC NOSUCHCOMMAND"); }},
         {"Checkpoint", Nothing, [](auto&) { return fixed("CHECKPOINT"); }},
     };
