@@ -66,8 +66,8 @@ void executeSet(Runtime& rt, const sql::SetStatement& s)
             s.value == "ON" ? text::lowerAscii(t.fullName()) : std::string();
         return;
     }
-    if (s.options.size() == 1 && s.options[0] == "LOCK_TIMEOUT") {
-        rt.state.lockTimeoutMs = std::stoll(s.value);
+    if (s.number && s.options.size() == 1 && s.options[0] == "LOCK_TIMEOUT") {
+        rt.state.lockTimeoutMs = *s.number;
         return;
     }
     for (const auto& option : s.options)

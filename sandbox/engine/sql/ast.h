@@ -278,6 +278,7 @@ struct SetStatement
 {
     std::vector<std::string> options; // upper case
     std::string value;                // upper case ON/OFF, or the value as written
+    std::optional<int64_t> number;    // SET LOCK_TIMEOUT n: the milliseconds
 };
 
 struct PrintStatement

@@ -37,6 +37,15 @@ StatementNode Parser::parseSet()
             failHere();
         return s;
     }
+    if (peek().isWord("LOCK_TIMEOUT")) {
+        next();
+        s.options.push_back("LOCK_TIMEOUT");
+        if (peek().kind != Token::Kind::Number && !peek().isSymbol("-"))
+            failHere(); // milliseconds only: ON, a string or a name is a syntax error
+        s.number = parseInteger();
+        s.value = std::to_string(*s.number);
+        return s;
+    }
     do {
         if (peek().kind != Token::Kind::Identifier)
             failHere();

@@ -33,6 +33,11 @@ TEST_F(ParseErrors, ReportsTheServersErrorsAndRunsNothing)
         {"CREATE DATABASE [A1]; /* unterminated", {113}, "Missing end comment mark '*/'."},
         {"CREATE DATABASE [A1]; CREATE DATABASE []", {1038}, nullptr},
         {"CREATE DATABASE [A1]; CREATE TABLE [" + name129 + "] (a int)", {103}, nullptr},
+        // LOCK_TIMEOUT takes milliseconds only.
+        {"CREATE DATABASE [A1]; SET LOCK_TIMEOUT ON",
+         {156},
+         "Incorrect syntax near the keyword 'ON'."},
+        {"CREATE DATABASE [A1]; SET LOCK_TIMEOUT N'5'", {102}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.batch);
