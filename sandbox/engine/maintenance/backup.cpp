@@ -223,10 +223,10 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     if (auto* backedUp = ctx.instance().find(databaseName); backedUp && !s.copyOnly) {
         if (s.log) {
             backedUp->logTailPending = false;
-            ctx.instance().save(*backedUp, false);
+            ctx.instance().saveSettings(*backedUp, false);
         } else if (!s.differential && backedUp->recoveryModel != storage::RecoveryModel::Simple) {
             backedUp->logChainStarted = true;
-            ctx.instance().save(*backedUp);
+            ctx.instance().saveSettings(*backedUp);
         }
     }
 

@@ -126,12 +126,7 @@ BackupSet readSet(std::string_view payload)
 
 uint64_t streamChecksumOf(std::string_view bytes)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<uint8_t>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
+    return storage::fnv1a(bytes);
 }
 
 bool failsItsChecksum(const BackupSet& set)

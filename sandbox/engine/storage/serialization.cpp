@@ -197,16 +197,6 @@ constexpr std::string_view snapshotVersion = "2\n";
 constexpr std::string_view recordMagic = "CHG1";
 constexpr size_t recordHeaderBytes = 4 + 4 + 8;
 
-uint64_t fnv1a(std::string_view bytes)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // Everything about the database but its tables and options: name, id, dates, state, collation,
 // family GUID, id counters, files and schemas.
 void writeHead(ByteWriter& w, const Database& db)
@@ -666,6 +656,16 @@ void appendToFile(const std::filesystem::path& path, uint64_t validBytes, std::s
     if (::fdatasync(fd) != 0)
         fail();
     ::close(fd);
+}
+
+uint64_t fnv1a(std::string_view bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 } // namespace sandbox::storage

@@ -60,6 +60,9 @@ LogFileHeader deserializeLogFile(std::string_view bytes); // throws FormatError
 bool looksLikeDataFile(std::string_view bytes);
 bool looksLikeLogFile(std::string_view bytes);
 
+// FNV-1a, 64 bits: the checksum of change records and of backup streams.
+uint64_t fnv1a(std::string_view bytes);
+
 // Whole-file I/O. writeFileAtomically writes a temporary file beside `path`, fsyncs it, renames
 // it over `path` and fsyncs the directory. Both throw std::system_error with the OS error code.
 std::string readFile(const std::filesystem::path& path);
