@@ -24,18 +24,6 @@ std::string readUcs2(WireReader& r, size_t characters)
     return ucs2leToUtf8(p, characters * 2);
 }
 
-// Skips ALL_HEADERS (required from 7.2, absent before): a DWORD total length including itself.
-void skipAllHeaders(WireReader& r, const std::vector<uint8_t>& payload, uint32_t tdsVersion)
-{
-    if (!atLeast72(tdsVersion))
-        return;
-    const size_t start = r.position();
-    const uint32_t total = r.u32le();
-    if (total < 4 || total > payload.size() - start)
-        throw ProtocolError("ALL_HEADERS length outside the message");
-    r.bytes(total - 4);
-}
-
 bool separatorFollows(WireReader& r, uint32_t tdsVersion)
 {
     if (r.atEnd())
@@ -103,7 +91,7 @@ uint16_t wellKnownProcedure(const std::string& name)
 std::vector<RpcCall> parseRpcMessage(const std::vector<uint8_t>& payload, uint32_t tdsVersion)
 {
     WireReader r(payload);
-    skipAllHeaders(r, payload, tdsVersion);
+    skipAllHeaders(r, tdsVersion);
     std::vector<RpcCall> calls;
     for (;;) {
         calls.push_back(readCall(r, tdsVersion));

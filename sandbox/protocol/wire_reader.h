@@ -3,6 +3,7 @@
 // lying message throws ProtocolError instead of reading past the buffer.
 
 #include "protocol/message_reader.h"
+#include "protocol/tds_version.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,5 +68,18 @@ private:
     const std::vector<uint8_t>& m_data;
     size_t m_pos;
 };
+
+// Skips ALL_HEADERS at the reader's position, which SQL batches and RPC requests carry from TDS
+// 7.2 on (absent before): a DWORD total length that includes itself.
+inline void skipAllHeaders(WireReader& r, uint32_t tdsVersion)
+{
+    if (!atLeast72(tdsVersion))
+        return;
+    const size_t available = r.remaining();
+    const uint32_t total = r.u32le();
+    if (total < 4 || total > available)
+        throw ProtocolError("ALL_HEADERS length outside the message");
+    r.bytes(total - 4);
+}
 
 } // namespace sandbox::tds

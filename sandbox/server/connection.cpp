@@ -9,6 +9,7 @@
 #include "protocol/tds_version.h"
 #include "protocol/tokens.h"
 #include "protocol/ucs2.h"
+#include "protocol/wire_reader.h"
 #include "server/tds_result_sink.h"
 
 #include <algorithm>
@@ -35,12 +36,6 @@ void setReceiveTimeout(int fd, int seconds)
     timeval tv{};
     tv.tv_sec = seconds;
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-}
-
-uint32_t le32(const std::vector<uint8_t>& p, size_t at)
-{
-    return uint32_t{p[at]} | (uint32_t{p[at + 1]} << 8) | (uint32_t{p[at + 2]} << 16) |
-           (uint32_t{p[at + 3]} << 24);
 }
 
 // Collects what the engine says while switching to the login's initial database.
@@ -396,16 +391,9 @@ void Connection::answerTooLarge(const tds::ClientMessage& message)
 void Connection::handleBatch(const tds::ClientMessage& message)
 {
     const auto& p = message.payload;
-    size_t offset = 0;
-    if (tds::atLeast72(m_tdsVersion)) {
-        // ALL_HEADERS (from 7.2 on): a DWORD total length that includes itself.
-        if (p.size() < 4)
-            throw tds::ProtocolError("SQL batch without ALL_HEADERS");
-        const size_t total = le32(p, 0);
-        if (total < 4 || total > p.size())
-            throw tds::ProtocolError("ALL_HEADERS length outside the message");
-        offset = total;
-    }
+    tds::WireReader headers(p);
+    tds::skipAllHeaders(headers, m_tdsVersion);
+    const size_t offset = headers.position();
     if ((p.size() - offset) % 2 != 0)
         throw tds::ProtocolError("SQL batch text of odd length");
     const std::string text = tds::ucs2leToUtf8(p.data() + offset, p.size() - offset);

@@ -1,7 +1,8 @@
 #include "server/rpc_handler.h"
 
+#include "engine/util/text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <optional>
 
@@ -66,20 +67,12 @@ const char* procedureName(uint16_t id)
     }
 }
 
-bool sameName(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // The call's parameter at position, or the one sent by this name.
 const tds::RpcParameter* parameter(const std::vector<tds::RpcParameter>& parameters,
                                    size_t position, const std::string& name)
 {
     for (const auto& p : parameters) {
-        if (sameName(p.name, name))
+        if (text::equalsIgnoreCase(p.name, name))
             return &p;
     }
     if (position < parameters.size() && parameters[position].name.empty())
@@ -165,7 +158,7 @@ RpcHandler::Result RpcHandler::call(const tds::RpcCall& c, TdsResultSink& sink,
         s.text = textParameter(parameter(ps, 0, "@stmt"), "@statement", true);
         s.declarations = textParameter(parameter(ps, 1, "@params"), "@params", false);
         const bool declarationsSent =
-            ps.size() >= 2 && (ps[1].name.empty() || sameName(ps[1].name, "@params"));
+            ps.size() >= 2 && (ps[1].name.empty() || text::equalsIgnoreCase(ps[1].name, "@params"));
         const size_t first = declarationsSent ? 2 : 1;
         return execute("sp_executesql", s, ps, first, sink, log);
     }
