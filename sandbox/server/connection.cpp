@@ -194,7 +194,6 @@ bool Connection::login()
     if (!request.database.empty() && !text::equalsIgnoreCase(request.database, "master")) {
         CaptureSink capture(m_session);
         BatchOutcome outcome;
-        m_engineKnowsSession = true;
         try {
             outcome = m_context.engine.executeBatch(
                 m_session, "USE " + text::bracketed(request.database), capture);
@@ -228,7 +227,6 @@ bool Connection::login()
     m_out.setPacketSize(packetSize);
     m_packetSize = packetSize;
     setReceiveTimeout(m_fd, 0);
-    m_engineKnowsSession = true;
     m_loginDone = true;
     return m_out.healthy();
 }

@@ -130,7 +130,6 @@ public:
     void added(const std::vector<Table>& tables); // the last table was appended
     void indexAdded(const Table& table, const IndexDef& index);
     void removing(const std::vector<Table>& tables, size_t position); // before the erase
-    void invalidate() { m_builtFor = npos; }
 
 private:
     static constexpr size_t npos = static_cast<size_t>(-1);
