@@ -252,6 +252,8 @@ TEST_F(CliBackup, CtrlCStopsARunningBackup)
     EXPECT_LT(elapsed.elapsed(), 20000);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("已中止"))) << run.err.toStdString();
+    EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining("BACKUP DATABASE [ZT001]"),
+              "cancelled");
     EXPECT_TRUE(backupFiles().isEmpty());
     const CliRun log = bed.run({QStringLiteral("backup-log")});
     EXPECT_EQ(log.exitCode, 0);

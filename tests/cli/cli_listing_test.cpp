@@ -72,6 +72,8 @@ TEST(CliListing, CtrlCEndsAListingAsStoppedNotAsAnError)
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QStringLiteral("操作已中止"))) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("失败"))) << run.err.toStdString();
+        EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining("SELECT s.name, t.name"),
+                  "cancelled");
         if (json) {
             const QJsonObject document = run.json();
             EXPECT_TRUE(document.value(QStringLiteral("stopped")).toBool());

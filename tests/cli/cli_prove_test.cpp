@@ -142,6 +142,8 @@ TEST_F(CliProveTest, CtrlCDuringTheRestoreLeavesNoTemporaryDatabase)
     const CliRun run = bed.runInterrupted({QStringLiteral("prove-backup"), file}, 1500);
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("已中止"))) << run.err.toStdString();
+    EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining("RESTORE DATABASE [corvane_prove_"),
+              "cancelled");
     EXPECT_EQ(proveDatabases(), 0);
 }
 

@@ -261,4 +261,13 @@ int SandboxProcess::countStatementsStartingWith(std::string_view prefix) const
     return count;
 }
 
+std::string SandboxProcess::outcomeOfLastStatementContaining(std::string_view text) const
+{
+    std::string outcome;
+    for (const LogEntry& entry : statementLog())
+        if (entry.text.find(text) != std::string::npos)
+            outcome = entry.outcome;
+    return outcome;
+}
+
 } // namespace corvane::testing

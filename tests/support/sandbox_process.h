@@ -71,6 +71,10 @@ public:
     std::vector<LogEntry> statementLog() const;
     // How many logged statements begin with `prefix` (exact letters, as sent).
     int countStatementsStartingWith(std::string_view prefix) const;
+    // How the last logged statement containing `text` ended ("ok", "error", "cancelled", ...);
+    // empty when none was logged. A stop test asks it to show the stop hit the statement while
+    // it ran, not before it was sent.
+    std::string outcomeOfLastStatementContaining(std::string_view text) const;
     const SandboxOptions& options() const { return m_options; }
 
 private:

@@ -195,6 +195,7 @@ TEST_F(BackupSequenceTest, AStopDuringTheBackupEndsItsStatementAndLogsNothing)
     stopper.join();
     EXPECT_TRUE(outcome.stopped()) << errorText(outcome).toStdString();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_EQ(m_bed.sandbox().outcomeOfLastStatementContaining("cancelled.bak"), "cancelled");
     EXPECT_TRUE(rows().empty());
     // The connection serves the next backup.
     const BackupOutcome next =
