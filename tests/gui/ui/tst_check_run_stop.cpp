@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -46,9 +45,15 @@ void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
     QSignalSpy closeRequests(&runner, &ui::OperationRunner::closeRequested);
     connect(&runner, &ui::OperationRunner::closeRequested, &runner,
             &ui::OperationRunner::requestStop);
-    QTimer::singleShot(300, &dialog, [&] { dialog.close(); });
+    // The close box is pressed once the first rebuild has begun, however slow the machine.
+    CheckRunObserver observer;
+    observer.steps = [&](const CheckRunStep& step) {
+        if (step.kind == CheckRunStep::Kind::Rebuild && step.number == 1)
+            QMetaObject::invokeMethod(
+                &dialog, [&] { dialog.close(); }, Qt::QueuedConnection);
+    };
     const CheckRunResult result = runner.run([&](std::stop_token stop) {
-        return runChecks(*session, request, systemClock(), {}, nullptr, stop);
+        return runChecks(*session, request, systemClock(), observer, stop);
     });
 
     QVERIFY(result.stopped);
