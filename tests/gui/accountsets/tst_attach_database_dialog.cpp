@@ -377,6 +377,7 @@ void AttachDatabaseDialogTest::missingLogFileAnsweredNoLeavesNothing()
                      .whileShown = [&] { logWhileAsked = open.dialog->executionLog(); }});
     open.clickAttach();
     QVERIFY(prompter.allAnswered());
+    QVERIFY(prompter.calls().at(1).defaultNo);                   // Enter must not rebuild the log
     QVERIFY(logWhileAsked && logWhileAsked->contains(files[1])); // the server's word is shown
     QVERIFY(logWhileAsked->contains(QStringLiteral("\r\n5120\r\n")));
     QCOMPARE(open.dialog->executionLog(), *logWhileAsked);
@@ -401,6 +402,7 @@ void AttachDatabaseDialogTest::missingLogFileAnsweredYesAttachesWithANewLog()
     prompter.expectInformation(QStringLiteral("数据库 ZT206 绑定成功!"));
     open.clickAttach();
     QVERIFY(prompter.allAnswered());
+    QVERIFY(prompter.calls().at(1).defaultNo);
     QCOMPARE(m_bed->registryRows(), QStringList{QStringLiteral("ZT206|丙")});
     const QStringList attached = m_bed->databaseFiles(QStringLiteral("ZT206"));
     QCOMPARE(attached.size(), 2);

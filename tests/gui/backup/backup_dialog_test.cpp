@@ -87,14 +87,6 @@ BusyState busyState(const OpenDialog& open)
     return {open.backupButton()->isEnabled(), cursor && cursor->shape() == Qt::WaitCursor};
 }
 
-std::vector<BackupLogEntry> logRows(const BackupTestBed& bed)
-{
-    const auto listing = BackupLogStore(bed.backupLogFile()).listBackupLogEntries();
-    if (listing.error)
-        QTest::qFail(qPrintable(listing.error->description), __FILE__, __LINE__);
-    return listing.entries;
-}
-
 QString fixedFileName(const QString& database)
 {
     return database + QStringLiteral("_0305080709.bak");
@@ -195,7 +187,7 @@ void BackupDialogTest::withoutRegistryTableOnlyAsksForAnAccountSet()
     }
     QVERIFY(prompter.allAnswered());
     QCOMPARE(open.dialog->focusWidget(), open.accountSets());
-    QVERIFY(logRows(bed).empty());
+    QVERIFY(bed.logRows().empty());
 }
 
 void BackupDialogTest::checksRunInOrderAndMoveTheFocus_data()
@@ -243,7 +235,7 @@ void BackupDialogTest::checksRunInOrderAndMoveTheFocus()
     QVERIFY(open.dialog->focusWidget());
     QCOMPARE(open.dialog->focusWidget()->objectName(), focus);
     QVERIFY(!QFile::exists(bed.backupFolder() + file.trimmed()) || file.trimmed().isEmpty());
-    QVERIFY(logRows(bed).empty());
+    QVERIFY(bed.logRows().empty());
 }
 
 void BackupDialogTest::choosingAnAccountSetReplacesTheFileName()
@@ -320,7 +312,7 @@ void BackupDialogTest::backupEndToEnd()
     QCOMPARE(sets[0].position, 1);
     QCOMPARE(sets[0].databaseName, kZt2);
 
-    const auto rows = logRows(bed);
+    const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].filePath, file);
     QCOMPARE(rows[0].ztName, kName2);
@@ -352,7 +344,7 @@ void BackupDialogTest::twoBackupsIntoOneFileMakeTwoSetsAndTwoRows()
     const QString file = bed.backupFolder() + fixedFileName(kZt1);
     const auto sets = bed.headerOnly(file);
     QCOMPARE(sets.size(), size_t(2));
-    const auto rows = logRows(bed);
+    const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(rows[0].filePath, file);
     QCOMPARE(rows[1].filePath, file);
@@ -377,7 +369,7 @@ void BackupDialogTest::folderWithoutSeparatorIsJoinedDirectly()
     const QString joined = folder + fixedFileName(kZt1); // .../backupsZT001_....bak
     QVERIFY(QFile::exists(joined));
     QVERIFY(!QFile::exists(bed.backupFolder() + fixedFileName(kZt1)));
-    const auto rows = logRows(bed);
+    const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].filePath, joined);
 }
@@ -396,7 +388,7 @@ void BackupDialogTest::apostropheInAccountSetName()
                                kVerified);
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
-    const auto rows = logRows(bed);
+    const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].ztName, name); // as shown, untrimmed
     QCOMPARE(rows[0].dbName, QStringLiteral("ZT'9"));
@@ -448,7 +440,7 @@ void BackupDialogTest::serverRefusingTheBackup()
     for (const QString& part : texts)
         QVERIFY2(text.contains(part), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("\r\n3201")), qPrintable(text));
-    QVERIFY(logRows(bed).empty());
+    QVERIFY(bed.logRows().empty());
     QVERIFY(!QFile::exists(folder + typedFile));
     QVERIFY(open.backupButton()->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
@@ -699,7 +691,7 @@ void BackupDialogTest::whileBackingUpTheDialogIsBusyAndCannotClose()
     QVERIFY(std::is_sorted(percents.begin(), percents.end()));
     QVERIFY(percents.size() >= 2); // steps before the end, not only the final value
     QCOMPARE(percents.last(), 100);
-    QCOMPARE(logRows(bed).size(), size_t(1));
+    QCOMPARE(bed.logRows().size(), size_t(1));
     QVERIFY(!open.dialog->isBackingUp());
     QCOMPARE(bed.sandbox().countStatementsStartingWith("BACKUP DATABASE"), 1);
 }
@@ -723,7 +715,7 @@ void BackupDialogTest::unreachableServerAtTheClick()
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
     QVERIFY(prompter.calls().at(1).text.contains(QStringLiteral("\r\n")));
-    QVERIFY(logRows(bed).empty());
+    QVERIFY(bed.logRows().empty());
     QVERIFY(open.backupButton()->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
 }
@@ -761,7 +753,7 @@ void BackupDialogTest::backupFromTheMainWindowMenu()
     QVERIFY(sawDialog);
     QVERIFY(prompter.allAnswered());
 
-    const auto rows = logRows(bed);
+    const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(QFile::exists(rows[0].filePath));
     QVERIFY(rows[0].filePath.startsWith(bed.backupFolder() + kZt1 + QLatin1Char('_')));
@@ -813,7 +805,7 @@ void BackupDialogTest::withoutVerificationNothingIsVerified()
     QVERIFY(prompter.allAnswered());
     for (const auto& entry : bed.sandbox().statementLog())
         QVERIFY2(entry.text.rfind("RESTORE VERIFYONLY", 0) != 0, entry.text.c_str());
-    QCOMPARE(logRows(bed).size(), size_t(1));
+    QCOMPARE(bed.logRows().size(), size_t(1));
 }
 
 void BackupDialogTest::aFailedVerificationIsToldAfterTheBackupIsLogged()
@@ -838,7 +830,7 @@ void BackupDialogTest::aFailedVerificationIsToldAfterTheBackupIsLogged()
                  "账套 北京总公司 已备份并记入备份日志, 但备份文件没有通过校验:\r\n")),
              qPrintable(*told));
     QVERIFY(told->contains(QStringLiteral("Damage to the backup set was detected.")));
-    QCOMPARE(logRows(bed).size(), size_t(1));
+    QCOMPARE(bed.logRows().size(), size_t(1));
     QVERIFY(QFile::exists(bed.backupFolder() + fixedFileName(kZt1)));
 }
 

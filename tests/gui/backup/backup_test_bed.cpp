@@ -72,4 +72,12 @@ std::optional<QByteArray> BackupTestBed::readSetting() const
     return file.readAll();
 }
 
+std::vector<BackupLogEntry> BackupTestBed::logRows() const
+{
+    const auto listing = BackupLogStore(backupLogFile()).listBackupLogEntries();
+    if (listing.error)
+        QTest::qFail(qPrintable(listing.error->description), __FILE__, __LINE__);
+    return listing.entries;
+}
+
 } // namespace corvane::testing

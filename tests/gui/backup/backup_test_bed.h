@@ -2,6 +2,7 @@
 // One sandbox server, a logged-on session and a program directory of its own for a backup test.
 
 #include "backup/backup_dialog.h"
+#include "core/backuplog/backup_log_store.h"
 #include "dialog_test_bed.h"
 
 #include <QDateTime>
@@ -43,6 +44,8 @@ public:
     void createAccountSets(const std::vector<AccountSetRow>& rows);
 
     std::vector<SetHeader> headerOnly(const QString& backupFile);
+    // The rows of Backup.mdb; a log that cannot be read fails the test.
+    std::vector<BackupLogEntry> logRows() const;
     void writeSetting(const QByteArray& bytes);
     std::optional<QByteArray> readSetting() const;
 

@@ -58,23 +58,6 @@ void RestoreTestBed::logBackup(const QString& file, const QString& ztName, const
         QTest::qFail(qPrintable(error->description), __FILE__, __LINE__);
 }
 
-std::vector<BackupLogEntry> RestoreTestBed::logRows() const
-{
-    return BackupLogStore(backupLogFile()).listBackupLogEntries().entries;
-}
-
-QStringList RestoreTestBed::registryRows()
-{
-    const TestResult result = admin().execute("SELECT dbname, ztname FROM ZTDB ORDER BY ztid");
-    QStringList rows;
-    if (!result.ok)
-        return rows;
-    for (const auto& row : result.rows)
-        rows.append(QString::fromStdString(row[0].value_or("")) + QLatin1Char('|') +
-                    QString::fromStdString(row[1].value_or("")));
-    return rows;
-}
-
 int RestoreTestBed::restoreStatements()
 {
     int count = 0;

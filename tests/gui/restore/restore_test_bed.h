@@ -26,8 +26,6 @@ public:
     // A row in Backup.mdb as the backup dialog writes it.
     void logBackup(const QString& file, const QString& ztName, const QString& dbName, int position,
                    const QDateTime& when);
-    std::vector<BackupLogEntry> logRows() const;
-    QStringList registryRows();
     int restoreStatements();
 };
 
