@@ -803,8 +803,7 @@ void BackupDialogTest::withoutVerificationNothingIsVerified()
     prompter.expectInformation(QStringLiteral("备份账套 北京总公司 成功!"));
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
-    for (const auto& entry : bed.sandbox().statementLog())
-        QVERIFY2(entry.text.rfind("RESTORE VERIFYONLY", 0) != 0, entry.text.c_str());
+    QCOMPARE(bed.sandbox().countStatementsStartingWith("RESTORE VERIFYONLY"), 0);
     QCOMPARE(bed.logRows().size(), size_t(1));
 }
 
@@ -819,13 +818,18 @@ void BackupDialogTest::aFailedVerificationIsToldAfterTheBackupIsLogged()
     bed.sandbox().runControl("SANDBOX FAIL NEXT N'RESTORE VERIFYONLY%' ERROR 3189 MESSAGE "
                              "N'Damage to the backup set was detected.'");
     std::optional<QString> told;
+    size_t rowsWhileTold = 0;
     prompter.expect({.kind = PromptKind::Message,
                      .icon = PromptIcon::Exclamation,
                      .title = QStringLiteral("信息提示"),
-                     .whileShown = [&] { told = prompter.calls().back().text; }});
+                     .whileShown = [&] {
+                         told = prompter.calls().back().text;
+                         rowsWhileTold = bed.logRows().size();
+                     }});
     open.clickBackup();
     QVERIFY(prompter.allAnswered());
     QVERIFY(told);
+    QCOMPARE(rowsWhileTold, size_t(1)); // logged before the operator hears of the failure
     QVERIFY2(told->startsWith(QStringLiteral(
                  "账套 北京总公司 已备份并记入备份日志, 但备份文件没有通过校验:\r\n")),
              qPrintable(*told));

@@ -742,11 +742,13 @@ void RestoreWizardTest::proveRestoresTheFileUnderATemporaryNameOnly()
     QVERIFY(prompter.allAnswered());
     const QString text = prompter.calls().last().text;
     QVERIFY2(text.startsWith(QStringLiteral("测试恢复成功")), qPrintable(text));
-    QVERIFY(bed.anyStatementContains(QStringLiteral("DBCC CHECKDB")));
+    // Restored and checked under the temporary name; the account set itself is untouched.
+    QVERIFY(bed.anyStatementContains(QStringLiteral("RESTORE DATABASE [corvane_prove_")));
+    QVERIFY(bed.anyStatementContains(QStringLiteral("DBCC CHECKDB ([corvane_prove_")));
     QCOMPARE(bed.markerOf(kZt1), 5);
-    QVERIFY(bed.run(QStringLiteral("SELECT name FROM sys.databases WHERE name LIKE "
-                                   "N'corvane_prove_%'"))
-                .rows.empty());
+    const QString proveDatabases =
+        QStringLiteral("SELECT name FROM sys.databases WHERE name LIKE N'corvane[_]prove[_]%'");
+    QVERIFY(bed.run(proveDatabases).rows.empty());
     QVERIFY(open.restoreButton()->isEnabled());
 
     // A file that is no backup: said as a failure, nothing left behind.
@@ -761,6 +763,8 @@ void RestoreWizardTest::proveRestoresTheFileUnderATemporaryNameOnly()
     QVERIFY(prompter.allAnswered());
     QVERIFY2(prompter.calls().last().text.startsWith(QStringLiteral("测试恢复失败")),
              qPrintable(prompter.calls().last().text));
+    QVERIFY(bed.run(proveDatabases).rows.empty());
+    QCOMPARE(bed.markerOf(kZt1), 5);
 }
 
 void RestoreWizardTest::restoreAsNewFromANonTemplateBackup()
