@@ -132,13 +132,15 @@ void ChooseTablesPageTest::opensWithTheTablesSortedAndCounted()
     QCOMPARE(control<QPushButton>(open.page.get(), "Command3")->text(),
              QStringLiteral("关    闭(&X)"));
 
+    // One table on each side, so both lists show a row.
+    clickEntry(open.spare(), 0);
+    open.click("cmdSelectSingle");
     for (QListView* view : {open.spare(), open.selected()}) {
         QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
         // Every row is 300 pixels wide: the list scrolls sideways over that much.
         view->resize(200, view->height());
         QApplication::processEvents();
-        if (view->model()->rowCount() == 0)
-            continue;
+        QVERIFY(view->model()->rowCount() > 0);
         QCOMPARE(view->visualRect(view->model()->index(0, 0)).width(), 300);
         QCOMPARE(view->horizontalScrollBar()->maximum(), 300 - view->viewport()->width());
     }
