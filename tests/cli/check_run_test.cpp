@@ -129,8 +129,10 @@ TEST_F(CheckRun, NamesMatchExactlyAndRepeatsCountTwice)
     CheckRunRequest request;
     request.databaseName = QStringLiteral("ZT_A");
     request.rebuildIndexes = true;
-    request.tableNames = {serverOrder[0].toLower() + QStringLiteral("x"), serverOrder[0],
-                          serverOrder[0]};
+    // Another case is another name here; so is a longer one.
+    ASSERT_NE(serverOrder[0].toLower(), serverOrder[0]);
+    request.tableNames = {serverOrder[0].toLower(), serverOrder[0].toLower() + QStringLiteral("x"),
+                          serverOrder[0], serverOrder[0]};
     const CheckRunResult result = run(request);
     EXPECT_EQ(result.tablesRebuilt, 2);
     EXPECT_TRUE(result.report.startsWith(texts::rebuildTotals(2, 0) +
