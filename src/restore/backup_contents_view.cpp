@@ -67,7 +67,6 @@ BackupContentsView::BackupContentsView(bool setsChoosable, QWidget* parent)
 
 void BackupContentsView::clear()
 {
-    m_hasContents = false;
     m_status->setText(restore::kContentsHeading);
     m_sets->clear();
     m_files->clear();
@@ -108,7 +107,6 @@ void BackupContentsView::showContents(const BackupContents& contents)
         for (int c = 0; c + 1 < list->columnCount(); ++c)
             list->resizeColumnToContents(c);
     m_status->setText(restore::kContentsHeading);
-    m_hasContents = true;
     m_filling = false;
 }
 
@@ -129,17 +127,6 @@ void BackupContentsView::selectPosition(int position)
             return;
         }
     }
-}
-
-int BackupContentsView::chosenPosition() const
-{
-    const QTreeWidgetItem* current = m_sets->currentItem();
-    return current != nullptr ? current->data(0, Qt::UserRole).toInt() : 0;
-}
-
-QString BackupContentsView::statusText() const
-{
-    return m_status->text();
 }
 
 } // namespace corvane::ui

@@ -24,11 +24,6 @@ public:
     // A file the server cannot read: the plain words, no lists.
     void showProblem(const QString& text);
 
-    // The set chosen in the list; 0 when none is shown.
-    int chosenPosition() const;
-    bool hasContents() const { return m_hasContents; }
-    QString statusText() const;
-
 signals:
     // The operator picked another set in the list (file page only).
     void setChosen(int position);
@@ -37,7 +32,6 @@ private:
     void selectPosition(int position);
 
     bool m_setsChoosable = false;
-    bool m_hasContents = false;
     bool m_filling = false;
     QLabel* m_status = nullptr;    // lblBackupContents
     QTreeWidget* m_sets = nullptr; // lstBackupSets
