@@ -2,6 +2,7 @@
 
 #include "bulk_data.h"
 #include "cli_test_bed.h"
+#include "core/backuplog/backup_log_store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -202,6 +203,37 @@ TEST(CliListing, AccountSetsListingFailure)
     const CliRun run = bed.run({QStringLiteral("account-sets")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("错误号: 94"))) << run.err.toStdString();
+}
+
+// Quotes, backslashes (every Windows path) and control characters come back whole from --json.
+TEST(CliListing, JsonCarriesQuotesBackslashesAndControlCharacters)
+{
+    CliTestBed bed;
+    ASSERT_TRUE(bed.home().hasBackupLog());
+    const QString path = QStringLiteral("D:\\bak\\\"x\"\t\u0001.bak");
+    const QString name = QStringLiteral("甲\"公司\"\\\n");
+    BackupLogEntry entry;
+    entry.filePath = path;
+    entry.ztName = name;
+    entry.dbName = QStringLiteral("ZT001");
+    entry.operatorName = QStringLiteral("sa");
+    entry.position = 1;
+    entry.setDateTime(QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)));
+    ASSERT_FALSE(BackupLogStore(bed.places().backupLog()).appendBackupLogEntry(entry));
+    const CliRun log = bed.run({QStringLiteral("--json"), QStringLiteral("backup-log")});
+    ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
+    const QJsonObject row = log.json()[QStringLiteral("entries")].toArray().at(0).toObject();
+    EXPECT_EQ(row[QStringLiteral("file")].toString(), path);
+    EXPECT_EQ(row[QStringLiteral("accountSet")].toString(), name);
+
+    const QString odd = QStringLiteral("ZT\"a\\b");
+    bed.createSampleDatabase(odd);
+    const CliRun databases = bed.run({QStringLiteral("--json"), QStringLiteral("databases")});
+    ASSERT_EQ(databases.exitCode, 0) << databases.err.toStdString();
+    EXPECT_TRUE(databases.json()[QStringLiteral("databases")].toArray().contains(QJsonValue(odd)));
+    const CliRun tables = bed.run({QStringLiteral("--json"), QStringLiteral("tables"), odd});
+    ASSERT_EQ(tables.exitCode, 0) << tables.err.toStdString();
+    EXPECT_EQ(tables.json()[QStringLiteral("database")].toString(), odd);
 }
 
 // Fills the log with `rows` rows through SQLite itself, in one transaction.
