@@ -33,8 +33,6 @@ RestoreSequence::RestoreSequence(const DialogContext& context, QWidget* page,
 template <class F> auto RestoreSequence::serverWork(F&& work)
 {
     const BusyGuard busy(m_button);
-    m_running = true;
-    const auto done = qScopeGuard([this] { m_running = false; });
     m_progress->setValue(0);
     ProgressSink sink;
     QObject::connect(&sink, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
@@ -95,11 +93,8 @@ void RestoreSequence::restoreOver(RestoreOverRequest request, const Steps& steps
     });
     if (!check.outcome.succeeded())
         return tell(check.outcome);
-    if (!steps.requiredDatabase.isEmpty() &&
-        check.set.databaseName.compare(steps.requiredDatabase, Qt::CaseInsensitive) != 0)
-        return tell(Outcome::refusedWith(
-            Refusal::OtherDatabase,
-            texts::backupSetOfOtherDatabase(check.set.databaseName, steps.requiredDatabase)));
+    if (const auto refused = otherDatabaseRefusal(check.set, steps.requiredDatabase))
+        return tell(*refused);
     if (steps.confirm && !steps.confirm())
         return;
     if (check.otherDatabase) {
@@ -160,24 +155,8 @@ void RestoreSequence::restoreAsNew(const RestoreAsNewRequest& request, const Ste
         return;
     m_inSequence = true;
     const auto done = qScopeGuard([this] { m_inSequence = false; });
-    // The name first, then what the file holds; the use case checks the name again.
-    const Outcome checked = serverWork([&](ProgressSink*, std::stop_token) -> Outcome {
-        const QString name = trimSpaces(request.databaseName);
-        try {
-            if (m_context.session.server()->findDatabase(name))
-                return Outcome::refusedWith(Refusal::DatabaseExists,
-                                            texts::newDatabaseNameTaken(name));
-        } catch (const ServerError& error) {
-            return Outcome::failure(error.error());
-        }
-        const BackupSetCheck set =
-            checkBackupSet(m_context.session, request.backupFile, request.fileNumber);
-        if (set.outcome.succeeded() && !steps.requiredDatabase.isEmpty() &&
-            set.set.databaseName.compare(steps.requiredDatabase, Qt::CaseInsensitive) != 0)
-            return Outcome::refusedWith(
-                Refusal::OtherDatabase,
-                texts::backupSetOfOtherDatabase(set.set.databaseName, steps.requiredDatabase));
-        return set.outcome;
+    const Outcome checked = serverWork([&](ProgressSink*, std::stop_token) {
+        return checkRestoreAsNew(m_context.session, request, steps.requiredDatabase);
     });
     if (!checked.succeeded())
         return tell(checked);

@@ -32,7 +32,7 @@ public:
                     QPushButton* restoreButton, QProgressBar* progress, ErrorLayout layout);
 
     // From the first check to the last message of one press of the restore button.
-    bool isRestoring() const { return m_running || m_inSequence; }
+    bool isRestoring() const { return m_inSequence; }
 
     struct Steps
     {
@@ -60,7 +60,6 @@ private:
     QPushButton* m_button;
     QProgressBar* m_progress;
     ErrorLayout m_layout;
-    bool m_running = false;
     bool m_inSequence = false;
 };
 

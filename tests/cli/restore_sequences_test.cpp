@@ -227,6 +227,42 @@ INSTANTIATE_TEST_SUITE_P(
                          "请更换数据库名"}),
     [](const ::testing::TestParamInfo<AsNewRefusalCase>& info) { return info.param.name; });
 
+// What the wizard checks before it asks for the confirmation of a restore as new.
+TEST_F(RestoreSequences, ARestoreAsNewIsCheckedBeforeItIsConfirmed)
+{
+    const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
+    struct Case
+    {
+        const char* what;
+        QString name;
+        QString file;
+        QString requiredDatabase;
+        std::optional<Refusal> refusal; // nullopt: may go ahead
+    };
+    const std::vector<Case> cases = {
+        {"free name, the set of the log row", QStringLiteral("ZT_NEW"), backup,
+         QStringLiteral("zt_a"), std::nullopt},
+        {"a name the server has", QStringLiteral(" zt_b "), backup, {}, Refusal::DatabaseExists},
+        {"the set of another database", QStringLiteral("ZT_NEW"), backup, QStringLiteral("ZT_B"),
+         Refusal::OtherDatabase},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreAsNewRequest request;
+        request.databaseName = c.name;
+        request.accountSetName = QStringLiteral("新");
+        request.backupFile = c.file;
+        const Outcome checked = checkRestoreAsNew(*session, request, c.requiredDatabase);
+        if (!c.refusal) {
+            EXPECT_TRUE(checked.succeeded()) << errorText(checked).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(checked.refused());
+        EXPECT_EQ(checked.refusal, *c.refusal);
+    }
+    EXPECT_FALSE(session->server()->findDatabase(QStringLiteral("ZT_NEW")).has_value());
+}
+
 TEST_F(RestoreSequences, AsNewPlacesTemplateFilesInTheDataFolderAndRegisters)
 {
     if (!bed.home().hasTemplate())

@@ -183,6 +183,32 @@ QStringList sessionsInTheWayLines(const SessionsInTheWay& found)
     return lines;
 }
 
+std::optional<Outcome> otherDatabaseRefusal(const BackupSetHeader& set,
+                                            const QString& requiredDatabase)
+{
+    if (requiredDatabase.isEmpty() ||
+        set.databaseName.compare(requiredDatabase, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return Outcome::refusedWith(Refusal::OtherDatabase, texts::backupSetOfOtherDatabase(
+                                                            set.databaseName, requiredDatabase));
+}
+
+Outcome checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
+                          const QString& requiredDatabase)
+{
+    const QString name = trimSpaces(request.databaseName);
+    try {
+        if (serverHasDatabase(session, name))
+            return Outcome::refusedWith(Refusal::DatabaseExists, texts::newDatabaseNameTaken(name));
+    } catch (const ServerError& error) {
+        return Outcome::failure(error.error());
+    }
+    const BackupSetCheck set = checkBackupSet(session, request.backupFile, request.fileNumber);
+    if (!set.outcome.succeeded())
+        return set.outcome;
+    return otherDatabaseRefusal(set.set, requiredDatabase).value_or(set.outcome);
+}
+
 Outcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
                                ProgressSink* progress, std::stop_token stop)
 {

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <stop_token>
 #include <vector>
 
@@ -109,5 +111,16 @@ struct RestoreAsNewRequest
 // texts::newAccountSetRestoredFromLog instead.
 Outcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
                                ProgressSink* progress = nullptr, std::stop_token stop = {});
+
+// The refusal (OtherDatabase) when a log row's set turns out to be of another database than
+// `requiredDatabase` (letter case ignored); nullopt when none is required or it matches.
+std::optional<Outcome> otherDatabaseRefusal(const BackupSetHeader& set,
+                                            const QString& requiredDatabase);
+
+// Before the operator confirms a restore as a new account set: the new database name is free
+// (DatabaseExists) and the file holds the set (checkBackupSet), of `requiredDatabase` when one is
+// given. restoreAsNewAccountSet checks the name again.
+Outcome checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
+                          const QString& requiredDatabase = {});
 
 } // namespace corvane
