@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -123,8 +122,6 @@ void AttachDatabaseDialog::setLog(const QString& text)
 AttachOutcome AttachDatabaseDialog::runAttach(const AttachAccountSetRequest& request)
 {
     const QString before = m_log;
-    m_attaching = true;
-    const auto notAttaching = qScopeGuard([this] { m_attaching = false; });
     setLog(texts::reportStart + texts::crLf);
     AttachOutcome result = m_runner->run([&](std::stop_token stop) {
         return attachAccountSet(m_context.session, request, m_context.clock, nullptr, stop);
@@ -135,7 +132,7 @@ AttachOutcome AttachDatabaseDialog::runAttach(const AttachAccountSetRequest& req
 
 void AttachDatabaseDialog::attach()
 {
-    if (m_attaching)
+    if (m_runner->isRunning())
         return;
     // No connection check and no hourglass here, as the dialog always had it: the log shows
     // that the attach runs.
@@ -220,7 +217,7 @@ void AttachDatabaseDialog::saveLog()
 
 void AttachDatabaseDialog::closeResettingPanel()
 {
-    if (m_attaching)
+    if (m_runner->isRunning())
         return;
     m_context.shell.setStatusPanel(3, kOperationLabel + kNoValue);
     accept();
@@ -228,7 +225,7 @@ void AttachDatabaseDialog::closeResettingPanel()
 
 void AttachDatabaseDialog::done(int result)
 {
-    if (m_attaching)
+    if (m_runner->isRunning())
         return;
     QDialog::done(result);
 }
@@ -241,6 +238,11 @@ void AttachDatabaseDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool AttachDatabaseDialog::isAttaching() const
+{
+    return m_runner->isRunning();
 }
 
 } // namespace corvane::ui

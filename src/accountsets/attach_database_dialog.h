@@ -23,7 +23,7 @@ class AttachDatabaseDialog final : public QDialog
 public:
     explicit AttachDatabaseDialog(const DialogContext& context);
 
-    bool isAttaching() const { return m_attaching; }
+    bool isAttaching() const;
     // The execution log as it is saved: CR LF lines.
     const QString& executionLog() const { return m_log; }
 
@@ -47,7 +47,6 @@ private:
 
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
-    bool m_attaching = false;
     QString m_log;
 
     QLineEdit* m_dataFile = nullptr;       // txtMDF

@@ -21,7 +21,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -97,7 +96,7 @@ void CreateAccountSetDialog::buildWidgets()
 
 void CreateAccountSetDialog::create()
 {
-    if (m_creating)
+    if (m_runner->isRunning())
         return;
     // Its result is not looked at: on failure it has spoken, and the server steps then fail and
     // are told below.
@@ -119,8 +118,6 @@ void CreateAccountSetDialog::create()
     };
     Outcome outcome;
     {
-        m_creating = true;
-        const auto notCreating = qScopeGuard([this] { m_creating = false; });
         m_progress->setValue(0);
         ProgressSink progress;
         connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
@@ -177,7 +174,7 @@ void CreateAccountSetDialog::tellRefusal(const Outcome& outcome)
 
 void CreateAccountSetDialog::closeResettingPanels()
 {
-    if (m_creating)
+    if (m_runner->isRunning())
         return;
     m_context.shell.setStatusPanel(2, kDatabaseLabel + kNoValue);
     m_context.shell.setStatusPanel(3, kOperationLabel + kNoValue);
@@ -186,7 +183,7 @@ void CreateAccountSetDialog::closeResettingPanels()
 
 void CreateAccountSetDialog::done(int result)
 {
-    if (m_creating)
+    if (m_runner->isRunning())
         return;
     QDialog::done(result);
 }
@@ -199,6 +196,11 @@ void CreateAccountSetDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool CreateAccountSetDialog::isCreating() const
+{
+    return m_runner->isRunning();
 }
 
 } // namespace corvane::ui

@@ -25,7 +25,7 @@ public:
     // Checks the connection on opening; a failure is told and the dialog opens all the same.
     explicit CreateAccountSetDialog(const DialogContext& context);
 
-    bool isCreating() const { return m_creating; }
+    bool isCreating() const;
 
     // Closing of every kind is refused while a creation runs.
     void done(int result) override;
@@ -41,7 +41,6 @@ private:
 
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
-    bool m_creating = false;
 
     QLineEdit* m_accountSetName = nullptr; // txtZTName
     QLineEdit* m_databaseName = nullptr;   // txtDBName

@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -157,7 +156,7 @@ BackupRequest BackupDialog::currentRequest() const
 
 void BackupDialog::backUp()
 {
-    if (m_backingUp)
+    if (m_runner->isRunning())
         return;
     const BackupRequest request = currentRequest();
     if (const std::optional<Outcome> refusal = checkBackupRequest(request)) {
@@ -185,8 +184,6 @@ void BackupDialog::backUp()
     BusyGuard busy(m_backupButton);
     BackupOutcome outcome;
     {
-        m_backingUp = true;
-        const auto notBackingUp = qScopeGuard([this] { m_backingUp = false; });
         m_progress->setValue(0);
         ProgressSink progress;
         connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
@@ -211,7 +208,7 @@ void BackupDialog::backUp()
 
 void BackupDialog::closeSavingFolder()
 {
-    if (m_backingUp)
+    if (m_runner->isRunning())
         return;
     // A setting that cannot be written is said, and the dialog closes all the same: the folder
     // is only a convenience for the next opening.
@@ -229,7 +226,7 @@ void BackupDialog::saveVerifyChoice(bool verify)
 
 void BackupDialog::done(int result)
 {
-    if (m_backingUp)
+    if (m_runner->isRunning())
         return;
     QDialog::done(result);
 }
@@ -242,6 +239,11 @@ void BackupDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool BackupDialog::isBackingUp() const
+{
+    return m_runner->isRunning();
 }
 
 } // namespace corvane::ui

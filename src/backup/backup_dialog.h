@@ -26,7 +26,7 @@ public:
     // is shown at once and the dialog keeps what was filled so far.
     explicit BackupDialog(const DialogContext& context);
 
-    bool isBackingUp() const { return m_backingUp; }
+    bool isBackingUp() const;
 
     // Closing of every kind is refused while a backup runs.
     void done(int result) override;
@@ -46,7 +46,6 @@ private:
 
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
-    bool m_backingUp = false;
 
     QComboBox* m_accountSets = nullptr;    // cboDatabaseList
     QComboBox* m_databases = nullptr;      // cboDatabaseList2, hidden
