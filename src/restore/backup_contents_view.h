@@ -3,7 +3,7 @@
 // size) and the logical files of the set to be restored. On the file page the operator may
 // pick another set in the list.
 
-#include "core/restore/backup_contents.h"
+#include "core/backup/backup_contents.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 #include "core/backup/prove_backup.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
-#include "core/restore/backup_contents.h"
+#include "core/backup/backup_contents.h"
 #include "core/server/progress_sink.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"

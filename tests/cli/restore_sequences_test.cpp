@@ -4,7 +4,7 @@
 #include "cli_test_bed.h"
 
 #include "core/backuplog/backup_log_store.h"
-#include "core/restore/backup_contents.h"
+#include "core/backup/backup_contents.h"
 #include "core/restore/restore_account_set.h"
 #include "core/restore/safety_backup.h"
 #include "core/text/server_path.h"

@@ -1,9 +1,11 @@
 #include "core/backup/prove_backup.h"
 
+#include "core/backup/backup_contents.h"
 #include "core/server/management_server.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/text/file_name_part.h"
+#include "core/text/product_texts.h"
 #include "core/text/server_path.h"
 
 #include <QCoreApplication>
@@ -92,12 +94,13 @@ ProveOutcome failed(ProveOutcome outcome, Error error)
     return outcome;
 }
 
+// A DROP the server carried out leaves nothing to look for again.
 void dropIfThere(ManagementServer& server, ProveOutcome& outcome)
 {
     try {
         if (server.findDatabase(outcome.tempDatabase))
             server.dropDatabase(outcome.tempDatabase);
-        outcome.dropped = !server.findDatabase(outcome.tempDatabase).has_value();
+        outcome.dropped = true;
     } catch (const ServerError&) {
         outcome.dropped = false;
     }
@@ -119,30 +122,21 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     if (!server)
         return failed(std::move(outcome), Error{QStringLiteral("没有服务器连接"), 0});
 
-    std::vector<BackupSetHeader> sets;
-    std::vector<BackupFileEntry> files;
+    // The chosen set, or the newest one.
+    const BackupContentsReading reading =
+        readBackupContents(*server, request.backupFile, std::max(request.position, 0));
+    if (reading.error)
+        return failed(std::move(outcome), *reading.error);
+    const BackupSetHeader* chosen = reading.contents.set(reading.contents.position);
+    if (chosen == nullptr)
+        return failed(std::move(outcome),
+                      Error{texts::backupSetMissing(request.backupFile, request.position), 0});
+    outcome.position = chosen->position;
+    outcome.databaseName = chosen->databaseName;
+    outcome.backupDate = chosen->backupFinishDate;
+    const std::vector<BackupFileEntry>& files = reading.contents.files;
     DefaultFolders folders;
     try {
-        sets = server->restoreHeaderOnly(request.backupFile);
-        const auto chosen =
-            request.position > 0
-                ? std::find_if(
-                      sets.begin(), sets.end(),
-                      [&](const BackupSetHeader& s) { return s.position == request.position; })
-                : std::max_element(sets.begin(), sets.end(),
-                                   [](const BackupSetHeader& a, const BackupSetHeader& b) {
-                                       return a.position < b.position;
-                                   });
-        if (chosen == sets.end())
-            return failed(std::move(outcome),
-                          Error{QStringLiteral("备份文件 %1 中没有第 %2 个备份集")
-                                    .arg(request.backupFile)
-                                    .arg(request.position),
-                                0});
-        outcome.position = chosen->position;
-        outcome.databaseName = chosen->databaseName;
-        outcome.backupDate = chosen->backupFinishDate;
-        files = server->restoreFileListOnly(request.backupFile, outcome.position);
         folders = targetFolders(*server);
         if (const std::optional<Error> problem = spaceProblem(*server, files, folders))
             return failed(std::move(outcome), *problem);

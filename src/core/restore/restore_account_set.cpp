@@ -2,7 +2,7 @@
 
 #include "core/accountsets/database_lookup.h"
 #include "core/registry/account_set_registry.h"
-#include "core/restore/backup_contents.h"
+#include "core/backup/backup_contents.h"
 #include "core/restore/restore_relocation.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"

@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/main_window.h"
+#include "core/text/product_texts.h"
 #include "modal_helpers.h"
 #include "restore/backup_log_model.h"
 #include "restore/option_labels.h"
@@ -762,6 +763,9 @@ void RestoreWizardTest::proveRestoresTheFileUnderATemporaryNameOnly()
     QTest::mouseClick(open.get<QPushButton>("cmdProve"), Qt::LeftButton);
     QVERIFY(prompter.allAnswered());
     QVERIFY2(prompter.calls().last().text.startsWith(QStringLiteral("测试恢复失败")),
+             qPrintable(prompter.calls().last().text));
+    // In the plain words the restore pages use for such a file.
+    QVERIFY2(prompter.calls().last().text.contains(texts::notABackupFile(notABackup)),
              qPrintable(prompter.calls().last().text));
     QVERIFY(bed.run(proveDatabases).rows.empty());
     QCOMPARE(bed.markerOf(kZt1), 5);

@@ -1,4 +1,4 @@
-#include "core/restore/backup_contents.h"
+#include "core/backup/backup_contents.h"
 
 #include "core/server/management_server.h"
 #include "core/text/product_texts.h"
