@@ -31,7 +31,13 @@ AccountSet onlyOne(const std::vector<AccountSet>& matches, const QString& name,
 
 AccountSet chooseAccountSet(ServerSession& session, const QString& name, QStringList* otherNames)
 {
-    const std::vector<AccountSet> sets = listAccountSets(session);
+    return findRegisteredAccountSet(listAccountSets(session), name, otherNames)
+        .value_or(AccountSet{name, name});
+}
+
+std::optional<AccountSet> findRegisteredAccountSet(const std::vector<AccountSet>& sets,
+                                                   const QString& name, QStringList* otherNames)
+{
     std::vector<AccountSet> byName;
     std::vector<AccountSet> byDatabase;
     for (const AccountSet& set : sets) {
@@ -44,7 +50,7 @@ AccountSet chooseAccountSet(ServerSession& session, const QString& name, QString
         return onlyOne(byName, name, otherNames);
     if (!byDatabase.empty())
         return onlyOne(byDatabase, name, otherNames);
-    return AccountSet{name, name};
+    return std::nullopt;
 }
 
 } // namespace corvane::cli

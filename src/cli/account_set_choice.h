@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace corvane {
 class ServerSession;
 }
@@ -18,5 +21,11 @@ namespace corvane::cli {
 // stands for several databases, ServerError when the registry cannot be read.
 AccountSet chooseAccountSet(ServerSession& session, const QString& name,
                             QStringList* otherNames = nullptr);
+
+// The same choice among `sets` (the registry as read), without the fallback: nullopt when the
+// name is neither a registered account-set name nor a registered database name.
+std::optional<AccountSet> findRegisteredAccountSet(const std::vector<AccountSet>& sets,
+                                                   const QString& name,
+                                                   QStringList* otherNames = nullptr);
 
 } // namespace corvane::cli

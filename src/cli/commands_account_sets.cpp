@@ -49,14 +49,7 @@ bool confirmRestoreOver(bool yes, const AccountSet& set, const QString& file)
 // name (letter case ignored). Anything else is refused before a restore statement is sent.
 std::optional<AccountSet> registeredAccountSet(ServerSession& session, const QString& name)
 {
-    const std::vector<AccountSet> sets = listAccountSets(session);
-    for (const AccountSet& set : sets)
-        if (set.ztName == name)
-            return chooseAccountSet(session, name); // tells several of one name apart
-    for (const AccountSet& set : sets)
-        if (set.dbName.compare(name, Qt::CaseInsensitive) == 0)
-            return chooseAccountSet(session, name);
-    return std::nullopt;
+    return findRegisteredAccountSet(listAccountSets(session), name);
 }
 
 struct RestoreOverOptions
