@@ -75,9 +75,7 @@ BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s
     set.backupSetGuid = randomGuid();
     set.copyOnly = s.copyOnly;
     set.checksums = s.checksum;
-    set.databaseBytes = storage::serializeDatabase(db);
-    if (set.checksums)
-        set.streamChecksum = streamChecksumOf(set.databaseBytes);
+    set.databaseBytes = storage::serializeDatabase(db); // the checksum comes with the final image
     const int64_t dataPages = storage::usedDataPages(set.databaseBytes.size());
     for (const auto& file : db.files) {
         if (s.log && !file.isLog)
@@ -200,11 +198,10 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     // SQL Server's full backup holds the database as it was when the backup finished: what was
     // committed while it ran (the lock is released between steps) is in the set too. A database
     // dropped meanwhile keeps the image of the start.
-    if (const storage::Database* atEnd = ctx.instance().find(databaseName)) {
+    if (const storage::Database* atEnd = ctx.instance().find(databaseName))
         set.databaseBytes = storage::serializeDatabase(*atEnd);
-        if (set.checksums)
-            set.streamChecksum = streamChecksumOf(set.databaseBytes);
-    }
+    if (set.checksums)
+        set.streamChecksum = streamChecksumOf(set.databaseBytes);
 
     BackupMedia current = existingMedia(ctx, s, path, statementName);
     set.position = static_cast<int>(current.sets.size()) + 1;
