@@ -50,7 +50,8 @@ void fillStore(const QString& path, int rows)
         const BackupLogEntry e = sampleEntry(i);
         const QByteArray values[] = {
             e.dateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
-            e.filePath.toUtf8(), e.ztName.toUtf8(), e.dbName.toUtf8(), e.operatorName.toUtf8()};
+            e.filePath.toUtf8(), e.accountSetName.toUtf8(), e.databaseName.toUtf8(),
+            e.operatorName.toUtf8()};
         for (int c = 0; c < 5; ++c)
             sqlite3_bind_text(st, c + 1, values[c].constData(), int(values[c].size()),
                               SQLITE_TRANSIENT);

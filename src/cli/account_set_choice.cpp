@@ -12,17 +12,17 @@ AccountSet onlyOne(const std::vector<AccountSet>& matches, const QString& name,
 {
     bool oneDatabase = true;
     for (const AccountSet& set : matches)
-        oneDatabase =
-            oneDatabase && set.dbName.compare(matches.front().dbName, Qt::CaseInsensitive) == 0;
+        oneDatabase = oneDatabase && set.databaseName.compare(matches.front().databaseName,
+                                                              Qt::CaseInsensitive) == 0;
     if (oneDatabase) {
         if (otherNames != nullptr)
             for (size_t i = 1; i < matches.size(); ++i)
-                otherNames->append(matches[i].ztName);
+                otherNames->append(matches[i].accountSetName);
         return matches.front();
     }
     QStringList databases;
     for (const AccountSet& set : matches)
-        databases.append(set.dbName);
+        databases.append(set.databaseName);
     throw UsageError{QStringLiteral("%1 对应多个账套 (数据库 %2), 请改用数据库名")
                          .arg(name, databases.join(QStringLiteral(", ")))};
 }
@@ -41,9 +41,9 @@ std::optional<AccountSet> findRegisteredAccountSet(const std::vector<AccountSet>
     std::vector<AccountSet> byName;
     std::vector<AccountSet> byDatabase;
     for (const AccountSet& set : sets) {
-        if (set.ztName == name)
+        if (set.accountSetName == name)
             byName.push_back(set);
-        if (set.dbName.compare(name, Qt::CaseInsensitive) == 0)
+        if (set.databaseName.compare(name, Qt::CaseInsensitive) == 0)
             byDatabase.push_back(set);
     }
     if (!byName.empty())

@@ -37,10 +37,10 @@ bool confirmRestoreOver(bool yes, const AccountSet& set, const QString& file)
         return true;
     if (!standardInputIsTerminal())
         throw UsageError{QStringLiteral("在原账套上恢复会覆盖数据库 %1; 不在终端上运行时请加 --yes")
-                             .arg(set.dbName)};
+                             .arg(set.databaseName)};
     const QString answer =
         askOnTerminal(QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
-                          .arg(file, set.ztName, set.dbName));
+                          .arg(file, set.accountSetName, set.databaseName));
     return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
            answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
@@ -59,7 +59,7 @@ struct RestoreOverOptions
     int set = 1;
     bool yes = false;
     bool fromOtherDatabase = false;
-    bool closeConnections = false;
+    bool closeOtherConnections = false;
     bool noSafetyBackup = false;
     std::optional<QString> safetyFolder;
 };
@@ -81,12 +81,12 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
             context,
             Outcome::refusedWith(Refusal::NotAnAccountSet, texts::notAnAccountSet(options.name)),
             details);
-    details.insert(QStringLiteral("accountSet"), chosen->ztName);
-    details.insert(QStringLiteral("database"), chosen->dbName);
+    details.insert(QStringLiteral("accountSet"), chosen->accountSetName);
+    details.insert(QStringLiteral("database"), chosen->databaseName);
 
     RestoreOverRequest request;
-    request.databaseName = chosen->dbName;
-    request.accountSetName = chosen->ztName;
+    request.databaseName = chosen->databaseName;
+    request.accountSetName = chosen->accountSetName;
     request.backupFile = options.file;
     request.fileNumber = options.set;
     request.allowOtherDatabase = options.fromOtherDatabase;
@@ -116,7 +116,7 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
                                             "给出, 或加 --no-safety-backup")};
         const BackupLogStore log(context.places().backupLog());
         const BackupOutcome safety =
-            makeSafetyBackup(context.session(), check.database, chosen->ztName, folder, log,
+            makeSafetyBackup(context.session(), check.database, chosen->accountSetName, folder, log,
                              systemClock(), context.progress(), context.stopToken());
         if (!safety.succeeded() && !safety.serverChanged) {
             context.out().message(QStringLiteral("恢复前的安全备份失败, 没有恢复; 不做安全备份也要"
@@ -135,11 +135,11 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
         context.out().message(QStringLiteral("数据库 %1 正被其他连接使用:\n").arg(check.database) +
                               QStringLiteral("  ") +
                               sessionsInTheWayLines(found).join(QStringLiteral("\n  ")));
-        if (!options.closeConnections) {
+        if (!options.closeOtherConnections) {
             context.out().message(QStringLiteral("要关闭这些连接 (它们未完成的工作将被回滚) "
                                                  "再恢复, 请加 --close-connections"));
         } else {
-            request.closeConnections = true;
+            request.closeOtherConnections = true;
             result = runRestoreOver(context.session(), check, request, context.progress(),
                                     context.stopToken());
         }
@@ -151,7 +151,7 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
     return reportOutcome(
         context, result.outcome, details,
         QStringLiteral("在账套 %1 (数据库 %2) 上恢复失败")
-            .arg(CliOutput::field(chosen->ztName), CliOutput::field(chosen->dbName)));
+            .arg(CliOutput::field(chosen->accountSetName), CliOutput::field(chosen->databaseName)));
 }
 
 int restoreAsNew(CliContext& context, const QString& database, const QString& name,
@@ -193,12 +193,13 @@ int runRestore(CliContext& context)
     RestoreOverOptions options;
     options.yes = args.takeFlag(QStringLiteral("--yes"));
     options.fromOtherDatabase = args.takeFlag(QStringLiteral("--from-other-database"));
-    options.closeConnections = args.takeFlag(QStringLiteral("--close-connections"));
+    options.closeOtherConnections = args.takeFlag(QStringLiteral("--close-connections"));
     options.noSafetyBackup = args.takeFlag(QStringLiteral("--no-safety-backup"));
     options.safetyFolder = args.takeValue(QStringLiteral("--safety-folder"));
     const QString file = args.positional(1, synopsis).front();
-    const bool overOptions = options.yes || options.fromOtherDatabase || options.closeConnections ||
-                             options.noSafetyBackup || options.safetyFolder.has_value();
+    const bool overOptions = options.yes || options.fromOtherDatabase ||
+                             options.closeOtherConnections || options.noSafetyBackup ||
+                             options.safetyFolder.has_value();
     if (options.noSafetyBackup && options.safetyFolder)
         throw UsageError{QStringLiteral("--safety-folder 和 --no-safety-backup 不能同时给出")};
     if (over && !newDb && !newName) {

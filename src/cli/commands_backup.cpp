@@ -35,8 +35,8 @@ const QString kNameToBeMade = QStringLiteral("*");
 
 QJsonObject outcomeObject(const BackupOutcome& outcome)
 {
-    QJsonObject object{{QStringLiteral("accountSet"), outcome.entry.ztName},
-                       {QStringLiteral("database"), outcome.entry.dbName},
+    QJsonObject object{{QStringLiteral("accountSet"), outcome.entry.accountSetName},
+                       {QStringLiteral("database"), outcome.entry.databaseName},
                        {QStringLiteral("file"), outcome.entry.filePath},
                        {QStringLiteral("ok"), outcome.succeeded()}};
     if (outcome.verification) {
@@ -60,16 +60,17 @@ QJsonObject outcomeObject(const BackupOutcome& outcome)
 QString failureLine(const BackupOutcome& outcome)
 {
     if (outcome.verification)
-        return QStringLiteral("备份账套 ") + CliOutput::field(outcome.entry.ztName) +
-               QStringLiteral(" (数据库 ") + CliOutput::field(outcome.entry.dbName) +
+        return QStringLiteral("备份账套 ") + CliOutput::field(outcome.entry.accountSetName) +
+               QStringLiteral(" (数据库 ") + CliOutput::field(outcome.entry.databaseName) +
                QStringLiteral(") 已完成并记入备份日志, 但备份文件没有通过校验: ") +
                CliOutput::oneLine(outcome.verification->failure);
     const QString what = outcome.stopped() ? QStringLiteral("已中止")
                          : outcome.serverChanged ? QStringLiteral("备份已完成但未写入备份日志")
                                                  : QStringLiteral("失败");
-    const QString head = QStringLiteral("备份账套 ") + CliOutput::field(outcome.entry.ztName) +
-                         QStringLiteral(" (数据库 ") + CliOutput::field(outcome.entry.dbName) +
-                         QStringLiteral(") ") + what;
+    const QString head = QStringLiteral("备份账套 ") +
+                         CliOutput::field(outcome.entry.accountSetName) +
+                         QStringLiteral(" (数据库 ") +
+                         CliOutput::field(outcome.entry.databaseName) + QStringLiteral(") ") + what;
     return outcome.stopped() ? head
                              : head + QStringLiteral(": ") + CliOutput::oneLine(errorText(outcome));
 }
@@ -119,12 +120,12 @@ int runBackup(CliContext& context)
     if (!otherNames.isEmpty())
         context.out().message(
             QStringLiteral("注意: 数据库 %1 登记为多个账套 (%2, %3), 备份日志记为 %2")
-                .arg(CliOutput::field(set.dbName), CliOutput::field(set.ztName),
+                .arg(CliOutput::field(set.databaseName), CliOutput::field(set.accountSetName),
                      CliOutput::field(otherNames.join(QStringLiteral(", ")))));
-    request.databaseName = set.dbName;
-    request.accountSetName = set.ztName;
+    request.databaseName = set.databaseName;
+    request.accountSetName = set.accountSetName;
     if (!fileName)
-        request.fileName = makeBackupFileName(set.dbName, QDateTime::currentDateTime());
+        request.fileName = makeBackupFileName(set.databaseName, QDateTime::currentDateTime());
     const BackupLogStore log(context.places().backupLog());
     warnWhenTheLogIsUnusable(context, log);
     const BackupOutcome outcome = backupAccountSet(
@@ -180,10 +181,10 @@ int runBackupAll(CliContext& context)
         if (context.stopToken().stop_requested())
             break;
         BackupRequest request;
-        request.databaseName = set.dbName;
-        request.accountSetName = set.ztName;
+        request.databaseName = set.databaseName;
+        request.accountSetName = set.accountSetName;
         request.folder = folderText;
-        request.fileName = makeBackupFileName(set.dbName, QDateTime::currentDateTime());
+        request.fileName = makeBackupFileName(set.databaseName, QDateTime::currentDateTime());
         request.verify = verify;
         request.copyOnly = copyOnly;
         const BackupOutcome outcome =

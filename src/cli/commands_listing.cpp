@@ -157,10 +157,10 @@ int runAccountSets(CliContext& context)
     try {
         QJsonArray sets;
         for (const AccountSet& set : listAccountSets(context.session())) {
-            context.out().line(CliOutput::field(set.ztName) + QLatin1Char('\t') +
-                               CliOutput::field(set.dbName));
-            sets.append(QJsonObject{{QStringLiteral("accountSet"), set.ztName},
-                                    {QStringLiteral("database"), set.dbName}});
+            context.out().line(CliOutput::field(set.accountSetName) + QLatin1Char('\t') +
+                               CliOutput::field(set.databaseName));
+            sets.append(QJsonObject{{QStringLiteral("accountSet"), set.accountSetName},
+                                    {QStringLiteral("database"), set.databaseName}});
         }
         context.out().document({{QStringLiteral("accountSets"), sets}}, true);
     } catch (const ServerError& error) {
@@ -188,15 +188,15 @@ int runBackupLog(CliContext& context)
                         .add("id", entry.id)
                         .add("date", date)
                         .add("file", entry.filePath)
-                        .add("accountSet", entry.ztName)
-                        .add("database", entry.dbName)
+                        .add("accountSet", entry.accountSetName)
+                        .add("database", entry.databaseName)
                         .add("operator", entry.operatorName)
                         .add("set", entry.position);
                     listing.appendText(element);
                 } else {
                     context.out().line(QString::number(entry.id) + QLatin1Char('\t') + date +
-                                       QLatin1Char('\t') + CliOutput::field(entry.ztName) +
-                                       QLatin1Char('\t') + CliOutput::field(entry.dbName) +
+                                       QLatin1Char('\t') + CliOutput::field(entry.accountSetName) +
+                                       QLatin1Char('\t') + CliOutput::field(entry.databaseName) +
                                        QLatin1Char('\t') + CliOutput::field(entry.operatorName) +
                                        QLatin1Char('\t') + CliOutput::field(entry.filePath) +
                                        QLatin1Char('\t') + QString::number(entry.position));

@@ -104,12 +104,12 @@ std::vector<Target> latestBackups(CliContext& context, QStringList& missing)
     for (const AccountSet& set : sets) {
         const auto newest = std::find_if(
             listing.entries.begin(), listing.entries.end(), [&](const BackupLogEntry& e) {
-                return e.dbName.compare(set.dbName, Qt::CaseInsensitive) == 0;
+                return e.databaseName.compare(set.databaseName, Qt::CaseInsensitive) == 0;
             });
         if (newest == listing.entries.end())
-            missing.append(set.ztName);
+            missing.append(set.accountSetName);
         else
-            targets.push_back({newest->filePath, newest->position, set.ztName});
+            targets.push_back({newest->filePath, newest->position, set.accountSetName});
     }
     return targets;
 }

@@ -38,9 +38,9 @@ QString BackupLogModel::cellText(int row, int column) const
     case FileColumn:
         return e.filePath;
     case AccountSetColumn:
-        return e.ztName;
+        return e.accountSetName;
     case DatabaseColumn:
-        return e.dbName;
+        return e.databaseName;
     case OperatorColumn:
         return e.operatorName;
     case IdColumn:

@@ -135,7 +135,7 @@ void RestoreSequence::restoreOver(RestoreOverRequest request, const Steps& steps
             m_progress->setValue(0);
             return;
         }
-        request.closeConnections = true;
+        request.closeOtherConnections = true;
         result = serverWork([&](ProgressSink* sink, std::stop_token stop) {
             return runRestoreOver(m_context.session, check, request, sink, stop);
         });

@@ -214,8 +214,8 @@ TEST(CliListing, JsonCarriesQuotesBackslashesAndControlCharacters)
     const QString name = QStringLiteral("甲\"公司\"\\\n");
     BackupLogEntry entry;
     entry.filePath = path;
-    entry.ztName = name;
-    entry.dbName = QStringLiteral("ZT001");
+    entry.accountSetName = name;
+    entry.databaseName = QStringLiteral("ZT001");
     entry.operatorName = QStringLiteral("sa");
     entry.position = 1;
     entry.setDateTime(QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)));

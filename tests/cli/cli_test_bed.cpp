@@ -235,7 +235,7 @@ void CliTestBed::createSampleDatabase(const QString& name)
     sql("INSERT INTO dbo.Customer VALUES (1, N'甲'), (2, N'乙')", db);
 }
 
-void CliTestBed::registerDirectly(const QString& dbName, const QString& ztName)
+void CliTestBed::registerDirectly(const QString& databaseName, const QString& accountSetName)
 {
     const TestResult has = sql("SELECT name FROM sys.tables WHERE name = 'ZTDB'");
     if (has.rows.empty()) {
@@ -245,8 +245,8 @@ void CliTestBed::registerDirectly(const QString& dbName, const QString& ztName)
         text.replace(QStringLiteral("\r\n"), QString()).replace(QLatin1Char('\n'), QString());
         sql(utf8(text));
     }
-    QString db = dbName;
-    QString zt = ztName;
+    QString db = databaseName;
+    QString zt = accountSetName;
     db.replace(QLatin1Char('\''), QStringLiteral("''"));
     zt.replace(QLatin1Char('\''), QStringLiteral("''"));
     sql(utf8(

@@ -64,7 +64,7 @@ public:
     // A database with two tables in two schemas and an index each, made on the sandbox.
     void createSampleDatabase(const QString& name);
     // Registers an account set directly in ZTDB (creating the table from ztdb.sql when missing).
-    void registerDirectly(const QString& dbName, const QString& ztName);
+    void registerDirectly(const QString& databaseName, const QString& accountSetName);
     // Rows of ZTDB as "dbname|ztname", in ztid order; empty without the table.
     QStringList registryRows();
     // sys.master_files rows of one database as "type|name|physical_name".

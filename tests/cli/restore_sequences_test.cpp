@@ -3,8 +3,8 @@
 
 #include "cli_test_bed.h"
 
-#include "core/backuplog/backup_log_store.h"
 #include "core/backup/backup_contents.h"
+#include "core/backuplog/backup_log_store.h"
 #include "core/restore/restore_account_set.h"
 #include "core/restore/safety_backup.h"
 #include "core/text/server_path.h"
@@ -456,8 +456,8 @@ TEST_F(RestoreSequences, SafetyBackupIsLoggedAndRestorable)
     const auto rows = log.listBackupLogEntries().entries;
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].filePath, file);
-    EXPECT_EQ(rows[0].dbName, QStringLiteral("ZT_B"));
-    EXPECT_EQ(rows[0].ztName, QStringLiteral("乙"));
+    EXPECT_EQ(rows[0].databaseName, QStringLiteral("ZT_B"));
+    EXPECT_EQ(rows[0].accountSetName, QStringLiteral("乙"));
     EXPECT_EQ(rows[0].position, 1);
     bool copyOnly = false;
     for (const auto& entry : bed.sandbox().statementLog())
@@ -537,7 +537,7 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
     EXPECT_EQ(found.sessions[0].loginName, QStringLiteral("sa"));
     EXPECT_TRUE(found.allVisible); // sysadmin sees every session
 
-    request.closeConnections = true;
+    request.closeOtherConnections = true;
     const RestoreOverOutcome restored = restoreOverAccountSet(*session, request);
     ASSERT_TRUE(restored.outcome.succeeded()) << errorText(restored.outcome).toStdString();
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size(), 1u);

@@ -101,8 +101,8 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
     }
     const QString backupFile = request.backupFile();
     outcome.entry.filePath = backupFile;
-    outcome.entry.ztName = request.accountSetName;
-    outcome.entry.dbName = request.databaseName;
+    outcome.entry.accountSetName = request.accountSetName;
+    outcome.entry.databaseName = request.databaseName;
     outcome.entry.operatorName = session.loginName();
 
     ManagementServer* server = session.server();

@@ -13,11 +13,11 @@ struct BackupLogEntry
     // local QDateTime per row would cost more than the rest of listing a long log).
     QDate date;
     QTime time;
-    QString filePath;     // folder text immediately followed by the file name text
-    QString ztName;       // account-set name as shown in the dialog
-    QString dbName;       // the account set's database
-    QString operatorName; // login name of the session that made the backup
-    int position = 0;     // the backup set's number inside the file (1 = first)
+    QString filePath;       // folder text immediately followed by the file name text
+    QString accountSetName; // account-set name as shown in the dialog
+    QString databaseName;   // the account set's database
+    QString operatorName;   // login name of the session that made the backup
+    int position = 0;       // the backup set's number inside the file (1 = first)
 
     QDateTime dateTime() const { return QDateTime(date, time); }
     void setDateTime(const QDateTime& when)

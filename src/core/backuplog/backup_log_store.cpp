@@ -297,9 +297,9 @@ std::optional<Error> BackupLogStore::appendBackupLogEntry(const BackupLogEntry& 
     if (rc == SQLITE_OK)
         rc = bindText(insert.get(), 2, entry.filePath);
     if (rc == SQLITE_OK)
-        rc = bindText(insert.get(), 3, entry.ztName);
+        rc = bindText(insert.get(), 3, entry.accountSetName);
     if (rc == SQLITE_OK)
-        rc = bindText(insert.get(), 4, entry.dbName);
+        rc = bindText(insert.get(), 4, entry.databaseName);
     if (rc == SQLITE_OK)
         rc = bindText(insert.get(), 5, entry.operatorName);
     if (rc == SQLITE_OK)
@@ -359,8 +359,8 @@ std::optional<Error> BackupLogStore::forEachBackupLogEntry(
             entry.id = sqlite3_column_int64(row, 0);
             parseDate(row, 1, entry);
             entry.filePath = columnText(row, 2);
-            entry.ztName = columnText(row, 3);
-            entry.dbName = columnText(row, 4);
+            entry.accountSetName = columnText(row, 3);
+            entry.databaseName = columnText(row, 4);
             entry.operatorName = columnText(row, 5);
             entry.position = sqlite3_column_int(row, 6);
         }

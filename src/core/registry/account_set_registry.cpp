@@ -60,7 +60,8 @@ bool registryCanTakeRows(ServerSession& session)
            !readRegistryScript(session.places().registryScript()).isEmpty();
 }
 
-void registerAccountSet(ServerSession& session, const QString& dbName, const QString& ztName)
+void registerAccountSet(ServerSession& session, const QString& databaseName,
+                        const QString& accountSetName)
 {
     ManagementServer* server = session.server();
     if (!hasRegistryTable(session)) {
@@ -78,14 +79,15 @@ void registerAccountSet(ServerSession& session, const QString& dbName, const QSt
                 throw;
         }
     }
-    server->executeInDatabase(masterDatabase, registryInsertStatement(dbName, ztName));
+    server->executeInDatabase(masterDatabase,
+                              registryInsertStatement(databaseName, accountSetName));
 }
 
-bool isRegistered(ServerSession& session, const QString& dbName)
+bool isRegistered(ServerSession& session, const QString& databaseName)
 {
-    const QString wanted = dbName.toUpper();
+    const QString wanted = databaseName.toUpper();
     for (const AccountSet& set : listAccountSets(session))
-        if (set.dbName.toUpper() == wanted)
+        if (set.databaseName.toUpper() == wanted)
             return true;
     return false;
 }

@@ -14,8 +14,8 @@ class ServerSession;
 // One row of the registry table ZTDB in master.
 struct AccountSet
 {
-    QString dbName;
-    QString ztName;
+    QString databaseName;
+    QString accountSetName;
     bool operator==(const AccountSet&) const = default;
 };
 
@@ -33,9 +33,10 @@ bool registryCanTakeRows(ServerSession& session);
 // Creates ZTDB from the session's ztdb.sql when missing (a concurrent creator's 2714 means it
 // is there now), then inserts the row (registryInsertStatement). The caller passes trimmed
 // names. Throws ServerError.
-void registerAccountSet(ServerSession& session, const QString& dbName, const QString& ztName);
+void registerAccountSet(ServerSession& session, const QString& databaseName,
+                        const QString& accountSetName);
 // True when ZTDB has a row for the database (letter case ignored). Throws ServerError.
-bool isRegistered(ServerSession& session, const QString& dbName);
+bool isRegistered(ServerSession& session, const QString& databaseName);
 // The ODBC connection string for master from the session's stored (untrimmed) values.
 // Holds the password: never log or show it. Throws ServerError when a value cannot be expressed.
 QString masterConnectionString(const ServerSession& session);

@@ -1,8 +1,8 @@
 #include "core/restore/restore_account_set.h"
 
 #include "core/accountsets/database_lookup.h"
-#include "core/registry/account_set_registry.h"
 #include "core/backup/backup_contents.h"
+#include "core/registry/account_set_registry.h"
 #include "core/restore/restore_relocation.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"
@@ -107,7 +107,7 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
         restore.backupFile = request.backupFile;
         restore.fileNumber = check.set.position;
         restore.replace = true;
-        restore.closeOtherConnections = request.closeConnections;
+        restore.closeOtherConnections = request.closeOtherConnections;
         // Without MOVE the server would put the files where the backup's database had them.
         const std::vector<BackupFileEntry> backupFiles =
             server->restoreFileListOnly(request.backupFile, restore.fileNumber);
@@ -126,7 +126,7 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
     } catch (const ServerError& error) {
         result.outcome = Outcome::failure(error.error());
         result.relocations.clear();
-        if (sent && request.closeConnections)
+        if (sent && request.closeOtherConnections)
             ensureMultiUser(session, check.database);
     }
     return result;

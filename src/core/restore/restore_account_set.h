@@ -28,7 +28,7 @@ struct RestoreOverRequest
     // A set of another database may replace the target (the operator said so).
     bool allowOtherDatabase = false;
     // Other sessions of the target are ended around the restore (SINGLE_USER ... MULTI_USER).
-    bool closeConnections = false;
+    bool closeOtherConnections = false;
 };
 
 // The backup set a restore is about to use, as RESTORE HEADERONLY describes it.
@@ -65,7 +65,7 @@ struct RestoreOverOutcome
 };
 
 // The restore after a succeeded check: RESTORE ... WITH REPLACE, each file of the backup set
-// moved onto the target's own file of its type (relocateOntoTarget). With closeConnections,
+// moved onto the target's own file of its type (relocateOntoTarget). With closeOtherConnections,
 // after a failure the target is set to MULTI_USER again (reconnecting first when the
 // connection was lost) before the outcome is returned.
 RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck& check,

@@ -4,11 +4,11 @@
 
 namespace corvane {
 
-QString registryInsertStatement(const QString& dbName, const QString& ztName)
+QString registryInsertStatement(const QString& databaseName, const QString& accountSetName)
 {
     return QStringLiteral("INSERT INTO ") + registryTableName +
-           QStringLiteral(" ([dbname],[ztname]) VALUES(") + quoteLiteral(dbName) +
-           QLatin1Char(',') + quoteLiteral(ztName) + QLatin1Char(')');
+           QStringLiteral(" ([dbname],[ztname]) VALUES(") + quoteLiteral(databaseName) +
+           QLatin1Char(',') + quoteLiteral(accountSetName) + QLatin1Char(')');
 }
 
 QString registryListStatement()

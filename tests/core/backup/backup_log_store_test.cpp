@@ -36,13 +36,13 @@ protected:
         QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
-    static BackupLogEntry entry(const QString& ztName, int position = 1)
+    static BackupLogEntry entry(const QString& accountSetName, int position = 1)
     {
         return BackupLogEntry{0,
                               QDate(2026, 3, 5),
                               QTime(8, 7, 9),
                               QStringLiteral("/srv/backup/ZT001_0305080709.bak"),
-                              ztName,
+                              accountSetName,
                               QStringLiteral("ZT001"),
                               QStringLiteral("sa"),
                               position};
@@ -82,7 +82,7 @@ TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
     BackupLogEntry second = entry(QStringLiteral("二号账套"), 2);
     second.setDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 59, 1)));
     second.filePath = QStringLiteral("D:\\备份\\ZT002_1228235901.bak");
-    second.dbName = QStringLiteral("ZT002");
+    second.databaseName = QStringLiteral("ZT002");
     second.operatorName = QStringLiteral("backupop");
     ASSERT_FALSE(store.appendBackupLogEntry(first).has_value());
     ASSERT_FALSE(store.appendBackupLogEntry(second).has_value());
@@ -93,15 +93,15 @@ TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
     const BackupLogEntry& newest = listing.entries[0];
     const BackupLogEntry& oldest = listing.entries[1];
     EXPECT_GT(newest.id, oldest.id);
-    EXPECT_EQ(newest.ztName, second.ztName);
+    EXPECT_EQ(newest.accountSetName, second.accountSetName);
     EXPECT_EQ(newest.date, second.date);
     EXPECT_EQ(newest.time, second.time);
     EXPECT_EQ(oldest.dateTime(), QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)));
     EXPECT_EQ(newest.filePath, second.filePath);
-    EXPECT_EQ(newest.dbName, second.dbName);
+    EXPECT_EQ(newest.databaseName, second.databaseName);
     EXPECT_EQ(newest.operatorName, second.operatorName);
     EXPECT_EQ(newest.position, 2);
-    EXPECT_EQ(oldest.ztName, first.ztName);
+    EXPECT_EQ(oldest.accountSetName, first.accountSetName);
     EXPECT_EQ(oldest.position, 1);
 }
 
@@ -131,7 +131,7 @@ TEST_F(BackupLogStoreTest, AnyTextIsStoredAsItStands)
         const auto error = store.appendBackupLogEntry(row);
         ASSERT_FALSE(error.has_value()) << error->description.toStdString();
         const auto newest = store.listBackupLogEntries().entries.at(0);
-        EXPECT_EQ(newest.ztName, text);
+        EXPECT_EQ(newest.accountSetName, text);
         EXPECT_EQ(newest.filePath, row.filePath);
         EXPECT_EQ(newest.operatorName, text);
     }
@@ -225,7 +225,7 @@ TEST_F(BackupLogStoreTest, UnreadableDateTextGivesInvalidDateNotFailure)
     ASSERT_FALSE(listing.error.has_value());
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_FALSE(listing.entries[0].date.isValid());
-    EXPECT_EQ(listing.entries[0].ztName, QStringLiteral("A"));
+    EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("A"));
 }
 
 } // namespace
@@ -265,7 +265,7 @@ TEST_F(BackupLogStoreTest, ALogWithoutPositionIsReadAndGainsTheColumnOnItsFirstR
     ASSERT_FALSE(listing.error.has_value()) << listing.error->description.toStdString();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].position, 0);
-    EXPECT_EQ(listing.entries[0].ztName, QStringLiteral("旧账套"));
+    EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("旧账套"));
 
     qint64 id = 0;
     ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("新"), 3), &id).has_value());
@@ -337,6 +337,6 @@ TEST_F(BackupLogStoreTest, AHotJournalIsRolledBackByTheListing)
     const auto listing = store.listBackupLogEntries();
     ASSERT_FALSE(listing.error.has_value()) << listing.error->description.toStdString();
     ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_EQ(listing.entries[0].ztName, QStringLiteral("已提交"));
+    EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("已提交"));
     EXPECT_FALSE(QFile::exists(journal));
 }

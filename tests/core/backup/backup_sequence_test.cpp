@@ -70,8 +70,8 @@ TEST_F(BackupSequenceTest, BackupThenPositionThenLogRow)
     EXPECT_EQ(logged[0].position, 3);
     EXPECT_EQ(logged[2].position, 1);
     EXPECT_EQ(logged[0].filePath, QDir::toNativeSeparators(file));
-    EXPECT_EQ(logged[0].ztName, QStringLiteral("总公司"));
-    EXPECT_EQ(logged[0].dbName, QStringLiteral("ZT001"));
+    EXPECT_EQ(logged[0].accountSetName, QStringLiteral("总公司"));
+    EXPECT_EQ(logged[0].databaseName, QStringLiteral("ZT001"));
     EXPECT_EQ(logged[0].operatorName, QStringLiteral("sa"));
     EXPECT_EQ(logged[0].dateTime(), kNow);
 }

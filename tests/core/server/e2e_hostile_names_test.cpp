@@ -31,8 +31,8 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
 {
     const QString name = GetParam();
     // A database name is at most 123 characters when the server makes the log's logical name.
-    const QString dbName = name.left(123);
-    const std::string db = utf8(dbName);
+    const QString databaseName = name.left(123);
+    const std::string db = utf8(databaseName);
     const std::string object = utf8(name);
     setup("CREATE DATABASE " + bracket(db));
     setup("CREATE SCHEMA " + bracket(object), db);
@@ -43,34 +43,34 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     const size_t before = toolStatementCount();
     int sent = 0;
 
-    EXPECT_TRUE(server->listDatabases().contains(dbName));
+    EXPECT_TRUE(server->listDatabases().contains(databaseName));
     ++sent;
-    const auto tables = server->databaseTables(dbName);
+    const auto tables = server->databaseTables(databaseName);
     ++sent;
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].schema, name);
     EXPECT_EQ(tables[0].name, name);
 
-    server->rebuildTableIndexes(dbName, name, name);
+    server->rebuildTableIndexes(databaseName, name, name);
     ++sent;
-    server->executeInDatabase(dbName, QStringLiteral("CHECKPOINT"));
+    server->executeInDatabase(databaseName, QStringLiteral("CHECKPOINT"));
     ++sent;
-    server->checkpointDatabase(dbName);
+    server->checkpointDatabase(databaseName);
     ++sent;
-    EXPECT_TRUE(isCatalogCheckClean(server->checkCatalog(dbName)));
+    EXPECT_TRUE(isCatalogCheckClean(server->checkCatalog(databaseName)));
     ++sent;
-    server->shrinkDatabase(dbName, 10);
+    server->shrinkDatabase(databaseName, 10);
     ++sent;
 
     // The backup file and the new database's files carry the name in their paths as well.
     const QString folder = dataPath(QString()) + QLatin1Char('/');
     const QString file = folder + name.trimmed() + QStringLiteral(".bak");
-    server->backupDatabase(dbName, file);
+    server->backupDatabase(databaseName, file);
     ++sent;
     const auto files = server->restoreFileListOnly(file);
     ++sent;
     ASSERT_EQ(files.size(), 2u);
-    const QString copy = dbName.left(118) + QStringLiteral("_copy");
+    const QString copy = databaseName.left(118) + QStringLiteral("_copy");
     RestoreRequest request;
     request.database = copy;
     request.backupFile = file;

@@ -315,8 +315,8 @@ void BackupDialogTest::backupEndToEnd()
     const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(1));
     QCOMPARE(rows[0].filePath, file);
-    QCOMPARE(rows[0].ztName, kName2);
-    QCOMPARE(rows[0].dbName, kZt2);
+    QCOMPARE(rows[0].accountSetName, kName2);
+    QCOMPARE(rows[0].databaseName, kZt2);
     QCOMPARE(rows[0].operatorName, QStringLiteral("sa"));
     QCOMPARE(rows[0].position, 1);
     QCOMPARE(rows[0].dateTime(), kFixedNow);
@@ -390,8 +390,8 @@ void BackupDialogTest::apostropheInAccountSetName()
     QVERIFY(prompter.allAnswered());
     const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(1));
-    QCOMPARE(rows[0].ztName, name); // as shown, untrimmed
-    QCOMPARE(rows[0].dbName, QStringLiteral("ZT'9"));
+    QCOMPARE(rows[0].accountSetName, name); // as shown, untrimmed
+    QCOMPARE(rows[0].databaseName, QStringLiteral("ZT'9"));
     QVERIFY(QFile::exists(rows[0].filePath));
 }
 
@@ -757,7 +757,7 @@ void BackupDialogTest::backupFromTheMainWindowMenu()
     QCOMPARE(rows.size(), size_t(1));
     QVERIFY(QFile::exists(rows[0].filePath));
     QVERIFY(rows[0].filePath.startsWith(bed.backupFolder() + kZt1 + QLatin1Char('_')));
-    QCOMPARE(rows[0].ztName, kName1);
+    QCOMPARE(rows[0].accountSetName, kName1);
     QCOMPARE(rows[0].operatorName, QStringLiteral("sa"));
     QCOMPARE(bed.readSetting().value_or(""), QByteArray("[BackupFilePath:]\r\n/next/time/\r\n"));
 }

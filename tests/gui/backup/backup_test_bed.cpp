@@ -30,9 +30,9 @@ void BackupTestBed::createAccountSets(const std::vector<AccountSetRow>& rows)
     run(QStringLiteral("CREATE TABLE ZTDB (ztid int IDENTITY(1,1) PRIMARY KEY, "
                        "dbname nvarchar(128) NULL, ztname nvarchar(128) NULL)"));
     for (const AccountSetRow& row : rows) {
-        createDatabase(row.dbName);
+        createDatabase(row.databaseName);
         run(QStringLiteral("INSERT INTO ZTDB ([dbname],[ztname]) VALUES(%1,%2)")
-                .arg(sqlLiteral(row.dbName), sqlLiteral(row.ztName)));
+                .arg(sqlLiteral(row.databaseName), sqlLiteral(row.accountSetName)));
     }
 }
 

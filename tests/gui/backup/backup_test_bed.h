@@ -23,8 +23,8 @@ struct SetHeader
 
 struct AccountSetRow
 {
-    QString dbName;
-    QString ztName;
+    QString databaseName;
+    QString accountSetName;
 };
 
 class BackupTestBed : public DialogTestBed

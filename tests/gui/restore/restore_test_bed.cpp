@@ -44,13 +44,13 @@ QString RestoreTestBed::backUp(const QString& database, const QString& fileName)
     return file;
 }
 
-void RestoreTestBed::logBackup(const QString& file, const QString& ztName, const QString& dbName,
-                               int position, const QDateTime& when)
+void RestoreTestBed::logBackup(const QString& file, const QString& accountSetName,
+                               const QString& databaseName, int position, const QDateTime& when)
 {
     BackupLogEntry entry;
     entry.filePath = file;
-    entry.ztName = ztName;
-    entry.dbName = dbName;
+    entry.accountSetName = accountSetName;
+    entry.databaseName = databaseName;
     entry.operatorName = QStringLiteral("sa");
     entry.position = position;
     entry.setDateTime(when);

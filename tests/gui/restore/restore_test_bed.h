@@ -24,8 +24,8 @@ public:
     // BACKUP DATABASE ... TO DISK, appending a set to the file in the backup folder.
     QString backUp(const QString& database, const QString& fileName);
     // A row in Backup.mdb as the backup dialog writes it.
-    void logBackup(const QString& file, const QString& ztName, const QString& dbName, int position,
-                   const QDateTime& when);
+    void logBackup(const QString& file, const QString& accountSetName, const QString& databaseName,
+                   int position, const QDateTime& when);
     int restoreStatements();
 };
 

@@ -422,7 +422,7 @@ void RestoreWizardTest::secondRowOfAFileRestoresTheSecondSetWithASafetyBackup()
     const auto rows = bed.logRows();
     QCOMPARE(rows.size(), size_t(3));
     QCOMPARE(rows[0].filePath, safety); // logged like any backup
-    QCOMPARE(rows[0].dbName, kZt1);
+    QCOMPARE(rows[0].databaseName, kZt1);
     QCOMPARE(grid->currentIndex().row(), 1); // the grid is not refreshed
     QCOMPARE(grid->model()->rowCount(), 2);
 

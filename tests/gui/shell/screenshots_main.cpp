@@ -314,8 +314,8 @@ int main(int argc, char** argv)
                             const QDateTime& when) {
         corvane::BackupLogEntry entry;
         entry.filePath = file;
-        entry.ztName = zt;
-        entry.dbName = db;
+        entry.accountSetName = zt;
+        entry.databaseName = db;
         entry.operatorName = QStringLiteral("sa");
         entry.position = set;
         entry.setDateTime(when);
