@@ -4,8 +4,16 @@
 
 namespace corvane::ui {
 
-BusyGuard::BusyGuard(QWidget* button) : m_button(button)
+BusyGuard::BusyGuard(QWidget* button) : m_button(button), m_active(false)
 {
+    resume();
+}
+
+void BusyGuard::resume()
+{
+    if (m_active)
+        return;
+    m_active = true;
     if (m_button)
         m_button->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);

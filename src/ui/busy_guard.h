@@ -18,6 +18,9 @@ public:
     // Puts the cursor and the button back now, before the scope ends (e.g. before a message box
     // that the operator should answer with the normal pointer). Idempotent.
     void release();
+    // Takes the hourglass and the button up again after release(). Idempotent.
+    void resume();
+    bool isActive() const { return m_active; }
 
 private:
     QPointer<QWidget> m_button;

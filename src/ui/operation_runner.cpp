@@ -1,9 +1,13 @@
 #include "ui/operation_runner.h"
 
+#include "ui/busy_guard.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QScopeGuard>
+#include <QThread>
 #include <QWidget>
 
 #include <thread>
@@ -28,10 +32,31 @@ bool OperationRunner::stopRequested() const
     return m_stop && m_stop->stop_requested();
 }
 
+void OperationRunner::askOnUiThread(const std::function<void()>& question)
+{
+    const auto show = [this, &question] {
+        BusyGuard* busy = m_busy != nullptr && m_busy->isActive() ? m_busy : nullptr;
+        if (busy != nullptr)
+            busy->release();
+        const auto resume = qScopeGuard([busy] {
+            if (busy != nullptr)
+                busy->resume();
+        });
+        question();
+    };
+    if (QCoreApplication::instance() == nullptr || QThread::currentThread() == thread()) {
+        show();
+        return;
+    }
+    // The UI thread is in run()'s event loop, which takes queued calls; the worker waits here.
+    QMetaObject::invokeMethod(this, show, Qt::BlockingQueuedConnection);
+}
+
 void OperationRunner::runOnWorker(const std::function<void(std::stop_token)>& work)
 {
     Q_ASSERT(!m_running);
     m_stop.emplace();
+    const auto forgetBusy = qScopeGuard([this] { m_busy = nullptr; });
     if (QCoreApplication::instance() == nullptr) {
         work(m_stop->get_token());
         return;

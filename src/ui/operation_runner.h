@@ -5,6 +5,9 @@
 // when the run starts refuse their close requests during it; one aimed at the runner's own
 // window is reported through closeRequested(), so the dialog can ask and then request a stop.
 // A window opened during the run (the question it asks) closes as usual.
+//
+// A use case that needs a person asks through its Decisions; the dialog answers them through
+// ask(), which shows the question on the UI thread while the worker waits for the answer.
 
 #include <QList>
 #include <QObject>
@@ -21,6 +24,8 @@ class QWidget;
 
 namespace corvane::ui {
 
+class BusyGuard;
+
 class OperationRunner final : public QObject
 {
     Q_OBJECT
@@ -29,9 +34,12 @@ public:
     ~OperationRunner() override;
 
     // Calls work(stopToken) on a worker thread and returns its result here, or rethrows what
-    // it threw. One run at a time.
-    template <class F> auto run(F&& work) -> std::invoke_result_t<F&, std::stop_token>
+    // it threw. One run at a time. `busy`, when given, is the click's hourglass: it is put back
+    // while a question asked through ask() is open, and taken up again after the answer.
+    template <class F>
+    auto run(F&& work, BusyGuard* busy = nullptr) -> std::invoke_result_t<F&, std::stop_token>
     {
+        m_busy = busy;
         using Result = std::invoke_result_t<F&, std::stop_token>;
         if constexpr (std::is_void_v<Result>) {
             runOnWorker([&work](std::stop_token stop) { work(std::move(stop)); });
@@ -39,6 +47,21 @@ public:
             std::optional<Result> result;
             runOnWorker([&work, &result](std::stop_token stop) { result.emplace(work(stop)); });
             return std::move(*result);
+        }
+    }
+
+    // Calls question() on the UI thread and returns its answer; from the worker the run waits
+    // for it. The question is shown with the normal pointer. Call it from the work of run(), or
+    // on the UI thread.
+    template <class F> auto ask(F&& question) -> std::invoke_result_t<F&>
+    {
+        using Answer = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<Answer>) {
+            askOnUiThread([&question] { question(); });
+        } else {
+            std::optional<Answer> answer;
+            askOnUiThread([&question, &answer] { answer.emplace(question()); });
+            return std::move(*answer);
         }
     }
 
@@ -56,11 +79,13 @@ protected:
 
 private:
     void runOnWorker(const std::function<void(std::stop_token)>& work);
+    void askOnUiThread(const std::function<void()>& question);
 
     QPointer<QWidget> m_window;
     QList<QPointer<QWidget>> m_heldWindows; // open when the run started
     std::optional<std::stop_source> m_stop;
     bool m_running = false;
+    BusyGuard* m_busy = nullptr;
 };
 
 } // namespace corvane::ui

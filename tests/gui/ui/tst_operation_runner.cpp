@@ -3,7 +3,11 @@
 
 #include "core/server/progress_sink.h"
 #include "core/server/server_error.h"
+#include "ui/busy_guard.h"
 #include "ui/operation_runner.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -27,6 +31,7 @@ private slots:
     void closeRequestIsRefusedAndReported();
     void aStopRequestReachesTheWork();
     void aWindowOpenedDuringTheRunClosesAsUsual();
+    void aQuestionFromTheWorkIsAnsweredOnTheUiThreadWithoutTheHourglass();
 };
 
 void OperationRunnerTest::runsOnAWorkerWhileEventsAndProgressArrive()
@@ -132,6 +137,46 @@ void OperationRunnerTest::aWindowOpenedDuringTheRunClosesAsUsual()
     runner.run([](std::stop_token) { std::this_thread::sleep_for(600ms); });
     QVERIFY(questionClosed);
     QVERIFY(dialog.isVisible());
+}
+
+// A use case asks its Decisions from the worker: the question runs on the UI thread, the worker
+// waits for its answer, and the click's hourglass and disabled button are put back meanwhile.
+void OperationRunnerTest::aQuestionFromTheWorkIsAnsweredOnTheUiThreadWithoutTheHourglass()
+{
+    QDialog dialog;
+    QPushButton button(&dialog);
+    dialog.show();
+    OperationRunner runner(&dialog);
+    const auto uiThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    BusyGuard busy(&button);
+    const int answered = runner.run(
+        [&](std::stop_token) {
+            int sum = 0;
+            for (int i = 1; i <= 2; ++i) {
+                sum += runner.ask([&] {
+                    seen.push_back(std::this_thread::get_id() == uiThread ? "ui" : "worker");
+                    seen.push_back(QApplication::overrideCursor() ? "hourglass" : "pointer");
+                    seen.push_back(button.isEnabled() ? "enabled" : "disabled");
+                    return i * 10;
+                });
+                // Between the questions the click is busy again.
+                seen.push_back(button.isEnabled() ? "enabled" : "disabled");
+            }
+            return sum;
+        },
+        &busy);
+    QCOMPARE(answered, 30);
+    const std::vector<std::string> oneQuestion{"ui", "pointer", "enabled", "disabled"};
+    std::vector<std::string> expected = oneQuestion;
+    expected.insert(expected.end(), oneQuestion.begin(), oneQuestion.end());
+    QCOMPARE(seen, expected);
+    QVERIFY(QApplication::overrideCursor() != nullptr);
+    QVERIFY(!button.isEnabled());
+    busy.release();
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    // Asked on the UI thread outside a run, the question is simply called.
+    QCOMPARE(runner.ask([] { return 7; }), 7);
 }
 
 QTEST_MAIN(OperationRunnerTest)
