@@ -10,7 +10,7 @@
 #include "core/backup/backup_account_set.h"
 #include "core/backup/prove_backup.h"
 #include "core/backuplog/backup_log_store.h"
-#include "core/restore/restore_account_set.h"
+#include "core/restore/restore_sequences.h"
 #include "core/session/logon.h"
 #include "core/session/server_session.h"
 #include "restore/restore_from_log_page.h"
@@ -33,6 +33,25 @@
 #include <functional>
 #include <vector>
 
+// Every question of the restore answered Yes; no safety backup is asked for.
+struct GoAhead final : corvane::RestoreDecisions
+{
+    void connectionCheckFailed(const QString&) override {}
+    bool confirmRestore(const corvane::BackupSetHeader&) override { return true; }
+    bool restoreFromOtherDatabase(const corvane::BackupSetHeader&, const QString&) override
+    {
+        return true;
+    }
+    std::optional<QString> safetyFolder() override { return std::nullopt; }
+    bool restoreWithoutSafetyBackup(const QString&, const corvane::Outcome&) override
+    {
+        return true;
+    }
+    bool closeSessionsInTheWay(const QString&, const corvane::SessionsInTheWay&) override
+    {
+        return true;
+    }
+};
 namespace {
 
 using namespace corvane;
@@ -151,7 +170,9 @@ int main(int argc, char** argv)
         request.databaseName = QStringLiteral("ZT001");
         request.accountSetName = QStringLiteral("总公司");
         request.backupFile = backupFile;
-        const RestoreOverOutcome outcome = restoreOverAccountSet(*session, request);
+        GoAhead decisions;
+        const RestoreOverResult outcome =
+            restoreOverAccountSet(*session, request, decisions, systemClock());
         const double total = double(timer.nsecsElapsed()) / 1e6;
         if (!outcome.outcome.succeeded()) {
             std::fprintf(stderr, "bench_restore: the restore failed: %s\n",

@@ -8,9 +8,7 @@
 #include "cli/terminal.h"
 #include "core/accountsets/attach_account_set.h"
 #include "core/accountsets/create_account_set.h"
-#include "core/backuplog/backup_log_store.h"
-#include "core/restore/restore_account_set.h"
-#include "core/restore/safety_backup.h"
+#include "core/restore/restore_sequences.h"
 #include "core/settings/backup_path_setting.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
@@ -30,28 +28,6 @@ QJsonArray relocationArray(const std::vector<FileRelocation>& relocations)
     return array;
 }
 
-// A destructive restore goes ahead with --yes, or with "y" typed on a terminal.
-bool confirmRestoreOver(bool yes, const AccountSet& set, const QString& file)
-{
-    if (yes)
-        return true;
-    if (!standardInputIsTerminal())
-        throw UsageError{QStringLiteral("在原账套上恢复会覆盖数据库 %1; 不在终端上运行时请加 --yes")
-                             .arg(set.databaseName)};
-    const QString answer =
-        askOnTerminal(QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
-                          .arg(file, set.accountSetName, set.databaseName));
-    return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
-           answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
-}
-
-// Only a registered account set may be restored over: its name (exact), else its database
-// name (letter case ignored). Anything else is refused before a restore statement is sent.
-std::optional<AccountSet> registeredAccountSet(ServerSession& session, const QString& name)
-{
-    return findRegisteredAccountSet(listAccountSets(session), name);
-}
-
 struct RestoreOverOptions
 {
     QString name;
@@ -63,6 +39,92 @@ struct RestoreOverOptions
     bool noSafetyBackup = false;
     std::optional<QString> safetyFolder;
 };
+
+// The restore's questions answered from the flags, or for the overwrite itself from a terminal.
+// A question that needs a flag the invocation lacks ends the restore as wrong usage.
+class FlagDecisions final : public RestoreDecisions
+{
+public:
+    FlagDecisions(CliContext& context, const RestoreOverOptions& options, const AccountSet& target)
+        : m_context(context), m_options(options), m_target(target)
+    {
+    }
+
+    // Said once the sequence has ended: the flag that was missing.
+    const std::optional<UsageError>& usageError() const { return m_usageError; }
+
+    void connectionCheckFailed(const QString& serverName) override
+    {
+        m_context.out().message(connectionCheckFailedText(serverName));
+    }
+
+    // A destructive restore goes ahead with --yes, or with "y" typed on a terminal.
+    bool confirmRestore(const BackupSetHeader&) override
+    {
+        if (m_options.yes)
+            return true;
+        if (!standardInputIsTerminal()) {
+            m_usageError = UsageError{
+                QStringLiteral("在原账套上恢复会覆盖数据库 %1; 不在终端上运行时请加 --yes")
+                    .arg(m_target.databaseName)};
+            return false;
+        }
+        const QString answer =
+            askOnTerminal(QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
+                              .arg(m_options.file, m_target.accountSetName, m_target.databaseName));
+        return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
+               answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    }
+
+    bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override
+    {
+        if (!m_options.fromOtherDatabase)
+            m_context.out().message(QStringLiteral("要照样恢复, 请加 --from-other-database"));
+        return m_options.fromOtherDatabase;
+    }
+
+    std::optional<QString> safetyFolder() override
+    {
+        const QString folder = m_options.safetyFolder.value_or(
+            loadBackupPath(m_context.places().backupPathSetting()).folder);
+        if (!trimSpaces(folder).isEmpty())
+            return folder;
+        m_usageError = UsageError{QStringLiteral("恢复前的安全备份需要一个文件夹: 请用 "
+                                                 "--safety-folder 给出, 或加 --no-safety-backup")};
+        return std::nullopt;
+    }
+
+    bool restoreWithoutSafetyBackup(const QString&, const Outcome&) override
+    {
+        m_context.out().message(QStringLiteral("恢复前的安全备份失败, 没有恢复; 不做安全备份也要"
+                                               "恢复时请加 --no-safety-backup"));
+        return false;
+    }
+
+    bool closeSessionsInTheWay(const QString& databaseName, const SessionsInTheWay& found) override
+    {
+        m_context.out().message(QStringLiteral("数据库 %1 正被其他连接使用:\n").arg(databaseName) +
+                                QStringLiteral("  ") +
+                                sessionsInTheWayLines(found).join(QStringLiteral("\n  ")));
+        if (!m_options.closeOtherConnections)
+            m_context.out().message(QStringLiteral("要关闭这些连接 (它们未完成的工作将被回滚) "
+                                                   "再恢复, 请加 --close-connections"));
+        return m_options.closeOtherConnections;
+    }
+
+private:
+    CliContext& m_context;
+    const RestoreOverOptions& m_options;
+    const AccountSet& m_target;
+    std::optional<UsageError> m_usageError;
+};
+
+// Only a registered account set may be restored over: its name (exact), else its database
+// name (letter case ignored). Anything else is refused before a restore statement is sent.
+std::optional<AccountSet> registeredAccountSet(ServerSession& session, const QString& name)
+{
+    return findRegisteredAccountSet(listAccountSets(session), name);
+}
 
 int restoreOver(CliContext& context, const RestoreOverOptions& options)
 {
@@ -88,71 +150,55 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
     request.databaseName = chosen->databaseName;
     request.accountSetName = chosen->accountSetName;
     request.backupFile = options.file;
-    request.fileNumber = options.set;
-    request.allowOtherDatabase = options.fromOtherDatabase;
-    const RestoreOverCheck check = checkRestoreOver(context.session(), request);
-    if (!check.outcome.succeeded())
-        return reportOutcome(context, check.outcome, details);
-    if (!confirmRestoreOver(options.yes, *chosen, options.file)) {
+    request.setNumber = BackupSetNumber::fromStored(options.set);
+    request.safetyBackup =
+        !options.noSafetyBackup && context.session().settings().restoreSafetyBackup;
+    request.backupLog = context.places().backupLog();
+    FlagDecisions decisions(context, options, *chosen);
+    RestoreOverResult result =
+        restoreOverAccountSet(context.session(), request, decisions, systemClock(),
+                              context.progress(), context.stopToken());
+    if (decisions.usageError())
+        throw *decisions.usageError();
+    if (result.declined == RestoreDeclined::Confirmation) {
         context.out().message(QStringLiteral("没有恢复"));
         context.out().document({{QStringLiteral("cancelled"), true}}, false);
         return exitFailure;
     }
-    if (check.otherDatabase && !options.fromOtherDatabase) {
-        context.out().message(QStringLiteral("要照样恢复, 请加 --from-other-database"));
-        return reportOutcome(context,
-                             Outcome::refusedWith(Refusal::OtherDatabase,
-                                                  texts::backupSetOfOtherDatabase(
-                                                      check.set.databaseName, check.database)),
-                             details);
-    }
-
-    QString safetyFile;
-    if (!options.noSafetyBackup && context.session().settings().restoreSafetyBackup) {
-        const QString folder = options.safetyFolder.value_or(
-            loadBackupPath(context.places().backupPathSetting()).folder);
-        if (trimSpaces(folder).isEmpty())
-            throw UsageError{QStringLiteral("恢复前的安全备份需要一个文件夹: 请用 --safety-folder "
-                                            "给出, 或加 --no-safety-backup")};
-        const BackupLogStore log(context.places().backupLog());
-        const BackupOutcome safety =
-            makeSafetyBackup(context.session(), check.database, chosen->accountSetName, folder, log,
-                             systemClock(), context.progress(), context.stopToken());
-        if (!safety.succeeded() && !safety.serverChanged) {
-            context.out().message(QStringLiteral("恢复前的安全备份失败, 没有恢复; 不做安全备份也要"
-                                                 "恢复时请加 --no-safety-backup"));
-            return reportOutcome(context, safety, details);
-        }
-        // A backup made but not logged still undoes the overwrite: go on and name it.
-        safetyFile = safety.entry.filePath;
-        details.insert(QStringLiteral("safetyBackup"), safetyFile);
-    }
-
-    RestoreOverOutcome result =
-        runRestoreOver(context.session(), check, request, context.progress(), context.stopToken());
-    if (isDatabaseInUse(result.outcome)) {
-        const SessionsInTheWay found = sessionsInTheWay(context.session(), check.database);
-        context.out().message(QStringLiteral("数据库 %1 正被其他连接使用:\n").arg(check.database) +
-                              QStringLiteral("  ") +
-                              sessionsInTheWayLines(found).join(QStringLiteral("\n  ")));
-        if (!options.closeOtherConnections) {
-            context.out().message(QStringLiteral("要关闭这些连接 (它们未完成的工作将被回滚) "
-                                                 "再恢复, 请加 --close-connections"));
-        } else {
-            request.closeOtherConnections = true;
-            result = runRestoreOver(context.session(), check, request, context.progress(),
-                                    context.stopToken());
-        }
-    }
-    if (result.outcome.succeeded() && !safetyFile.isEmpty())
-        result.outcome.message += QLatin1Char('\n') + texts::safetyBackupMade(safetyFile);
-    details.insert(QStringLiteral("set"), check.set.position);
+    if (!result.safetyBackupFile.isEmpty())
+        details.insert(QStringLiteral("safetyBackup"), result.safetyBackupFile);
+    if (result.declined == RestoreDeclined::OtherDatabase ||
+        result.declined == RestoreDeclined::SafetyBackupFailed || !result.checked)
+        return reportOutcome(context, result.outcome, details);
+    if (result.outcome.succeeded() && !result.safetyBackupFile.isEmpty())
+        result.outcome.message +=
+            QLatin1Char('\n') + texts::safetyBackupMade(result.safetyBackupFile);
+    details.insert(QStringLiteral("set"), result.set.position);
     details.insert(QStringLiteral("relocations"), relocationArray(result.relocations));
     return reportOutcome(
         context, result.outcome, details,
         QStringLiteral("在账套 %1 (数据库 %2) 上恢复失败")
             .arg(CliOutput::field(chosen->accountSetName), CliOutput::field(chosen->databaseName)));
 }
+
+// A restore into a new account set overwrites nothing: it asks nothing.
+class NoQuestions final : public RestoreDecisions
+{
+public:
+    explicit NoQuestions(CliContext& context) : m_context(context) {}
+    void connectionCheckFailed(const QString& serverName) override
+    {
+        m_context.out().message(connectionCheckFailedText(serverName));
+    }
+    bool confirmRestore(const BackupSetHeader&) override { return true; }
+    bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override { return true; }
+    std::optional<QString> safetyFolder() override { return std::nullopt; }
+    bool restoreWithoutSafetyBackup(const QString&, const Outcome&) override { return false; }
+    bool closeSessionsInTheWay(const QString&, const SessionsInTheWay&) override { return false; }
+
+private:
+    CliContext& m_context;
+};
 
 int restoreAsNew(CliContext& context, const QString& database, const QString& name,
                  const QString& file, int set)
@@ -163,12 +209,13 @@ int restoreAsNew(CliContext& context, const QString& database, const QString& na
     request.databaseName = database;
     request.accountSetName = name;
     request.backupFile = file;
-    request.fileNumber = set;
+    request.setNumber = BackupSetNumber::fromStored(set);
     request.dataFolder = context.places().dataFolder();
-    const Outcome outcome =
-        restoreAsNewAccountSet(context.session(), request, context.progress(), context.stopToken());
+    NoQuestions decisions(context);
+    const RestoreAsNewResult result = restoreAsNewAccountSet(
+        context.session(), request, decisions, context.progress(), context.stopToken());
     return reportOutcome(
-        context, outcome,
+        context, result.outcome,
         {{QStringLiteral("accountSet"), trimSpaces(name)},
          {QStringLiteral("database"), trimSpaces(database)},
          {QStringLiteral("file"), file},

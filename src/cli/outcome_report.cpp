@@ -26,6 +26,8 @@ QString refusalName(Refusal refusal)
         return QStringLiteral("accountSetNotChosen");
     case Refusal::BackupFileEmpty:
         return QStringLiteral("backupFileEmpty");
+    case Refusal::BackupFileNotOnThisMachine:
+        return QStringLiteral("backupFileNotOnThisMachine");
     case Refusal::BackupFolderEmpty:
         return QStringLiteral("backupFolderEmpty");
     case Refusal::BackupFileNameEmpty:

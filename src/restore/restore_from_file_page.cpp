@@ -1,9 +1,9 @@
 #include "restore/restore_from_file_page.h"
 
+#include "core/backup/backup_contents.h"
 #include "core/backup/prove_backup.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
-#include "core/backup/backup_contents.h"
 #include "core/server/progress_sink.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
@@ -272,52 +272,56 @@ void RestoreFromFilePage::restore()
 {
     if (isRestoring() || m_runner->isRunning())
         return;
-    const bool asNew = m_asNew->isChecked();
-    const int index = m_accountSets->currentIndex();
-    if (!asNew && (index < 0 || m_accountSets->currentText().isEmpty())) {
-        m_context.prompter.information(this, texts::chooseAccountSetToRestore);
-        m_accountSets->setFocus();
-        return;
-    }
-    if (asNew) {
-        if (trimSpaces(m_newName->text()).isEmpty()) {
-            m_context.prompter.information(this, texts::enterNewAccountSetName);
-            m_newName->setFocus();
-            return;
-        }
-        if (trimSpaces(m_newDatabase->text()).isEmpty()) {
-            m_context.prompter.information(this, texts::enterNewDatabaseName);
-            m_newDatabase->setFocus();
-            return;
-        }
-    }
     const QString file = trimSpaces(m_backupFile->text());
-    if (file.isEmpty()) {
-        m_context.prompter.information(this, texts::chooseBackupFile);
-        m_backupFile->setFocus();
-        return;
-    }
-    const int position = positionToRestore(file);
+    // Nothing to read for an empty box: the sequence refuses it.
+    const BackupSetNumber set =
+        BackupSetNumber::fromStored(file.isEmpty() ? 1 : positionToRestore(file));
 
-    RestoreSequence::Steps steps;
-    if (!asNew) {
+    RestoreSequence::Page page;
+    page.tellInputRefusal = [this](const Outcome& refused) {
+        QWidget* field = nullptr;
+        switch (refused.refusal) {
+        case Refusal::AccountSetNotChosen:
+            field = m_accountSets;
+            break;
+        case Refusal::AccountSetNameEmpty:
+            field = m_newName;
+            break;
+        case Refusal::DatabaseNameEmpty:
+            field = m_newDatabase;
+            break;
+        case Refusal::BackupFileEmpty:
+            field = m_backupFile;
+            break;
+        default:
+            return false;
+        }
+        m_context.prompter.information(this, refused.message);
+        field->setFocus();
+        return true;
+    };
+    if (!m_asNew->isChecked()) {
         RestoreOverRequest request;
-        request.databaseName = chosenDatabase();
+        // An entry without a name counts as none chosen.
         request.accountSetName = m_accountSets->currentText();
+        if (!request.accountSetName.isEmpty())
+            request.databaseName = chosenDatabase();
         request.backupFile = file;
-        request.fileNumber = position;
-        steps.successText = texts::restoredOverAccountSet(request.accountSetName);
-        m_sequence->restoreOver(request, steps);
+        request.setNumber = set;
+        request.safetyBackup = m_context.session.settings().restoreSafetyBackup;
+        request.backupLog = m_context.places.backupLog();
+        page.successText = texts::restoredOverAccountSet(request.accountSetName);
+        m_sequence->restoreOver(request, page);
         return;
     }
     RestoreAsNewRequest request;
     request.databaseName = trimSpaces(m_newDatabase->text());
     request.accountSetName = trimSpaces(m_newName->text());
     request.backupFile = file;
-    request.fileNumber = position;
+    request.setNumber = set;
     request.dataFolder = m_context.places.dataFolder();
-    steps.successText = texts::accountSetCreated;
-    m_sequence->restoreAsNew(request, steps);
+    page.successText = texts::accountSetCreated;
+    m_sequence->restoreAsNew(request, page);
 }
 
 // Restores the chosen set under a temporary name, checks it and drops it again: nothing is

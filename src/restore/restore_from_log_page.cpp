@@ -1,8 +1,8 @@
 #include "restore/restore_from_log_page.h"
 
+#include "core/backup/backup_contents.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/outcome/program_places.h"
-#include "core/backup/backup_contents.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
@@ -30,14 +30,6 @@
 #include <QVBoxLayout>
 
 namespace corvane::ui {
-
-bool isOrdinaryLocalFile(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    return info.exists() && info.isFile() && !info.isHidden();
-}
 
 RestoreFromLogPage::RestoreFromLogPage(const DialogContext& context)
     : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this))
@@ -185,12 +177,12 @@ void RestoreFromLogPage::showContentsOfCurrentRow()
         return scheduleContents(200);
     const int row = currentRow();
     const QString file = m_model->cellText(row, BackupLogModel::FileColumn);
-    if (row < 0 || !isOrdinaryLocalFile(file))
+    if (row < 0 || !isOrdinaryFileOnThisMachine(file))
         return m_contents->clear();
-    const int position = m_model->entry(row).position;
+    const BackupSetNumber set = m_model->entry(row).setNumber();
     m_contents->showReading();
     const BackupContentsReading reading = m_runner->run([&](std::stop_token) {
-        return readBackupContents(*m_context.session.server(), file, position > 0 ? position : 1);
+        return readBackupContents(*m_context.session.server(), file, set.value());
     });
     if (currentRow() != row)
         return; // another row became current meanwhile: its own reading follows
@@ -214,52 +206,63 @@ void RestoreFromLogPage::restore()
 {
     if (isRestoring() || m_runner->isRunning())
         return;
-    const bool asNew = m_asNew->isChecked();
-    if (asNew) {
-        if (trimSpaces(m_newName->text()).isEmpty()) {
-            m_context.prompter.information(this, texts::enterNewAccountSetName);
-            m_newName->setFocus();
-            return;
-        }
-        if (trimSpaces(m_newDatabase->text()).isEmpty()) {
-            m_context.prompter.information(this, texts::enterNewDatabaseName);
-            m_newDatabase->setFocus();
-            return;
-        }
-    }
     const int row = currentRow();
     const QString file = m_model->cellText(row, BackupLogModel::FileColumn);
-    if (!isOrdinaryLocalFile(file)) {
-        m_context.prompter.information(this, restore::backupFileMissing(file));
-        return;
-    }
     const QString date = m_model->cellText(row, BackupLogModel::DateColumn);
     const QString loggedDatabase = m_model->cellText(row, BackupLogModel::DatabaseColumn);
-    const int position = row >= 0 ? m_model->entry(row).position : 0;
+    const QString loggedAccountSet = m_model->cellText(row, BackupLogModel::AccountSetColumn);
+    const BackupSetNumber set =
+        row >= 0 ? m_model->entry(row).setNumber() : BackupSetNumber::fromStored(1);
 
-    RestoreSequence::Steps steps;
-    steps.requiredDatabase = loggedDatabase;
-    steps.confirm = [this, date, file] {
+    RestoreSequence::Page page;
+    page.confirm = [this, date, file] {
         return m_context.prompter.question(this, restore::restoreQuestion(date, file));
     };
-    if (!asNew) {
+    page.tellInputRefusal = [this, loggedAccountSet](const Outcome& refused) {
+        switch (refused.refusal) {
+        case Refusal::AccountSetNameEmpty:
+            m_context.prompter.information(this, refused.message);
+            m_newName->setFocus();
+            return true;
+        case Refusal::DatabaseNameEmpty:
+            m_context.prompter.information(this, refused.message);
+            m_newDatabase->setFocus();
+            return true;
+        case Refusal::BackupFileNotOnThisMachine:
+            m_context.prompter.information(this, refused.message);
+            return true;
+        case Refusal::AccountSetNotChosen:
+            // A row without a database: its target is not on the server.
+            m_context.prompter.error(this, texts::restoreTargetMissing(loggedAccountSet));
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (!m_asNew->isChecked()) {
         RestoreOverRequest request;
         request.databaseName = loggedDatabase;
-        request.accountSetName = m_model->cellText(row, BackupLogModel::AccountSetColumn);
+        request.accountSetName = loggedAccountSet;
         request.backupFile = file;
-        request.fileNumber = position > 0 ? position : 1;
-        steps.successText = texts::restoredFromLog;
-        m_sequence->restoreOver(request, steps);
+        request.setNumber = set;
+        request.requiredDatabase = loggedDatabase;
+        request.fileOnThisMachine = true;
+        request.safetyBackup = m_context.session.settings().restoreSafetyBackup;
+        request.backupLog = m_context.places.backupLog();
+        page.successText = texts::restoredFromLog;
+        m_sequence->restoreOver(request, page);
         return;
     }
     RestoreAsNewRequest request;
     request.databaseName = trimSpaces(m_newDatabase->text());
     request.accountSetName = trimSpaces(m_newName->text());
     request.backupFile = file;
-    request.fileNumber = position > 0 ? position : 1;
+    request.setNumber = set;
     request.dataFolder = m_context.places.dataFolder();
-    steps.successText = texts::newAccountSetRestoredFromLog(request.accountSetName);
-    m_sequence->restoreAsNew(request, steps);
+    request.requiredDatabase = loggedDatabase;
+    request.fileOnThisMachine = true;
+    page.successText = texts::newAccountSetRestoredFromLog(request.accountSetName);
+    m_sequence->restoreAsNew(request, page);
 }
 
 void RestoreFromLogPage::done(int result)

@@ -66,6 +66,5 @@ private:
 };
 
 // The log page's file test, on this machine: an ordinary file that exists and is not hidden.
-bool isOrdinaryLocalFile(const QString& path);
 
 } // namespace corvane::ui

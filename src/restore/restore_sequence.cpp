@@ -1,8 +1,6 @@
 #include "restore/restore_sequence.h"
 
-#include "core/backuplog/backup_log_store.h"
 #include "core/outcome/program_places.h"
-#include "core/restore/safety_backup.h"
 #include "core/server/progress_sink.h"
 #include "core/session/server_session.h"
 #include "core/settings/backup_path_setting.h"
@@ -20,6 +18,82 @@
 
 namespace corvane::ui {
 
+namespace {
+
+// The sequence's questions, asked on the UI thread while the run waits for the answer.
+class PageDecisions final : public RestoreDecisions
+{
+public:
+    PageDecisions(const DialogContext& context, QWidget* page, OperationRunner& runner,
+                  const std::function<bool()>& confirm)
+        : m_context(context), m_page(page), m_runner(runner), m_confirm(confirm)
+    {
+    }
+
+    void connectionCheckFailed(const QString& serverName) override
+    {
+        m_runner.ask(
+            [&] { m_context.prompter.information(m_page, connectionCheckFailedText(serverName)); });
+    }
+
+    bool confirmRestore(const BackupSetHeader&) override
+    {
+        return !m_confirm || m_runner.ask([&] { return m_confirm(); });
+    }
+
+    bool restoreFromOtherDatabase(const BackupSetHeader& set,
+                                  const QString& targetDatabase) override
+    {
+        const QString when = set.backupStartDate.toString(QStringLiteral("yyyy-M-d H:mm:ss"));
+        return m_runner.ask([&] {
+            return m_context.prompter.questionDefaultNo(
+                m_page, restore::otherDatabaseQuestion(set.databaseName, when, targetDatabase));
+        });
+    }
+
+    // The backup folder setting, else one the operator picks.
+    std::optional<QString> safetyFolder() override
+    {
+        return m_runner.ask([&]() -> std::optional<QString> {
+            const BackupPathLoad loaded = loadBackupPath(m_context.places.backupPathSetting());
+            if (!trimSpaces(loaded.folder).isEmpty())
+                return loaded.folder;
+            const std::optional<QString> chosen =
+                m_context.prompter.chooseFolder(m_page, restore::kSafetyFolderPickerTitle,
+                                                QDir::toNativeSeparators(QDir::rootPath()));
+            if (!chosen || chosen->isEmpty())
+                return std::nullopt;
+            return QDir::toNativeSeparators(*chosen);
+        });
+    }
+
+    bool restoreWithoutSafetyBackup(const QString& databaseName, const Outcome& failure) override
+    {
+        const QString reason = failure.refused() ? failure.message : errorText(failure);
+        return m_runner.ask([&] {
+            return m_context.prompter.questionDefaultNo(
+                m_page, restore::safetyBackupFailedQuestion(databaseName, reason));
+        });
+    }
+
+    bool closeSessionsInTheWay(const QString& databaseName, const SessionsInTheWay& found) override
+    {
+        const QString lines = sessionsInTheWayLines(found).join(texts::crLf);
+        return m_runner.ask([&] {
+            return m_context.prompter.questionDefaultNo(
+                m_page, restore::sessionsQuestion(databaseName, lines));
+        });
+    }
+
+private:
+    const DialogContext& m_context;
+    QWidget* m_page;
+    OperationRunner& m_runner;
+    const std::function<bool()>& m_confirm;
+};
+
+} // namespace
+
 RestoreSequence::RestoreSequence(const DialogContext& context, QWidget* page,
                                  OperationRunner* runner, QPushButton* restoreButton,
                                  QProgressBar* progress, ErrorLayout layout)
@@ -28,148 +102,77 @@ RestoreSequence::RestoreSequence(const DialogContext& context, QWidget* page,
 {
 }
 
-// One step's server work: hourglass and disabled button for exactly its duration, progress
-// from the server's percent complete, the window repainting meanwhile.
-template <class F> auto RestoreSequence::serverWork(F&& work)
+// The sequence off the UI thread: hourglass and disabled button while the server works,
+// progress from the server's percent complete, the window repainting meanwhile.
+template <class F> auto RestoreSequence::run(F&& sequence)
 {
-    const BusyGuard busy(m_button);
+    BusyGuard busy(m_button);
     m_progress->setValue(0);
     ProgressSink sink;
     QObject::connect(&sink, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
-    return m_runner->run([&](std::stop_token stop) { return work(&sink, stop); });
+    return m_runner->run([&](std::stop_token stop) { return sequence(&sink, stop); }, &busy);
 }
 
-void RestoreSequence::showError(const Error& error)
-{
-    m_progress->setValue(0);
-    const QString text = m_layout == ErrorLayout::DescriptionCrLfNumber
-                             ? errorText(error)
-                             : error.description + QString::number(error.number);
-    m_context.prompter.plain(m_page, text);
-}
-
-void RestoreSequence::tell(const Outcome& outcome)
+void RestoreSequence::tell(const Outcome& outcome, const Page& page)
 {
     if (outcome.succeeded()) {
+        m_progress->setValue(100);
         m_context.prompter.information(m_page, outcome.message);
-    } else if (outcome.refused()) {
-        m_progress->setValue(0);
-        m_context.prompter.error(m_page, outcome.message);
+        return;
+    }
+    m_progress->setValue(0);
+    if (outcome.refused()) {
+        if (!page.tellInputRefusal || !page.tellInputRefusal(outcome))
+            m_context.prompter.error(m_page, outcome.message);
     } else if (outcome.failed()) {
-        showError(outcome.error.value_or(Error{}));
+        const Error error = outcome.error.value_or(Error{});
+        m_context.prompter.plain(m_page, m_layout == ErrorLayout::DescriptionCrLfNumber
+                                             ? errorText(error)
+                                             : error.description + QString::number(error.number));
     }
 }
 
-std::optional<QString> RestoreSequence::safetyFolder()
-{
-    const BackupPathLoad loaded = loadBackupPath(m_context.places.backupPathSetting());
-    if (!trimSpaces(loaded.folder).isEmpty())
-        return loaded.folder;
-    const std::optional<QString> chosen = m_context.prompter.chooseFolder(
-        m_page, restore::kSafetyFolderPickerTitle, QDir::toNativeSeparators(QDir::rootPath()));
-    if (!chosen || chosen->isEmpty())
-        return std::nullopt;
-    return QDir::toNativeSeparators(*chosen);
-}
-
-bool RestoreSequence::confirmCloseConnections(const QString& database)
-{
-    const SessionsInTheWay found = serverWork([&](ProgressSink*, std::stop_token) {
-        return sessionsInTheWay(m_context.session, database);
-    });
-    return m_context.prompter.questionDefaultNo(
-        m_page,
-        restore::sessionsQuestion(database, sessionsInTheWayLines(found).join(texts::crLf)));
-}
-
-void RestoreSequence::restoreOver(RestoreOverRequest request, const Steps& steps)
+void RestoreSequence::restoreOver(const RestoreOverRequest& request, const Page& page)
 {
     if (isRestoring())
         return;
     m_inSequence = true;
     const auto done = qScopeGuard([this] { m_inSequence = false; });
-    const RestoreOverCheck check = serverWork([&](ProgressSink*, std::stop_token) {
-        return checkRestoreOver(m_context.session, request);
+    PageDecisions decisions(m_context, m_page, *m_runner, page.confirm);
+    RestoreOverResult result = run([&](ProgressSink* sink, std::stop_token stop) {
+        return restoreOverAccountSet(m_context.session, request, decisions, m_context.clock, sink,
+                                     stop);
     });
-    if (!check.outcome.succeeded())
-        return tell(check.outcome);
-    if (const auto refused = otherDatabaseRefusal(check.set, steps.requiredDatabase))
-        return tell(*refused);
-    if (steps.confirm && !steps.confirm())
+    if (result.declined != RestoreDeclined::None) {
+        m_progress->setValue(0);
         return;
-    if (check.otherDatabase) {
-        const QString when = check.set.backupStartDate.toString(QStringLiteral("yyyy-M-d H:mm:ss"));
-        if (!m_context.prompter.questionDefaultNo(
-                m_page,
-                restore::otherDatabaseQuestion(check.set.databaseName, when, check.database)))
-            return;
-        request.allowOtherDatabase = true;
-    }
-
-    QString safetyFile;
-    if (m_context.session.settings().restoreSafetyBackup) {
-        const std::optional<QString> folder = safetyFolder();
-        if (!folder)
-            return;
-        const BackupLogStore log(m_context.places.backupLog());
-        const BackupOutcome safety = serverWork([&](ProgressSink* sink, std::stop_token stop) {
-            return makeSafetyBackup(m_context.session, check.database, request.accountSetName,
-                                    *folder, log, m_context.clock, sink, stop);
-        });
-        if (safety.succeeded() || safety.serverChanged) {
-            safetyFile = safety.entry.filePath;
-        } else if (!m_context.prompter.questionDefaultNo(
-                       m_page, restore::safetyBackupFailedQuestion(
-                                   check.database,
-                                   safety.refused() ? safety.message : errorText(safety)))) {
-            m_progress->setValue(0);
-            return;
-        }
-    }
-
-    RestoreOverOutcome result = serverWork([&](ProgressSink* sink, std::stop_token stop) {
-        return runRestoreOver(m_context.session, check, request, sink, stop);
-    });
-    if (isDatabaseInUse(result.outcome)) {
-        if (!confirmCloseConnections(check.database)) {
-            m_progress->setValue(0);
-            return;
-        }
-        request.closeOtherConnections = true;
-        result = serverWork([&](ProgressSink* sink, std::stop_token stop) {
-            return runRestoreOver(m_context.session, check, request, sink, stop);
-        });
     }
     if (result.outcome.succeeded()) {
-        m_progress->setValue(100);
-        result.outcome.message = steps.successText;
-        if (!safetyFile.isEmpty())
-            result.outcome.message += texts::crLf + texts::safetyBackupMade(safetyFile);
+        result.outcome.message = page.successText;
+        if (!result.safetyBackupFile.isEmpty())
+            result.outcome.message +=
+                texts::crLf + texts::safetyBackupMade(result.safetyBackupFile);
     }
-    tell(result.outcome);
+    tell(result.outcome, page);
 }
 
-void RestoreSequence::restoreAsNew(const RestoreAsNewRequest& request, const Steps& steps)
+void RestoreSequence::restoreAsNew(const RestoreAsNewRequest& request, const Page& page)
 {
     if (isRestoring())
         return;
     m_inSequence = true;
     const auto done = qScopeGuard([this] { m_inSequence = false; });
-    const Outcome checked = serverWork([&](ProgressSink*, std::stop_token) {
-        return checkRestoreAsNew(m_context.session, request, steps.requiredDatabase);
+    PageDecisions decisions(m_context, m_page, *m_runner, page.confirm);
+    RestoreAsNewResult result = run([&](ProgressSink* sink, std::stop_token stop) {
+        return restoreAsNewAccountSet(m_context.session, request, decisions, sink, stop);
     });
-    if (!checked.succeeded())
-        return tell(checked);
-    if (steps.confirm && !steps.confirm())
+    if (result.declined != RestoreDeclined::None) {
+        m_progress->setValue(0);
         return;
-    Outcome outcome = serverWork([&](ProgressSink* sink, std::stop_token stop) {
-        return restoreAsNewAccountSet(m_context.session, request, sink, stop);
-    });
-    if (outcome.succeeded()) {
-        m_progress->setValue(100);
-        outcome.message = steps.successText;
     }
-    tell(outcome);
+    if (result.outcome.succeeded())
+        result.outcome.message = page.successText;
+    tell(result.outcome, page);
 }
 
 } // namespace corvane::ui

@@ -1,9 +1,9 @@
 #pragma once
-// What both restore pages do once their own checks have passed: the server's checks, the
-// questions, the safety backup, the restore and the offer to close the connections in the way,
-// each step's server work off the UI thread with the hourglass and the restore button disabled.
+// How both restore pages run the core's restore sequences: one run off the UI thread with the
+// hourglass and the restore button disabled around the server work, the sequence's questions
+// answered through the prompter, and its outcome told in the page's own words.
 
-#include "core/restore/restore_account_set.h"
+#include "core/restore/restore_sequences.h"
 #include "ui/dialog_context.h"
 
 #include <QString>
@@ -34,25 +34,22 @@ public:
     // From the first check to the last message of one press of the restore button.
     bool isRestoring() const { return m_inSequence; }
 
-    struct Steps
+    struct Page
     {
         // The page's own question, asked once the server has described the set; none: empty.
         std::function<bool()> confirm;
-        // The log page: the set must be of this database, else it is said and nothing restored.
-        QString requiredDatabase;
+        // Tells an input refusal and moves the focus to its field; false for a refusal the
+        // page has no field for, which is then told as a warning.
+        std::function<bool(const Outcome&)> tellInputRefusal;
         QString successText;
     };
 
-    void restoreOver(RestoreOverRequest request, const Steps& steps);
-    void restoreAsNew(const RestoreAsNewRequest& request, const Steps& steps);
+    void restoreOver(const RestoreOverRequest& request, const Page& page);
+    void restoreAsNew(const RestoreAsNewRequest& request, const Page& page);
 
 private:
-    template <class F> auto serverWork(F&& work);
-    void tell(const Outcome& outcome);
-    void showError(const Error& error);
-    // The folder for the safety backup: the backup folder setting, else one the operator picks.
-    std::optional<QString> safetyFolder();
-    bool confirmCloseConnections(const QString& database);
+    template <class F> auto run(F&& sequence);
+    void tell(const Outcome& outcome, const Page& page);
 
     DialogContext m_context;
     QWidget* m_page;

@@ -27,11 +27,6 @@ QString sizeText(qint64 bytes)
     return QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-QString backupFileMissing(const QString& file)
-{
-    return QStringLiteral("备份文件 ") + file + QStringLiteral(" 不存在,不能进行数据库恢复!");
-}
-
 QString restoreQuestion(const QString& date, const QString& file)
 {
     return QStringLiteral("你确定从 ") + date + QStringLiteral("\r\n备份的文件 ") + file +

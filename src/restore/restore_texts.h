@@ -54,7 +54,6 @@ QString dataFileType(QChar type);
 QString sizeText(qint64 bytes);
 
 // The log page's own messages
-QString backupFileMissing(const QString& file);
 QString restoreQuestion(const QString& date, const QString& file);
 
 // Beyond the pages' own texts

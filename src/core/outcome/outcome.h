@@ -16,23 +16,24 @@ namespace corvane {
 enum class Refusal
 {
     None,
-    AccountSetNameEmpty,   // 请输入账套名称 / 请输入新建账套名
-    DatabaseNameEmpty,     // 请输入数据库名称 / 请输入新建账套数据库名
-    DataFileEmpty,         // 请选择或输入数据MDF文件
-    LogFileEmpty,          // 请选择或输入数据LDF文件
-    AccountSetNotChosen,   // 请选择将要恢复的原账套 / 请选择要备份的账套
-    BackupFileEmpty,       // 请选择或输入备份文件
-    BackupFolderEmpty,     // 请选择或输入存放路径
-    BackupFileNameEmpty,   // 请输入文件名
-    TemplateMissing,       // the template backup is not on this machine's disk
-    DatabaseExists,        // the new database name is taken (letter case ignored)
-    TargetMissing,         // the account set's database is not on the server
-    RegistryScriptMissing, // no ZTDB on the server and no ztdb.sql to create it with
-    SystemDatabase,        // master, tempdb, model, msdb: never a restore target
-    NotAnAccountSet,       // the command line's restore target is not a registered account set
-    BackupSetMissing,      // the file holds no backup set at that position
-    OtherDatabase,         // the backup set is of another database than the target
-    UnsupportedFiles,      // the set holds FILESTREAM or full-text files
+    AccountSetNameEmpty,        // 请输入账套名称 / 请输入新建账套名
+    DatabaseNameEmpty,          // 请输入数据库名称 / 请输入新建账套数据库名
+    DataFileEmpty,              // 请选择或输入数据MDF文件
+    LogFileEmpty,               // 请选择或输入数据LDF文件
+    AccountSetNotChosen,        // 请选择将要恢复的原账套 / 请选择要备份的账套
+    BackupFileEmpty,            // 请选择或输入备份文件
+    BackupFileNotOnThisMachine, // 备份文件 <F> 不存在,不能进行数据库恢复!
+    BackupFolderEmpty,          // 请选择或输入存放路径
+    BackupFileNameEmpty,        // 请输入文件名
+    TemplateMissing,            // the template backup is not on this machine's disk
+    DatabaseExists,             // the new database name is taken (letter case ignored)
+    TargetMissing,              // the account set's database is not on the server
+    RegistryScriptMissing,      // no ZTDB on the server and no ztdb.sql to create it with
+    SystemDatabase,             // master, tempdb, model, msdb: never a restore target
+    NotAnAccountSet,            // the command line's restore target is not a registered account set
+    BackupSetMissing,           // the file holds no backup set at that position
+    OtherDatabase,              // the backup set is of another database than the target
+    UnsupportedFiles,           // the set holds FILESTREAM or full-text files
 };
 
 enum class OutcomeKind

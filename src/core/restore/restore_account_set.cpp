@@ -8,6 +8,8 @@
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
 
+#include <QFileInfo>
+
 namespace corvane {
 
 namespace {
@@ -34,12 +36,31 @@ void ensureMultiUser(ServerSession& session, const QString& database)
     session.setLastFailure(first);
 }
 
+std::optional<Outcome> otherDatabaseRefusal(const BackupSetHeader& set,
+                                            const QString& requiredDatabase)
+{
+    if (requiredDatabase.isEmpty() ||
+        set.databaseName.compare(requiredDatabase, Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return Outcome::refusedWith(Refusal::OtherDatabase, texts::backupSetOfOtherDatabase(
+                                                            set.databaseName, requiredDatabase));
+}
+
 } // namespace
 
-BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile, int position)
+bool isOrdinaryFileOnThisMachine(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.exists() && info.isFile() && !info.isHidden();
+}
+
+BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
+                              BackupSetNumber set)
 {
     BackupSetCheck check;
-    const int wanted = position > 0 ? position : 1;
+    const int wanted = set.value();
     try {
         for (const BackupSetHeader& set : session.server()->restoreHeaderOnly(backupFile)) {
             if (set.position == wanted) {
@@ -58,6 +79,11 @@ BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
 RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverRequest& request)
 {
     RestoreOverCheck check;
+    if (request.fileOnThisMachine && !isOrdinaryFileOnThisMachine(request.backupFile)) {
+        check.outcome = Outcome::refusedWith(Refusal::BackupFileNotOnThisMachine,
+                                             texts::backupFileNotOnThisMachine(request.backupFile));
+        return check;
+    }
     if (trimSpaces(request.databaseName).isEmpty()) {
         check.outcome =
             Outcome::refusedWith(Refusal::AccountSetNotChosen, texts::chooseAccountSetToRestore);
@@ -86,11 +112,17 @@ RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverReque
         check.outcome = Outcome::failure(error.error());
         return check;
     }
-    BackupSetCheck set = checkBackupSet(session, request.backupFile, request.fileNumber);
+    BackupSetCheck set = checkBackupSet(session, request.backupFile, request.setNumber);
     check.outcome = std::move(set.outcome);
     check.set = std::move(set.set);
-    check.otherDatabase = check.outcome.succeeded() &&
-                          check.set.databaseName.compare(check.database, Qt::CaseInsensitive) != 0;
+    if (!check.outcome.succeeded())
+        return check;
+    if (std::optional<Outcome> refused =
+            otherDatabaseRefusal(check.set, request.requiredDatabase)) {
+        check.outcome = std::move(*refused);
+        return check;
+    }
+    check.otherDatabase = check.set.databaseName.compare(check.database, Qt::CaseInsensitive) != 0;
     return check;
 }
 
@@ -132,24 +164,6 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
     return result;
 }
 
-RestoreOverOutcome restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
-                                         ProgressSink* progress, std::stop_token stop)
-{
-    const RestoreOverCheck check = checkRestoreOver(session, request);
-    RestoreOverOutcome result;
-    if (!check.outcome.succeeded()) {
-        result.outcome = check.outcome;
-        return result;
-    }
-    if (check.otherDatabase && !request.allowOtherDatabase) {
-        result.outcome = Outcome::refusedWith(
-            Refusal::OtherDatabase,
-            texts::backupSetOfOtherDatabase(check.set.databaseName, check.database));
-        return result;
-    }
-    return runRestoreOver(session, check, request, progress, stop);
-}
-
 bool isDatabaseInUse(const Outcome& outcome)
 {
     return outcome.failed() && outcome.error && outcome.error->number == exclusiveAccessRefused;
@@ -162,15 +176,15 @@ SessionsInTheWay sessionsInTheWay(ServerSession& session, const QString& databas
         found.sessions = session.server()->databaseSessions(database);
         found.allVisible = session.server()->canViewServerState();
     } catch (const ServerError& error) {
-        found.error = error.error();
+        found.listing = Outcome::failure(error.error());
     }
     return found;
 }
 
 QStringList sessionsInTheWayLines(const SessionsInTheWay& found)
 {
-    if (found.error)
-        return {QStringLiteral("无法列出连接: ") + errorText(*found.error)};
+    if (found.listing.failed())
+        return {QStringLiteral("无法列出连接: ") + errorText(found.listing)};
     if (found.sessions.empty())
         return {found.allVisible
                     ? QStringLiteral("现在已经没有其他连接 (它们可能刚刚断开), 可以直接再试。")
@@ -183,46 +197,55 @@ QStringList sessionsInTheWayLines(const SessionsInTheWay& found)
     return lines;
 }
 
-std::optional<Outcome> otherDatabaseRefusal(const BackupSetHeader& set,
-                                            const QString& requiredDatabase)
+std::optional<Outcome> checkRestoreAsNewInput(const RestoreAsNewRequest& request)
 {
-    if (requiredDatabase.isEmpty() ||
-        set.databaseName.compare(requiredDatabase, Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    return Outcome::refusedWith(Refusal::OtherDatabase, texts::backupSetOfOtherDatabase(
-                                                            set.databaseName, requiredDatabase));
-}
-
-Outcome checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
-                          const QString& requiredDatabase)
-{
-    const QString name = trimSpaces(request.databaseName);
-    try {
-        if (serverHasDatabase(session, name))
-            return Outcome::refusedWith(Refusal::DatabaseExists, texts::newDatabaseNameTaken(name));
-    } catch (const ServerError& error) {
-        return Outcome::failure(error.error());
-    }
-    const BackupSetCheck set = checkBackupSet(session, request.backupFile, request.fileNumber);
-    if (!set.outcome.succeeded())
-        return set.outcome;
-    return otherDatabaseRefusal(set.set, requiredDatabase).value_or(set.outcome);
-}
-
-Outcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
-                               ProgressSink* progress, std::stop_token stop)
-{
-    const QString databaseName = trimSpaces(request.databaseName);
-    const QString accountSetName = trimSpaces(request.accountSetName);
-    if (accountSetName.isEmpty())
+    if (trimSpaces(request.accountSetName).isEmpty())
         return Outcome::refusedWith(Refusal::AccountSetNameEmpty, texts::enterNewAccountSetName);
-    if (databaseName.isEmpty())
+    if (trimSpaces(request.databaseName).isEmpty())
         return Outcome::refusedWith(Refusal::DatabaseNameEmpty, texts::enterNewDatabaseName);
+    if (request.fileOnThisMachine && !isOrdinaryFileOnThisMachine(request.backupFile))
+        return Outcome::refusedWith(Refusal::BackupFileNotOnThisMachine,
+                                    texts::backupFileNotOnThisMachine(request.backupFile));
     if (trimSpaces(request.backupFile).isEmpty())
         return Outcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
+    return std::nullopt;
+}
 
-    return restoreAsNewAndRegister(session, databaseName, accountSetName, request.backupFile,
-                                   request.fileNumber > 0 ? request.fileNumber : 1,
+BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request)
+{
+    BackupSetCheck check;
+    if (std::optional<Outcome> refused = checkRestoreAsNewInput(request)) {
+        check.outcome = std::move(*refused);
+        return check;
+    }
+    const QString name = trimSpaces(request.databaseName);
+    try {
+        if (serverHasDatabase(session, name)) {
+            check.outcome =
+                Outcome::refusedWith(Refusal::DatabaseExists, texts::newDatabaseNameTaken(name));
+            return check;
+        }
+    } catch (const ServerError& error) {
+        check.outcome = Outcome::failure(error.error());
+        return check;
+    }
+    check = checkBackupSet(session, request.backupFile, request.setNumber);
+    if (check.outcome.succeeded()) {
+        if (std::optional<Outcome> refused =
+                otherDatabaseRefusal(check.set, request.requiredDatabase))
+            check.outcome = std::move(*refused);
+    }
+    return check;
+}
+
+Outcome runRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
+                        ProgressSink* progress, std::stop_token stop)
+{
+    if (std::optional<Outcome> refused = checkRestoreAsNewInput(request))
+        return *refused;
+    const QString databaseName = trimSpaces(request.databaseName);
+    return restoreAsNewAndRegister(session, databaseName, trimSpaces(request.accountSetName),
+                                   request.backupFile, request.setNumber.value(),
                                    request.dataFolder, texts::newDatabaseNameTaken(databaseName),
                                    progress, stop, NewDatabaseFiles::FromBackupSet);
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The two restores both restore pages and the command line share: over an existing account
-// set's database, and into a new database registered as a new account set. The caller has
-// checked the connection. A stop is honoured before the restore only.
+// The steps of the two restores both restore pages and the command line share (over an existing
+// account set's database, and into a new database registered as a new account set): the input
+// checks, what the server says before anything changes, and the restores themselves. The whole
+// sequences, questions included, are in restore_sequences.h. A stop is honoured before the
+// restore only.
 
 #include "core/accountsets/new_account_set_files.h"
+#include "core/outcome/backup_set_number.h"
 #include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
 
@@ -24,10 +27,18 @@ struct RestoreOverRequest
     QString databaseName;   // the account set's database (the restore target)
     QString accountSetName; // for the messages only
     QString backupFile;     // used as given
-    int fileNumber = 1;     // backup set in the file
-    // A set of another database may replace the target (the operator said so).
-    bool allowOtherDatabase = false;
+    BackupSetNumber setNumber;
+    // A backup log row's database: a set of any other database is refused before any question.
+    QString requiredDatabase;
+    // The backup file must be an ordinary file on this machine's own disk. The log page tests
+    // that on purpose, although the server reads the file on its own machine.
+    bool fileOnThisMachine = false;
+    // A copy-only backup of the target, logged in the backup log at `backupLog`, before the
+    // restore replaces it.
+    bool safetyBackup = false;
+    QString backupLog;
     // Other sessions of the target are ended around the restore (SINGLE_USER ... MULTI_USER).
+    // The sequence sets it once the operator has agreed to end the sessions in the way.
     bool closeOtherConnections = false;
 };
 
@@ -38,15 +49,22 @@ struct BackupSetCheck
     BackupSetHeader set;
 };
 
-// RESTORE HEADERONLY of the file; the set at `position` (0 counts as 1: older log rows).
-BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile, int position);
+// RESTORE HEADERONLY of the file; the set numbered `set`.
+BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
+                              BackupSetNumber set);
+
+// The log page's own test: `path` names an ordinary file (not a folder, not hidden) on this
+// machine's disk.
+bool isOrdinaryFileOnThisMachine(const QString& path);
 
 // What the server says about a restore over an account set before anything changes.
 struct RestoreOverCheck
 {
-    // Succeeded when the restore may go ahead. Refusals: AccountSetNotChosen, BackupFileEmpty,
+    // Succeeded when the restore may go ahead. Refusals in their order:
+    // BackupFileNotOnThisMachine (when asked), AccountSetNotChosen, BackupFileEmpty,
     // TargetMissing (the server's comparison, then letter case ignored), SystemDatabase
-    // (database_id <= 4), BackupSetMissing; or the server's error.
+    // (database_id <= 4), BackupSetMissing, OtherDatabase (the required database); or the
+    // server's error.
     Outcome outcome;
     QString database; // the target as sys.databases spells it
     BackupSetHeader set;
@@ -72,12 +90,6 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
                                   const RestoreOverRequest& request,
                                   ProgressSink* progress = nullptr, std::stop_token stop = {});
 
-// checkRestoreOver, OtherDatabase unless allowOtherDatabase, then runRestoreOver. Success
-// message "在原账套 <N> 上恢复数据库成功!"; the log page shows texts::restoredFromLog instead.
-RestoreOverOutcome restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
-                                         ProgressSink* progress = nullptr,
-                                         std::stop_token stop = {});
-
 // The server refused the restore because other sessions use the database (3101).
 bool isDatabaseInUse(const Outcome& outcome);
 
@@ -86,7 +98,7 @@ struct SessionsInTheWay
     std::vector<DatabaseSession> sessions;
     // The login sees every session (VIEW SERVER STATE): an empty list means none is left.
     bool allVisible = false;
-    std::optional<Error> error; // the sessions could not be listed
+    Outcome listing; // failed when the sessions could not be listed
 };
 
 // The other sessions of the database, for the question before closing them.
@@ -99,28 +111,28 @@ struct RestoreAsNewRequest
     QString databaseName;   // the new database; trimmed here
     QString accountSetName; // the new account set's name; trimmed here
     QString backupFile;     // used as given
-    int fileNumber = 1;
+    BackupSetNumber setNumber;
     QString dataFolder; // ProgramPlaces::dataFolder()
+    // As in RestoreOverRequest.
+    QString requiredDatabase;
+    bool fileOnThisMachine = false;
 };
 
-// Refusals: AccountSetNameEmpty, DatabaseNameEmpty, BackupFileEmpty,
-// DatabaseExists (with the "实际在数据库服务器中已经存在" text), UnsupportedFiles. Then the
-// restore with the set's own files placed in the data folder (newDatabaseRelocations; for the
-// template that is its [quvex_Data] and [quvex_Log] list) and the registration.
-// Success message "新建账套成功"; the log page shows
+// The input checks in their order: AccountSetNameEmpty, DatabaseNameEmpty,
+// BackupFileNotOnThisMachine (when asked), BackupFileEmpty.
+std::optional<Outcome> checkRestoreAsNewInput(const RestoreAsNewRequest& request);
+
+// Before the operator confirms a restore as a new account set: the input checks, the new
+// database name is free (DatabaseExists) and the file holds the set (checkBackupSet), of the
+// required database when one is given. runRestoreAsNew checks the name again.
+BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request);
+
+// The input checks, then the restore with the set's own files placed in the data folder
+// (newDatabaseRelocations; for the template that is its [quvex_Data] and [quvex_Log] list) and
+// the registration. DatabaseExists (with the "实际在数据库服务器中已经存在" text) and
+// UnsupportedFiles are refused. Success message "新建账套成功"; the log page shows
 // texts::newAccountSetRestoredFromLog instead.
-Outcome restoreAsNewAccountSet(ServerSession& session, const RestoreAsNewRequest& request,
-                               ProgressSink* progress = nullptr, std::stop_token stop = {});
-
-// The refusal (OtherDatabase) when a log row's set turns out to be of another database than
-// `requiredDatabase` (letter case ignored); nullopt when none is required or it matches.
-std::optional<Outcome> otherDatabaseRefusal(const BackupSetHeader& set,
-                                            const QString& requiredDatabase);
-
-// Before the operator confirms a restore as a new account set: the new database name is free
-// (DatabaseExists) and the file holds the set (checkBackupSet), of `requiredDatabase` when one is
-// given. restoreAsNewAccountSet checks the name again.
-Outcome checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
-                          const QString& requiredDatabase = {});
+Outcome runRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
+                        ProgressSink* progress = nullptr, std::stop_token stop = {});
 
 } // namespace corvane

@@ -28,6 +28,11 @@ QString madeNotRegistered(const QString& databaseName)
     return QStringLiteral("数据库 ") + databaseName + QStringLiteral(" 已创建, 但没有登记为账套");
 }
 
+QString backupFileNotOnThisMachine(const QString& backupFile)
+{
+    return QStringLiteral("备份文件 ") + backupFile + QStringLiteral(" 不存在,不能进行数据库恢复!");
+}
+
 QString restoreTargetMissing(const QString& accountSetName)
 {
     return QStringLiteral("错误：原账套 ") + accountSetName +

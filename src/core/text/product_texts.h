@@ -34,6 +34,7 @@ inline const QString enterNewAccountSetName = QStringLiteral("请输入新建账
 inline const QString enterNewDatabaseName = QStringLiteral("请输入新建账套数据库名");
 inline const QString chooseBackupFile = QStringLiteral("请选择或输入备份文件");
 QString restoreTargetMissing(const QString& accountSetName);
+QString backupFileNotOnThisMachine(const QString& backupFile);
 QString newDatabaseNameTaken(const QString& databaseName);
 // Success of a restore over an account set from a disk file, and from the
 // backup log.

@@ -2,10 +2,11 @@
 // the server is told.
 
 #include "cli_test_bed.h"
+#include "scripted_restore_decisions.h"
 
 #include "core/backup/backup_contents.h"
 #include "core/backuplog/backup_log_store.h"
-#include "core/restore/restore_account_set.h"
+#include "core/restore/restore_sequences.h"
 #include "core/restore/safety_backup.h"
 #include "core/text/server_path.h"
 #include "test_connection.h"
@@ -62,6 +63,26 @@ protected:
         return path;
     }
 
+    // The whole sequence, its questions answered by `decisions`.
+    RestoreOverResult restoreOver(const RestoreOverRequest& request,
+                                  ScriptedRestoreDecisions& decisions)
+    {
+        return restoreOverAccountSet(*session, request, decisions, systemClock());
+    }
+    // The same with "yes" to the set of another database when `fromOtherDatabase`, and no to
+    // every other question.
+    RestoreOverResult restoreOver(const RestoreOverRequest& request, bool fromOtherDatabase = false)
+    {
+        ScriptedRestoreDecisions decisions;
+        decisions.fromOtherDatabase = fromOtherDatabase;
+        return restoreOver(request, decisions);
+    }
+    Outcome restoreAsNew(const RestoreAsNewRequest& request)
+    {
+        ScriptedRestoreDecisions decisions;
+        return restoreAsNewAccountSet(*session, request, decisions).outcome;
+    }
+
     CliTestBed bed;
     std::unique_ptr<ServerSession> session;
 };
@@ -88,9 +109,8 @@ class RestoreOverRefusal : public RestoreSequences,
 TEST_P(RestoreOverRefusal, ChangesNothing)
 {
     const OverRefusalCase& c = GetParam();
-    const RestoreOverOutcome result =
-        restoreOverAccountSet(*session, {QString::fromUtf8(c.database), QStringLiteral("甲"),
-                                         QString::fromUtf8(c.backupFile), 1});
+    const RestoreOverResult result = restoreOver(overRequest(
+        QString::fromUtf8(c.database), QStringLiteral("甲"), QString::fromUtf8(c.backupFile), 1));
     ASSERT_TRUE(result.outcome.refused());
     EXPECT_EQ(result.outcome.refusal, c.refusal);
     EXPECT_EQ(result.outcome.message, QString::fromUtf8(c.message));
@@ -120,8 +140,8 @@ TEST_F(RestoreSequences, BackupOfAnotherDatabaseLandsOnTheTargetsOwnFiles)
     EXPECT_FALSE(plain.ok);
     EXPECT_TRUE(plain.hasMessage(1834));
 
-    const RestoreOverOutcome result = restoreOverAccountSet(
-        *session, {QStringLiteral("zt_b"), QStringLiteral("乙账套"), backup, 1, true});
+    const RestoreOverResult result =
+        restoreOver(overRequest(QStringLiteral("zt_b"), QStringLiteral("乙账套"), backup, 1), true);
     ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
     EXPECT_EQ(result.outcome.message, QStringLiteral("在原账套 乙账套 上恢复数据库成功!"));
     EXPECT_EQ(result.relocations.size(), 2u);
@@ -135,8 +155,8 @@ TEST_F(RestoreSequences, OwnBackupAtOwnPathsIsThePlainReplaceStatement)
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
     bed.sql("DELETE FROM dbo.Customer WHERE id = 99", "ZT_A");
 
-    const RestoreOverOutcome result =
-        restoreOverAccountSet(*session, {QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1});
+    const RestoreOverResult result =
+        restoreOver(overRequest(QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1));
     ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
     EXPECT_TRUE(result.relocations.empty());
     const auto statements = restoreStatements(bed.sandbox());
@@ -153,21 +173,21 @@ TEST_F(RestoreSequences, ChosenBackupSetIsRestored)
     bed.sql("INSERT INTO dbo.Customer VALUES (100, N'第二次')", "ZT_A");
     backupOf(QStringLiteral("ZT_A"), QStringLiteral("two.bak"));
 
-    ASSERT_TRUE(restoreOverAccountSet(
-                    *session, {QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 2, true})
-                    .outcome.succeeded());
+    ASSERT_TRUE(
+        restoreOver(overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 2), true)
+            .outcome.succeeded());
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 100", "ZT_B").rows.size(), 1u);
-    ASSERT_TRUE(restoreOverAccountSet(
-                    *session, {QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1, true})
-                    .outcome.succeeded());
+    ASSERT_TRUE(
+        restoreOver(overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1), true)
+            .outcome.succeeded());
     EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 100", "ZT_B").rows.empty());
 }
 
 TEST_F(RestoreSequences, ServerErrorCarriesDescriptionAndNumber)
 {
-    const RestoreOverOutcome result =
-        restoreOverAccountSet(*session, {QStringLiteral("ZT_B"), QStringLiteral("乙"),
-                                         bed.home().path() + QStringLiteral("missing.bak"), 1});
+    const RestoreOverResult result =
+        restoreOver(overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"),
+                                bed.home().path() + QStringLiteral("missing.bak"), 1));
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_FALSE(result.outcome.error->description.isEmpty());
     EXPECT_TRUE(
@@ -199,9 +219,9 @@ class RestoreAsNewRefusal : public RestoreSequences,
 TEST_P(RestoreAsNewRefusal, ChangesNothing)
 {
     const AsNewRefusalCase& c = GetParam();
-    const Outcome outcome = restoreAsNewAccountSet(*session, {QString::fromUtf8(c.database),
-                                                              QString::fromUtf8(c.accountSet),
-                                                              QString::fromUtf8(c.backupFile), 1});
+    const Outcome outcome =
+        restoreAsNew(asNewRequest(QString::fromUtf8(c.database), QString::fromUtf8(c.accountSet),
+                                  QString::fromUtf8(c.backupFile), 1));
     ASSERT_TRUE(outcome.refused());
     EXPECT_EQ(outcome.refusal, c.refusal);
     EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
@@ -252,7 +272,8 @@ TEST_F(RestoreSequences, ARestoreAsNewIsCheckedBeforeItIsConfirmed)
         request.databaseName = c.name;
         request.accountSetName = QStringLiteral("新");
         request.backupFile = c.file;
-        const Outcome checked = checkRestoreAsNew(*session, request, c.requiredDatabase);
+        request.requiredDatabase = c.requiredDatabase;
+        const Outcome checked = checkRestoreAsNew(*session, request).outcome;
         if (!c.refusal) {
             EXPECT_TRUE(checked.succeeded()) << errorText(checked).toStdString();
             continue;
@@ -267,9 +288,9 @@ TEST_F(RestoreSequences, AsNewPlacesTemplateFilesInTheDataFolderAndRegisters)
 {
     if (!bed.home().hasTemplate())
         GTEST_SKIP() << "the build made no data/quvex template";
-    const Outcome outcome = restoreAsNewAccountSet(
-        *session, {QStringLiteral(" acc2002 "), QStringLiteral(" O'Neil "),
-                   bed.home().path() + QStringLiteral("data/quvex"), 1, bed.places().dataFolder()});
+    const Outcome outcome = restoreAsNew(asNewRequest(
+        QStringLiteral(" acc2002 "), QStringLiteral(" O'Neil "),
+        bed.home().path() + QStringLiteral("data/quvex"), 1, bed.places().dataFolder()));
     ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
     EXPECT_EQ(outcome.message, QStringLiteral("新建账套成功"));
     const QString data = bed.home().dataFolder();
@@ -282,9 +303,8 @@ TEST_F(RestoreSequences, AsNewPlacesTemplateFilesInTheDataFolderAndRegisters)
 TEST_F(RestoreSequences, AsNewFromAnyBackupPlacesItsOwnFilesInTheDataFolder)
 {
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
-    const Outcome outcome =
-        restoreAsNewAccountSet(*session, {QStringLiteral("ZT_C"), QStringLiteral("丙"), backup, 1,
-                                          bed.places().dataFolder()});
+    const Outcome outcome = restoreAsNew(asNewRequest(QStringLiteral("ZT_C"), QStringLiteral("丙"),
+                                                      backup, 1, bed.places().dataFolder()));
     ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
     const QString data = bed.home().dataFolder();
     EXPECT_EQ(physicalPaths(bed.databaseFiles(QStringLiteral("ZT_C"))),
@@ -298,9 +318,8 @@ TEST_F(RestoreSequences, ServerErrorDuringTheRestoreAsNewRegistersNothing)
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
     bed.sandbox().runControl("SANDBOX FAIL NEXT N'RESTORE DATABASE%' ERROR 3257 MESSAGE "
                              "N'There is insufficient free space on disk volume.'");
-    const Outcome outcome =
-        restoreAsNewAccountSet(*session, {QStringLiteral("ZT_C"), QStringLiteral("丙"), backup, 1,
-                                          bed.places().dataFolder()});
+    const Outcome outcome = restoreAsNew(asNewRequest(QStringLiteral("ZT_C"), QStringLiteral("丙"),
+                                                      backup, 1, bed.places().dataFolder()));
     ASSERT_TRUE(outcome.failed());
     EXPECT_EQ(outcome.error->number, 3257);
     EXPECT_FALSE(outcome.serverChanged);
@@ -312,14 +331,15 @@ TEST_F(RestoreSequences, ServerErrorDuringTheRestoreAsNewRegistersNothing)
 TEST_F(RestoreSequences, SetOfAnotherDatabaseIsRefusedUnlessAllowed)
 {
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
-    const RestoreOverRequest request{QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1};
+    const RestoreOverRequest request =
+        overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1);
     const RestoreOverCheck check = checkRestoreOver(*session, request);
     ASSERT_TRUE(check.outcome.succeeded()) << errorText(check.outcome).toStdString();
     EXPECT_TRUE(check.otherDatabase);
     EXPECT_EQ(check.set.databaseName, QStringLiteral("ZT_A"));
     EXPECT_EQ(check.database, QStringLiteral("ZT_B"));
 
-    const RestoreOverOutcome result = restoreOverAccountSet(*session, request);
+    const RestoreOverResult result = restoreOver(request);
     ASSERT_TRUE(result.outcome.refused());
     EXPECT_EQ(result.outcome.refusal, Refusal::OtherDatabase);
     EXPECT_EQ(
@@ -333,8 +353,8 @@ TEST_F(RestoreSequences, SetOfAnotherDatabaseIsRefusedUnlessAllowed)
 TEST_F(RestoreSequences, TargetIsNamedAsTheServerSpellsIt)
 {
     const QString backup = backupOf(QStringLiteral("ZT_B"), QStringLiteral("b.bak"));
-    const RestoreOverCheck check =
-        checkRestoreOver(*session, {QStringLiteral("zt_b"), QStringLiteral("乙"), backup, 1});
+    const RestoreOverCheck check = checkRestoreOver(
+        *session, overRequest(QStringLiteral("zt_b"), QStringLiteral("乙"), backup, 1));
     ASSERT_TRUE(check.outcome.succeeded()) << errorText(check.outcome).toStdString();
     EXPECT_EQ(check.database, QStringLiteral("ZT_B"));
     EXPECT_FALSE(check.otherDatabase);
@@ -344,8 +364,8 @@ TEST_F(RestoreSequences, SystemDatabasesAreNeverATarget)
 {
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
     for (const char* name : {"master", "MSDB", "model", "tempdb"}) {
-        const RestoreOverOutcome result = restoreOverAccountSet(
-            *session, {QString::fromUtf8(name), QStringLiteral("系统"), backup, 1, true});
+        const RestoreOverResult result = restoreOver(
+            overRequest(QString::fromUtf8(name), QStringLiteral("系统"), backup, 1), true);
         ASSERT_TRUE(result.outcome.refused()) << name;
         EXPECT_EQ(result.outcome.refusal, Refusal::SystemDatabase) << name;
         EXPECT_TRUE(result.outcome.message.endsWith(
@@ -377,7 +397,8 @@ TEST_P(BackupSetChoice, NamesTheSetOrSaysItIsMissing)
     QString backup;
     for (int i = 0; i < c.backups; ++i)
         backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("sets.bak"));
-    const BackupSetCheck check = checkBackupSet(*session, backup, c.position);
+    const BackupSetCheck check =
+        checkBackupSet(*session, backup, BackupSetNumber::fromStored(c.position));
     if (c.restored == 0) {
         ASSERT_TRUE(check.outcome.refused());
         EXPECT_EQ(check.outcome.refusal, Refusal::BackupSetMissing);
@@ -406,8 +427,8 @@ TEST_F(RestoreSequences, FileThatIsNoBackupIsSaidInPlainWords)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a backup at all\r\n");
     file.close();
-    const RestoreOverOutcome result =
-        restoreOverAccountSet(*session, {QStringLiteral("ZT_B"), QStringLiteral("乙"), path, 1});
+    const RestoreOverResult result =
+        restoreOver(overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), path, 1));
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_TRUE(result.outcome.error->description.startsWith(
         QStringLiteral("文件 ") + path +
@@ -465,13 +486,12 @@ TEST_F(RestoreSequences, SafetyBackupIsLoggedAndRestorable)
             copyOnly || QString::fromStdString(entry.text).contains(QStringLiteral("COPY_ONLY"));
     EXPECT_TRUE(copyOnly);
 
-    ASSERT_TRUE(restoreOverAccountSet(
-                    *session, {QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1, true})
-                    .outcome.succeeded());
-    EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.size(), 1u);
     ASSERT_TRUE(
-        restoreOverAccountSet(*session, {QStringLiteral("ZT_B"), QStringLiteral("乙"), file, 1})
+        restoreOver(overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1), true)
             .outcome.succeeded());
+    EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.size(), 1u);
+    ASSERT_TRUE(restoreOver(overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), file, 1))
+                    .outcome.succeeded());
     EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.empty());
 }
 
@@ -491,7 +511,7 @@ TEST(SessionsInTheWayLines, NamesEachSessionOrSaysWhyNoneIsListed)
 
     // A listing that failed says so, not that the login lacks the permission.
     SessionsInTheWay failed;
-    failed.error = Error{QStringLiteral("连接中断"), 10054};
+    failed.listing = Outcome::failure(Error{QStringLiteral("连接中断"), 10054});
     const QStringList lines = sessionsInTheWayLines(failed);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines.front().startsWith(QStringLiteral("无法列出连接: 连接中断")));
@@ -524,21 +544,28 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
     ASSERT_TRUE(other.execute("USE [ZT_A]").ok);
     ASSERT_TRUE(other.execute("DELETE FROM dbo.Customer WHERE id = 99").ok);
 
-    RestoreOverRequest request{QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1};
-    const RestoreOverOutcome refused = restoreOverAccountSet(*session, request);
+    const RestoreOverRequest request =
+        overRequest(QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1);
+    ScriptedRestoreDecisions declining;
+    const RestoreOverResult refused = restoreOver(request, declining);
     ASSERT_TRUE(isDatabaseInUse(refused.outcome)) << errorText(refused.outcome).toStdString();
+    EXPECT_EQ(refused.declined, RestoreDeclined::SessionsInTheWay);
+    EXPECT_EQ(declining.asked,
+              (QStringList{QStringLiteral("confirm"), QStringLiteral("closeSessions")}));
+    ASSERT_EQ(declining.sessionsShown.sessions.size(), 1u);
     const testing::TestResult kept = other.execute("SELECT id FROM dbo.Customer WHERE id = 99");
     ASSERT_TRUE(kept.ok);
     EXPECT_TRUE(kept.rows.empty());
 
     const SessionsInTheWay found = sessionsInTheWay(*session, QStringLiteral("ZT_A"));
-    ASSERT_FALSE(found.error.has_value());
+    ASSERT_TRUE(found.listing.succeeded());
     ASSERT_EQ(found.sessions.size(), 1u);
     EXPECT_EQ(found.sessions[0].loginName, QStringLiteral("sa"));
     EXPECT_TRUE(found.allVisible); // sysadmin sees every session
 
-    request.closeOtherConnections = true;
-    const RestoreOverOutcome restored = restoreOverAccountSet(*session, request);
+    ScriptedRestoreDecisions closing;
+    closing.closeSessions = true;
+    const RestoreOverResult restored = restoreOver(request, closing);
     ASSERT_TRUE(restored.outcome.succeeded()) << errorText(restored.outcome).toStdString();
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size(), 1u);
     EXPECT_EQ(session->server()->userAccess(QStringLiteral("ZT_A")), QStringLiteral("MULTI_USER"));
@@ -564,14 +591,140 @@ TEST_F(RestoreSequences, FailedRestoreBetweenSingleAndMultiUserLeavesMultiUser)
         bed.sandbox().runControl(std::string("SANDBOX FAIL NEXT N'%RESTORE DATABASE%' ERROR 3203 "
                                              "SEVERITY ") +
                                  severity + " MESSAGE N'Read on the backup device failed.'");
-        const RestoreOverOutcome result = restoreOverAccountSet(
-            *session, {QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1, false, true});
+        const RestoreOverResult result = restoreOver(
+            closingOthers(overRequest(QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 1)));
         ASSERT_TRUE(result.outcome.failed());
         EXPECT_EQ(bed.sql("SELECT user_access_desc FROM sys.databases WHERE name = N'ZT_A'")
                       .rows.at(0)
                       .at(0),
                   "MULTI_USER");
     }
+}
+
+// Each question in its place: a No ends the sequence there with nothing restored; the safety
+// backup is made (and logged) only once everything before it was answered Yes.
+TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
+{
+    const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
+    const QString folder = bed.home().path() + QStringLiteral("safety/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString unwritable = bed.home().path() + QStringLiteral("no/such/folder/");
+    struct Case
+    {
+        const char* what;
+        bool confirm;
+        bool fromOther;
+        std::optional<QString> folder;
+        bool withoutSafety;
+        RestoreDeclined declined;
+        QStringList asked;
+        bool safetyMade;
+    };
+    const QString c = QStringLiteral("confirm"), o = QStringLiteral("otherDatabase"),
+                  f = QStringLiteral("safetyFolder"), w = QStringLiteral("withoutSafetyBackup");
+    const std::vector<Case> cases = {
+        {"no to the confirmation",
+         false,
+         true,
+         folder,
+         false,
+         RestoreDeclined::Confirmation,
+         {c},
+         false},
+        {"no to the other database",
+         true,
+         false,
+         folder,
+         false,
+         RestoreDeclined::OtherDatabase,
+         {c, o},
+         false},
+        {"no safety folder",
+         true,
+         true,
+         std::nullopt,
+         false,
+         RestoreDeclined::SafetyFolder,
+         {c, o, f},
+         false},
+        {"safety backup failed, no",
+         true,
+         true,
+         unwritable,
+         false,
+         RestoreDeclined::SafetyBackupFailed,
+         {c, o, f, w},
+         false},
+        {"safety backup failed, yes",
+         true,
+         true,
+         unwritable,
+         true,
+         RestoreDeclined::None,
+         {c, o, f, w},
+         false},
+        {"yes to everything", true, true, folder, false, RestoreDeclined::None, {c, o, f}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        bed.sql("DELETE FROM dbo.Customer WHERE id = 99", "ZT_B");
+        RestoreOverRequest request =
+            overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1);
+        request.safetyBackup = true;
+        request.backupLog = bed.places().backupLog();
+        ScriptedRestoreDecisions decisions;
+        decisions.confirm = k.confirm;
+        decisions.fromOtherDatabase = k.fromOther;
+        decisions.folder = k.folder;
+        decisions.withoutSafetyBackup = k.withoutSafety;
+        const qsizetype logged =
+            BackupLogStore(bed.places().backupLog()).listBackupLogEntries().entries.size();
+        const RestoreOverResult result = restoreOver(request, decisions);
+        EXPECT_EQ(decisions.asked, k.asked);
+        EXPECT_EQ(result.declined, k.declined);
+        const bool restored = k.declined == RestoreDeclined::None;
+        EXPECT_EQ(result.outcome.succeeded(), restored) << errorText(result.outcome).toStdString();
+        EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.size(),
+                  restored ? 1u : 0u);
+        EXPECT_EQ(!result.safetyBackupFile.isEmpty(), k.safetyMade);
+        EXPECT_EQ(BackupLogStore(bed.places().backupLog()).listBackupLogEntries().entries.size(),
+                  logged + (k.safetyMade ? 1 : 0));
+        if (k.declined == RestoreDeclined::OtherDatabase) {
+            EXPECT_EQ(result.outcome.refusal, Refusal::OtherDatabase);
+        }
+        if (decisions.asked.contains(w)) {
+            EXPECT_FALSE(decisions.safetyFailure.succeeded());
+        }
+    }
+}
+
+// A backup log row says which database its set is of, and where its file is: both are checked
+// before anything is asked, the file on this machine's own disk before any statement is sent.
+TEST_F(RestoreSequences, ALogRowsDatabaseAndFileAreCheckedBeforeAnyQuestion)
+{
+    const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
+    RestoreOverRequest other = overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1);
+    other.requiredDatabase = QStringLiteral("ZT_B");
+    other.fileOnThisMachine = true;
+    ScriptedRestoreDecisions decisions;
+    decisions.fromOtherDatabase = true;
+    const RestoreOverResult refused = restoreOver(other, decisions);
+    EXPECT_EQ(refused.outcome.refusal, Refusal::OtherDatabase);
+    EXPECT_TRUE(decisions.asked.isEmpty());
+
+    const std::size_t statements = bed.sandbox().statementLog().size();
+    const QString gone = bed.home().path() + QStringLiteral("gone.bak");
+    RestoreOverRequest missing = overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), gone, 1);
+    missing.fileOnThisMachine = true;
+    const RestoreOverResult notHere = restoreOver(missing, decisions);
+    EXPECT_EQ(notHere.outcome.refusal, Refusal::BackupFileNotOnThisMachine);
+    EXPECT_EQ(notHere.outcome.message,
+              QStringLiteral("备份文件 ") + gone + QStringLiteral(" 不存在,不能进行数据库恢复!"));
+    RestoreAsNewRequest asNew = asNewRequest(QStringLiteral("ZT_N"), QStringLiteral("新"), gone, 1);
+    asNew.fileOnThisMachine = true;
+    EXPECT_EQ(restoreAsNew(asNew).refusal, Refusal::BackupFileNotOnThisMachine);
+    EXPECT_TRUE(decisions.asked.isEmpty());
+    EXPECT_EQ(bed.sandbox().statementLog().size(), statements);
 }
 
 } // namespace

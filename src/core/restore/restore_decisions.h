@@ -1,0 +1,48 @@
+#pragma once
+// The questions of a restore. Each restore page answers them through its message boxes, the
+// command line from its flags or a terminal.
+
+#include "core/outcome/decisions.h"
+#include "core/outcome/outcome.h"
+#include "core/server/server_records.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace corvane {
+
+struct SessionsInTheWay;
+
+class RestoreDecisions : public Decisions
+{
+public:
+    // Once the server has described the set and before anything changes: go ahead? (The log
+    // page's question and the command line's confirmation; the file page asks nothing.)
+    virtual bool confirmRestore(const BackupSetHeader& set) = 0;
+    // The set was taken of another database than `targetDatabase`: restore it over it all the same?
+    virtual bool restoreFromOtherDatabase(const BackupSetHeader& set,
+                                          const QString& targetDatabase) = 0;
+    // The folder the safety backup goes to; nothing: no restore.
+    virtual std::optional<QString> safetyFolder() = 0;
+    // The safety backup failed (`failure` says why): restore without one?
+    virtual bool restoreWithoutSafetyBackup(const QString& databaseName,
+                                            const Outcome& failure) = 0;
+    // The server refused the restore because other sessions use the database: end them
+    // (their unfinished work is rolled back) and restore again?
+    virtual bool closeSessionsInTheWay(const QString& databaseName,
+                                       const SessionsInTheWay& found) = 0;
+};
+
+// The question a restore ended at, when the answer was No.
+enum class RestoreDeclined
+{
+    None,
+    Confirmation,
+    OtherDatabase,
+    SafetyFolder,
+    SafetyBackupFailed,
+    SessionsInTheWay,
+};
+
+} // namespace corvane

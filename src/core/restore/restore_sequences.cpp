@@ -1,0 +1,93 @@
+#include "core/restore/restore_sequences.h"
+
+#include "core/backuplog/backup_log_store.h"
+#include "core/restore/safety_backup.h"
+#include "core/text/product_texts.h"
+
+namespace corvane {
+
+namespace {
+
+RestoreOverResult declinedAt(RestoreOverResult result, RestoreDeclined question, Outcome outcome)
+{
+    result.declined = question;
+    result.outcome = std::move(outcome);
+    result.relocations.clear();
+    return result;
+}
+
+} // namespace
+
+RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
+                                        RestoreDecisions& decisions, const Clock& clock,
+                                        ProgressSink* progress, std::stop_token stop)
+{
+    RestoreOverResult result;
+    const RestoreOverCheck check = checkRestoreOver(session, request);
+    result.database = check.database;
+    result.set = check.set;
+    if (!check.outcome.succeeded()) {
+        result.outcome = check.outcome;
+        return result;
+    }
+    result.checked = true;
+    if (!decisions.confirmRestore(check.set))
+        return declinedAt(std::move(result), RestoreDeclined::Confirmation,
+                          Outcome::stoppedBeforeEnd());
+    if (check.otherDatabase && !decisions.restoreFromOtherDatabase(check.set, check.database))
+        return declinedAt(std::move(result), RestoreDeclined::OtherDatabase,
+                          Outcome::refusedWith(Refusal::OtherDatabase,
+                                               texts::backupSetOfOtherDatabase(
+                                                   check.set.databaseName, check.database)));
+
+    if (request.safetyBackup) {
+        const std::optional<QString> folder = decisions.safetyFolder();
+        if (!folder)
+            return declinedAt(std::move(result), RestoreDeclined::SafetyFolder,
+                              Outcome::stoppedBeforeEnd());
+        const BackupLogStore log(request.backupLog);
+        const BackupOutcome safety = makeSafetyBackup(
+            session, check.database, request.accountSetName, *folder, log, clock, progress, stop);
+        // A backup made but not logged still undoes the overwrite: go on and name it.
+        if (safety.succeeded() || safety.serverChanged)
+            result.safetyBackupFile = safety.entry.filePath;
+        else if (!decisions.restoreWithoutSafetyBackup(check.database, safety))
+            return declinedAt(std::move(result), RestoreDeclined::SafetyBackupFailed, safety);
+    }
+
+    RestoreOverRequest restore = request;
+    RestoreOverOutcome restored = runRestoreOver(session, check, restore, progress, stop);
+    if (isDatabaseInUse(restored.outcome) && !restore.closeOtherConnections) {
+        const SessionsInTheWay found = sessionsInTheWay(session, check.database);
+        if (!decisions.closeSessionsInTheWay(check.database, found))
+            return declinedAt(std::move(result), RestoreDeclined::SessionsInTheWay,
+                              restored.outcome);
+        restore.closeOtherConnections = true;
+        restored = runRestoreOver(session, check, restore, progress, stop);
+    }
+    result.outcome = std::move(restored.outcome);
+    result.relocations = std::move(restored.relocations);
+    return result;
+}
+
+RestoreAsNewResult restoreAsNewAccountSet(ServerSession& session,
+                                          const RestoreAsNewRequest& request,
+                                          RestoreDecisions& decisions, ProgressSink* progress,
+                                          std::stop_token stop)
+{
+    RestoreAsNewResult result;
+    const BackupSetCheck checked = checkRestoreAsNew(session, request);
+    if (!checked.outcome.succeeded()) {
+        result.outcome = checked.outcome;
+        return result;
+    }
+    if (!decisions.confirmRestore(checked.set)) {
+        result.declined = RestoreDeclined::Confirmation;
+        result.outcome = Outcome::stoppedBeforeEnd();
+        return result;
+    }
+    result.outcome = runRestoreAsNew(session, request, progress, stop);
+    return result;
+}
+
+} // namespace corvane

@@ -1,0 +1,94 @@
+#pragma once
+// A restore's questions answered as a test scripts them, each one recorded in the order asked.
+
+#include "core/restore/restore_account_set.h"
+#include "core/restore/restore_decisions.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace corvane {
+
+class ScriptedRestoreDecisions final : public RestoreDecisions
+{
+public:
+    // The answers; by default the restore goes ahead where nothing is at stake and stops
+    // everywhere else.
+    bool confirm = true;
+    bool fromOtherDatabase = false;
+    std::optional<QString> folder;
+    bool withoutSafetyBackup = false;
+    bool closeSessions = false;
+
+    // What was asked, in order: "connection", "confirm", "otherDatabase", "safetyFolder",
+    // "withoutSafetyBackup", "closeSessions".
+    QStringList asked;
+    SessionsInTheWay sessionsShown;
+    Outcome safetyFailure;
+
+    void connectionCheckFailed(const QString&) override
+    {
+        asked.append(QStringLiteral("connection"));
+    }
+    bool confirmRestore(const BackupSetHeader&) override
+    {
+        asked.append(QStringLiteral("confirm"));
+        return confirm;
+    }
+    bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override
+    {
+        asked.append(QStringLiteral("otherDatabase"));
+        return fromOtherDatabase;
+    }
+    std::optional<QString> safetyFolder() override
+    {
+        asked.append(QStringLiteral("safetyFolder"));
+        return folder;
+    }
+    bool restoreWithoutSafetyBackup(const QString&, const Outcome& failure) override
+    {
+        asked.append(QStringLiteral("withoutSafetyBackup"));
+        safetyFailure = failure;
+        return withoutSafetyBackup;
+    }
+    bool closeSessionsInTheWay(const QString&, const SessionsInTheWay& found) override
+    {
+        asked.append(QStringLiteral("closeSessions"));
+        sessionsShown = found;
+        return closeSessions;
+    }
+};
+
+inline RestoreOverRequest overRequest(const QString& database, const QString& accountSet,
+                                      const QString& file, int set)
+{
+    RestoreOverRequest request;
+    request.databaseName = database;
+    request.accountSetName = accountSet;
+    request.backupFile = file;
+    request.setNumber = BackupSetNumber::fromStored(set);
+    return request;
+}
+
+inline RestoreOverRequest closingOthers(RestoreOverRequest request)
+{
+    request.closeOtherConnections = true;
+    return request;
+}
+
+inline RestoreAsNewRequest asNewRequest(const QString& database, const QString& accountSet,
+                                        const QString& file, int set,
+                                        const QString& dataFolder = {})
+{
+    RestoreAsNewRequest request;
+    request.databaseName = database;
+    request.accountSetName = accountSet;
+    request.backupFile = file;
+    request.setNumber = BackupSetNumber::fromStored(set);
+    request.dataFolder = dataFolder;
+    return request;
+}
+
+} // namespace corvane
