@@ -4,6 +4,7 @@
 #include "core/backup/prove_backup.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
+#include "core/server/management_server.h"
 #include "core/server/progress_sink.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
@@ -34,7 +35,6 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSysInfo>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,15 +51,15 @@ RestoreFromFilePage::RestoreFromFilePage(const DialogContext& context)
 
     connect(m_over, &QRadioButton::toggled, this, &RestoreFromFilePage::chooseMode);
     connect(m_browse, &QToolButton::clicked, this, &RestoreFromFilePage::browse);
-    connect(m_backupFile, &QLineEdit::editingFinished, this, [this] { scheduleContents(0); });
+    connect(m_backupFile, &QLineEdit::editingFinished, this, [this] { previewContents(0); });
     connect(m_accountSets, &QComboBox::currentIndexChanged, this, [this] {
         // The newest set of the chosen account set's database is preselected.
         if (!m_contentsFile.isEmpty())
-            scheduleContents(0);
+            previewContents(0);
     });
     connect(m_contents, &BackupContentsView::setChosen, this, [this](int position) {
         if (position != m_contentsPosition)
-            showContents(position);
+            previewContents(position);
     });
     connect(m_restoreButton, &QPushButton::clicked, this, &RestoreFromFilePage::restore);
     connect(m_proveButton, &QPushButton::clicked, this, &RestoreFromFilePage::proveBackupFile);
@@ -203,7 +203,7 @@ void RestoreFromFilePage::browse()
     if (!chosen || chosen->isEmpty())
         return;
     m_backupFile->setText(QDir::toNativeSeparators(*chosen));
-    scheduleContents(0);
+    previewContents(0);
 }
 
 QString RestoreFromFilePage::chosenDatabase() const
@@ -214,41 +214,33 @@ QString RestoreFromFilePage::chosenDatabase() const
 
 bool RestoreFromFilePage::contentsSettled() const
 {
-    return !m_contentsPending && !m_runner->isRunning();
+    return !m_runner->isBusyInBackground() && !m_runner->isRunning();
 }
 
-void RestoreFromFilePage::scheduleContents(int delayMs)
+void RestoreFromFilePage::previewContents(int position)
 {
-    if (m_contentsPending)
-        return;
-    m_contentsPending = true;
-    QTimer::singleShot(delayMs, this, [this] {
-        m_contentsPending = false;
-        if (m_sequence->isRestoring() || m_runner->isRunning())
-            return scheduleContents(200);
-        showContents(0);
-    });
-}
-
-void RestoreFromFilePage::showContents(int position)
-{
-    if (m_sequence->isRestoring() || m_runner->isRunning())
-        return;
     const QString file = trimSpaces(m_backupFile->text());
     if (file.isEmpty()) {
-        m_contentsFile.clear();
-        m_contentsPosition = 0;
-        m_contents->clear();
-        return;
+        m_runner->stopBackground();
+        return showContents(file, {});
     }
     const QString database = m_over->isChecked() ? chosenDatabase() : QString();
     m_contents->showReading();
-    const BackupContentsReading reading = m_runner->run([&](std::stop_token) {
-        return readBackupContents(*m_context.session.server(), file, position, database);
-    });
+    ManagementServer* server = m_context.session.server();
+    m_runner->runThen(
+        [server, file, position, database](std::stop_token stop) {
+            return readBackupContents(*server, file, position, database, stop);
+        },
+        [this, file](const BackupContentsReading& reading) { showContents(file, reading); });
+}
+
+void RestoreFromFilePage::showContents(const QString& file, const BackupContentsReading& reading)
+{
     m_contentsFile = file;
     m_contentsPosition = reading.error ? 0 : reading.contents.position;
-    if (reading.error)
+    if (file.isEmpty())
+        m_contents->clear();
+    else if (reading.error)
         m_contents->showProblem(reading.error->description);
     else
         m_contents->showContents(reading.contents);
@@ -258,9 +250,17 @@ void RestoreFromFilePage::showContents(int position)
 // file of one set restores it.
 int RestoreFromFilePage::positionToRestore(const QString& file)
 {
-    if (file != m_contentsFile || m_contentsPosition == 0)
-        showContents(0);
-    return m_contentsPosition > 0 ? m_contentsPosition : 1;
+    if (file == m_contentsFile && m_contentsPosition > 0)
+        return m_contentsPosition;
+    // Read now, as part of the click: a preview on its way is replaced.
+    m_runner->stopBackground();
+    const QString database = m_over->isChecked() ? chosenDatabase() : QString();
+    m_contents->showReading();
+    const BackupContentsReading reading = m_runner->run([&](std::stop_token) {
+        return readBackupContents(*m_context.session.server(), file, 0, database);
+    });
+    showContents(file, reading);
+    return m_contentsPosition;
 }
 
 bool RestoreFromFilePage::isRestoring() const
@@ -371,6 +371,8 @@ void RestoreFromFilePage::done(int result)
 {
     if (isRestoring())
         return;
+    // The connection is the session's: no read of this page may outlive it.
+    m_runner->stopBackground();
     QDialog::done(result);
 }
 

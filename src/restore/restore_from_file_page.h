@@ -2,6 +2,7 @@
 // frmRestoreDB2_2: restores any backup file, over a registered account set or as a new account
 // set. Stays open after a restore; its lists are filled once.
 
+#include "core/backup/backup_contents.h"
 #include "ui/dialog_context.h"
 
 #include <QDialog>
@@ -44,8 +45,8 @@ private:
     void fillAccountSets();
     void chooseMode();
     void browse();
-    void scheduleContents(int delayMs);
-    void showContents(int position);
+    void previewContents(int position);
+    void showContents(const QString& file, const BackupContentsReading& reading);
     void restore();
     void proveBackupFile();
     QString chosenDatabase() const;
@@ -54,7 +55,6 @@ private:
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
     std::unique_ptr<RestoreSequence> m_sequence;
-    bool m_contentsPending = false;
     QString m_contentsFile;
     int m_contentsPosition = 0;
 

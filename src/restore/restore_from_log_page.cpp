@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace corvane::ui {
@@ -156,45 +155,37 @@ int RestoreFromLogPage::currentRow() const
 
 void RestoreFromLogPage::currentRowChanged()
 {
-    scheduleContents(0);
-}
-
-void RestoreFromLogPage::scheduleContents(int delayMs)
-{
-    // After the row change has been painted; never inside a running restore.
-    if (m_contentsPending)
-        return;
-    m_contentsPending = true;
-    QTimer::singleShot(delayMs, this, [this] {
-        m_contentsPending = false;
-        showContentsOfCurrentRow();
-    });
+    showContentsOfCurrentRow();
 }
 
 void RestoreFromLogPage::showContentsOfCurrentRow()
 {
-    if (m_sequence->isRestoring() || m_runner->isRunning())
-        return scheduleContents(200);
     const int row = currentRow();
     const QString file = m_model->cellText(row, BackupLogModel::FileColumn);
-    if (row < 0 || !isOrdinaryFileOnThisMachine(file))
+    if (row < 0 || !isOrdinaryFileOnThisMachine(file)) {
+        m_runner->stopBackground();
         return m_contents->clear();
+    }
     const BackupSetNumber set = m_model->entry(row).setNumber();
     m_contents->showReading();
-    const BackupContentsReading reading = m_runner->run([&](std::stop_token) {
-        return readBackupContents(*m_context.session.server(), file, set.value());
-    });
-    if (currentRow() != row)
-        return; // another row became current meanwhile: its own reading follows
-    if (reading.error)
-        m_contents->showProblem(reading.error->description);
-    else
-        m_contents->showContents(reading.contents);
+    ManagementServer* server = m_context.session.server();
+    m_runner->runThen(
+        [server, file, set](std::stop_token stop) {
+            return readBackupContents(*server, file, set.value(), {}, stop);
+        },
+        [this, row](const BackupContentsReading& reading) {
+            if (currentRow() != row)
+                return; // another row became current meanwhile: its own reading follows
+            if (reading.error)
+                m_contents->showProblem(reading.error->description);
+            else
+                m_contents->showContents(reading.contents);
+        });
 }
 
 bool RestoreFromLogPage::contentsSettled() const
 {
-    return !m_contentsPending && !m_runner->isRunning();
+    return !m_runner->isBusyInBackground() && !m_runner->isRunning();
 }
 
 bool RestoreFromLogPage::isRestoring() const
@@ -269,6 +260,8 @@ void RestoreFromLogPage::done(int result)
 {
     if (isRestoring())
         return;
+    // The connection is the session's: no read of this page may outlive it.
+    m_runner->stopBackground();
     QDialog::done(result);
 }
 

@@ -42,7 +42,6 @@ private:
     void chooseMode();
     void restore();
     void currentRowChanged();
-    void scheduleContents(int delayMs);
     void showContentsOfCurrentRow();
     int currentRow() const;
 
@@ -50,7 +49,6 @@ private:
     OperationRunner* m_runner = nullptr;
     std::unique_ptr<RestoreSequence> m_sequence;
     BackupLogModel* m_model = nullptr; // Adodc1
-    bool m_contentsPending = false;
 
     QTableView* m_grid = nullptr;         // DataGrid1
     QRadioButton* m_over = nullptr;       // Option1
@@ -64,7 +62,5 @@ private:
     QPushButton* m_restoreButton = nullptr; // cmdRestore
     QPushButton* m_closeButton = nullptr;   // cmdCancel
 };
-
-// The log page's file test, on this machine: an ordinary file that exists and is not hidden.
 
 } // namespace corvane::ui

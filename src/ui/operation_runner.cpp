@@ -19,7 +19,58 @@ OperationRunner::OperationRunner(QWidget* window, QObject* parent)
 {
 }
 
-OperationRunner::~OperationRunner() = default;
+OperationRunner::~OperationRunner()
+{
+    stopBackground();
+}
+
+void OperationRunner::startInBackground(std::function<void(std::stop_token)> work,
+                                        std::function<void()> done)
+{
+    if (QCoreApplication::instance() == nullptr) {
+        work({});
+        done();
+        return;
+    }
+    if (m_running) {
+        m_deferred = BackgroundRead{std::move(work), std::move(done)};
+        return;
+    }
+    stopBackground();
+    m_backgroundStop = std::stop_source();
+    const quint64 generation = ++m_backgroundGeneration;
+    m_background = std::thread([this, work = std::move(work), done = std::move(done),
+                                token = m_backgroundStop.get_token(), generation]() mutable {
+        bool completed = true;
+        try {
+            work(token);
+        } catch (...) {
+            completed = false;
+        }
+        // Delivered only while the runner lives; the runner's end waits for this thread.
+        QMetaObject::invokeMethod(
+            this,
+            [this, done = std::move(done), generation, completed] {
+                if (generation != m_backgroundGeneration)
+                    return; // stopped or replaced meanwhile
+                if (m_background.joinable())
+                    m_background.join();
+                if (completed)
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void OperationRunner::stopBackground()
+{
+    m_deferred.reset();
+    if (!m_background.joinable())
+        return;
+    m_backgroundStop.request_stop();
+    m_background.join();
+    ++m_backgroundGeneration;
+}
 
 void OperationRunner::requestStop()
 {
@@ -57,6 +108,10 @@ void OperationRunner::runOnWorker(const std::function<void(std::stop_token)>& wo
     Q_ASSERT(!m_running);
     m_stop.emplace();
     const auto forgetBusy = qScopeGuard([this] { m_busy = nullptr; });
+    // The run needs the connection a background read may be using.
+    std::optional<BackgroundRead> deferred = std::exchange(m_deferred, std::nullopt);
+    stopBackground();
+    m_deferred = std::move(deferred);
     if (QCoreApplication::instance() == nullptr) {
         work(m_stop->get_token());
         return;
@@ -85,6 +140,11 @@ void OperationRunner::runOnWorker(const std::function<void(std::stop_token)>& wo
     QCoreApplication::instance()->removeEventFilter(this);
     m_heldWindows.clear();
     m_running = false;
+    if (m_deferred) {
+        BackgroundRead read = std::move(*m_deferred);
+        m_deferred.reset();
+        startInBackground(std::move(read.work), std::move(read.done));
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

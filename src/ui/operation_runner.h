@@ -6,6 +6,11 @@
 // window is reported through closeRequested(), so the dialog can ask and then request a stop.
 // A window opened during the run (the question it asks) closes as usual.
 //
+// A read that needs no modal wait (a preview) runs through runThen(): in the background, its
+// result handed to a callback on the UI thread. It shares the one server connection, so it never
+// overlaps a run: run() cancels it first, a newer one replaces it, and the runner's end cancels
+// it and waits for it.
+//
 // A use case that needs a person asks through its Decisions; the dialog answers them through
 // ask(), which shows the question on the UI thread while the worker waits for the answer.
 
@@ -15,8 +20,10 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -65,6 +72,24 @@ public:
         }
     }
 
+    // Calls work(stopToken) in the background and then done(result) here, on the UI thread.
+    // A read started during run() begins once the run is over. A stopped or replaced read never
+    // calls its done(); nor does one whose work threw.
+    template <class W, class D> void runThen(W&& work, D&& done)
+    {
+        using Result = std::invoke_result_t<W&, std::stop_token>;
+        auto result = std::make_shared<std::optional<Result>>();
+        startInBackground(
+            [work = std::forward<W>(work), result](std::stop_token stop) mutable {
+                result->emplace(work(stop));
+            },
+            [done = std::forward<D>(done), result]() mutable { done(std::move(**result)); });
+    }
+    // A background read is running, or waiting for the run to end.
+    bool isBusyInBackground() const { return m_background.joinable() || m_deferred.has_value(); }
+    // Cancels the background read, if any, and waits for it to end. Its done() is not called.
+    void stopBackground();
+
     bool isRunning() const { return m_running; }
     // The running use case stops at its next stop point. Nothing when idle.
     void requestStop();
@@ -80,12 +105,23 @@ protected:
 private:
     void runOnWorker(const std::function<void(std::stop_token)>& work);
     void askOnUiThread(const std::function<void()>& question);
+    void startInBackground(std::function<void(std::stop_token)> work, std::function<void()> done);
 
     QPointer<QWidget> m_window;
     QList<QPointer<QWidget>> m_heldWindows; // open when the run started
     std::optional<std::stop_source> m_stop;
     bool m_running = false;
     BusyGuard* m_busy = nullptr;
+
+    struct BackgroundRead
+    {
+        std::function<void(std::stop_token)> work;
+        std::function<void()> done;
+    };
+    std::thread m_background;
+    std::stop_source m_backgroundStop;
+    quint64 m_backgroundGeneration = 0; // a finished read whose number is not this one was stopped
+    std::optional<BackgroundRead> m_deferred;
 };
 
 } // namespace corvane::ui

@@ -50,10 +50,12 @@ Error readableError(const Error& error, const QString& backupFile)
 }
 
 BackupContentsReading readBackupContents(ManagementServer& server, const QString& backupFile,
-                                         int position, const QString& database)
+                                         int position, const QString& database,
+                                         std::stop_token stop)
 {
     BackupContentsReading reading;
     try {
+        const ManagementServer::CancelOnStop cancel(server, stop);
         reading.contents.sets = server.restoreHeaderOnly(backupFile);
         std::sort(reading.contents.sets.begin(), reading.contents.sets.end(),
                   [](const BackupSetHeader& a, const BackupSetHeader& b) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace corvane {
@@ -36,9 +37,10 @@ struct BackupContentsReading
 int preferredSetPosition(const std::vector<BackupSetHeader>& sets, const QString& database);
 
 // RESTORE HEADERONLY, then RESTORE FILELISTONLY of set `position` (0: preferredSetPosition for
-// `database`). Throws nothing: a failure is in `error`.
+// `database`). Throws nothing: a failure is in `error`. A stop ends the statement in flight.
 BackupContentsReading readBackupContents(ManagementServer& server, const QString& backupFile,
-                                         int position, const QString& database = {});
+                                         int position, const QString& database = {},
+                                         std::stop_token stop = {});
 
 // The server's error with the plain words for what it means in front: a file that is no
 // backup (3241, 3242, 3143, 3208, 3256) or one made by a newer server (3169). Others unchanged.

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace corvane;
@@ -32,6 +33,8 @@ private slots:
     void aStopRequestReachesTheWork();
     void aWindowOpenedDuringTheRunClosesAsUsual();
     void aQuestionFromTheWorkIsAnsweredOnTheUiThreadWithoutTheHourglass();
+    void aBackgroundReadHandsItsResultToTheUiThread();
+    void aBackgroundReadNeverOverlapsARunOrAnotherRead();
 };
 
 void OperationRunnerTest::runsOnAWorkerWhileEventsAndProgressArrive()
@@ -177,6 +180,76 @@ void OperationRunnerTest::aQuestionFromTheWorkIsAnsweredOnTheUiThreadWithoutTheH
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // Asked on the UI thread outside a run, the question is simply called.
     QCOMPARE(runner.ask([] { return 7; }), 7);
+}
+
+void OperationRunnerTest::aBackgroundReadHandsItsResultToTheUiThread()
+{
+    QDialog dialog;
+    OperationRunner runner(&dialog);
+    const auto uiThread = std::this_thread::get_id();
+    std::optional<int> delivered;
+    bool onUiThread = false;
+    runner.runThen(
+        [&](std::stop_token) {
+            std::this_thread::sleep_for(50ms);
+            return std::this_thread::get_id() == uiThread ? -1 : 42;
+        },
+        [&](int result) {
+            delivered = result;
+            onUiThread = std::this_thread::get_id() == uiThread;
+        });
+    // Nothing waits for it: the caller goes on at once.
+    QVERIFY(!delivered.has_value());
+    QVERIFY(runner.isBusyInBackground());
+    QTRY_VERIFY(delivered.has_value());
+    QCOMPARE(*delivered, 42);
+    QVERIFY(onUiThread);
+    QVERIFY(!runner.isBusyInBackground());
+}
+
+// The read shares the run's connection: a newer read or a run stops it first (its statement
+// cancelled through the token), and a stopped read says nothing. A read asked for during a run
+// starts after it.
+void OperationRunnerTest::aBackgroundReadNeverOverlapsARunOrAnotherRead()
+{
+    QDialog dialog;
+    OperationRunner runner(&dialog);
+    std::atomic<int> inFlight = 0;
+    std::atomic<bool> overlapped = false;
+    const auto slowRead = [&](int value) {
+        return [&, value](std::stop_token stop) {
+            if (++inFlight > 1)
+                overlapped = true;
+            for (int i = 0; i < 200 && !stop.stop_requested(); ++i)
+                std::this_thread::sleep_for(5ms);
+            --inFlight;
+            return stop.stop_requested() ? -value : value;
+        };
+    };
+    std::vector<int> delivered;
+    const auto record = [&](int value) { delivered.push_back(value); };
+    runner.runThen(slowRead(1), record);
+    runner.runThen(slowRead(2), record);
+    const bool ranAlone = runner.run([&](std::stop_token) {
+        const bool alone = inFlight == 0;
+        // Asked for from within the run (as a queued row change would): waits for its end.
+        QMetaObject::invokeMethod(
+            &dialog, [&] { runner.runThen(slowRead(3), record); }, Qt::BlockingQueuedConnection);
+        std::this_thread::sleep_for(30ms);
+        return alone && inFlight == 0;
+    });
+    QVERIFY(ranAlone);
+    QVERIFY(runner.isBusyInBackground());
+    QTRY_VERIFY(!runner.isBusyInBackground());
+    QCOMPARE(delivered, std::vector<int>{3});
+    QVERIFY(!overlapped);
+
+    // Stopped by hand (the page closes): no result, and nothing left running.
+    runner.runThen(slowRead(4), record);
+    runner.stopBackground();
+    QVERIFY(!runner.isBusyInBackground());
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered, std::vector<int>{3});
 }
 
 QTEST_MAIN(OperationRunnerTest)
