@@ -51,24 +51,20 @@ template <class W> W* control(QWidget* page, const char* name)
     return widget;
 }
 
-template <class Page> struct OpenPage
+// A restore page shown and active, once it has read what its file holds.
+template <class Page> struct OpenPage : ShownDialog<Page>
 {
-    OpenPage(RestoreTestBed& bed, ScriptedPrompter& prompter)
-        : page(std::make_unique<Page>(bed.context(prompter)))
+    OpenPage(RestoreTestBed& bed, ScriptedPrompter& prompter) : ShownDialog<Page>(bed, prompter)
     {
-        page->show();
-        page->activateWindow();
-        if (!QTest::qWaitForWindowActive(page.get()))
-            qWarning("the restore page did not become active");
         settle();
     }
     // Waits until the page has read what the file holds.
     void settle() const
     {
-        if (!QTest::qWaitFor([this] { return page->contentsSettled(); }, 10000))
+        if (!QTest::qWaitFor([this] { return this->dialog->contentsSettled(); }, 10000))
             QTest::qFail("the page kept reading the file", __FILE__, __LINE__);
     }
-    template <class W> W* get(const char* name) const { return control<W>(page.get(), name); }
+    template <class W> W* get(const char* name) const { return this->template control<W>(name); }
     QPushButton* restoreButton() const { return get<QPushButton>("cmdRestore"); }
     QRadioButton* over() const { return get<QRadioButton>("Option1"); }
     QRadioButton* asNew() const { return get<QRadioButton>("Option2"); }
@@ -77,8 +73,6 @@ template <class Page> struct OpenPage
     QTreeWidget* sets() const { return get<QTreeWidget>("lstBackupSets"); }
     QTreeWidget* files() const { return get<QTreeWidget>("lstBackupFiles"); }
     void clickRestore() const { QTest::mouseClick(restoreButton(), Qt::LeftButton); }
-
-    std::unique_ptr<Page> page;
 };
 
 using LogPage = OpenPage<ui::RestoreFromLogPage>;
@@ -122,6 +116,7 @@ private slots:
     void deletedBackupFileIsNamedAndNothingAsked();
     void answeringNoChangesNothing();
     void loggedDatabaseGoneIsWarned();
+    void logRowWithoutADatabaseIsWarnedAsGone();
     void secondRowOfAFileRestoresTheSecondSetWithASafetyBackup();
     void logRowWhoseSetIsOfAnotherDatabaseRestoresNothing();
     void logPageRestoresAsNewAccountSet();
@@ -140,8 +135,8 @@ private slots:
     void serverErrorMidRestore();
     void fileThatIsNoBackupIsSaidBeforeAnything();
     void failedSafetyBackupAsksBeforeRestoringWithoutIt();
-    void databaseInUseOfferRefused();
-    void databaseInUseOfferAccepted();
+    void databaseInUseOffer_data();
+    void databaseInUseOffer();
     void whileRestoringThePageIsBusy();
     void proveRestoresTheFileUnderATemporaryNameOnly();
 };
@@ -249,8 +244,8 @@ void RestoreWizardTest::logPageShowsTheNewestRowFirst()
     LogPage open(bed, prompter);
 
     auto* grid = open.get<QTableView>("DataGrid1");
-    QCOMPARE(open.page->objectName(), QStringLiteral("frmRestoreDB2_1"));
-    QCOMPARE(open.page->windowTitle(), QStringLiteral("恢复数据库"));
+    QCOMPARE(open.dialog->objectName(), QStringLiteral("frmRestoreDB2_1"));
+    QCOMPARE(open.dialog->windowTitle(), QStringLiteral("恢复数据库"));
     QCOMPARE(open.get<QLabel>("Label3")->text(), QStringLiteral("备份日志"));
     const QStringList headers{QStringLiteral("备份时间"), QStringLiteral("备份文件"),
                               QStringLiteral("账套"),     QStringLiteral("数据库名"),
@@ -325,7 +320,7 @@ void RestoreWizardTest::logPageNamesAreCheckedBeforeTheFileTest()
     ScriptedPrompter prompter;
     LogPage open(bed, prompter);
     open.asNew()->setChecked(true);
-    QCOMPARE(open.page->focusWidget(), open.newName());
+    QCOMPARE(open.dialog->focusWidget(), open.newName());
     QVERIFY(!ui::isLabelGreyed(open.get<QLabel>("Label2")));
     open.newName()->setText(name);
     open.newDatabase()->setText(database);
@@ -333,7 +328,7 @@ void RestoreWizardTest::logPageNamesAreCheckedBeforeTheFileTest()
     open.clickRestore();
     QVERIFY(prompter.allAnswered());
     QCOMPARE(prompter.calls().size(), 1);
-    QCOMPARE(open.page->focusWidget()->objectName(), focus);
+    QCOMPARE(open.dialog->focusWidget()->objectName(), focus);
 }
 
 void RestoreWizardTest::deletedBackupFileIsNamedAndNothingAsked()
@@ -379,6 +374,22 @@ void RestoreWizardTest::loggedDatabaseGoneIsWarned()
     const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
     bed.logBackup(file, kName1, kZt1, 1, kJuly5);
     bed.run(QStringLiteral("DROP DATABASE [ZT001]"));
+    ScriptedPrompter prompter;
+    LogPage open(bed, prompter);
+    prompter.expectError(QStringLiteral("错误：原账套 北京总公司 实际在数据库服务器中不存在!"));
+    open.clickRestore();
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(bed.restoreStatements(), 0);
+}
+
+// An old or damaged row naming no database: the page has no account-set field to point at, so
+// the row's target is said not to be on the server, after the file test and before any question.
+void RestoreWizardTest::logRowWithoutADatabaseIsWarnedAsGone()
+{
+    RestoreTestBed bed;
+    bed.createAccountSets({{kZt1, kName1}});
+    const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
+    bed.logBackup(file, kName1, QString(), 1, kJuly5);
     ScriptedPrompter prompter;
     LogPage open(bed, prompter);
     prompter.expectError(QStringLiteral("错误：原账套 北京总公司 实际在数据库服务器中不存在!"));
@@ -480,8 +491,8 @@ void RestoreWizardTest::filePageOpensWithTheRegistryAndItsKeyboardOrder()
     bed.createAccountSets({{kZt2, kName2}, {kZt1, kName1}});
     ScriptedPrompter prompter;
     FilePage open(bed, prompter);
-    QCOMPARE(open.page->objectName(), QStringLiteral("frmRestoreDB2_2"));
-    QCOMPARE(open.page->windowTitle(), QStringLiteral("恢复数据库"));
+    QCOMPARE(open.dialog->objectName(), QStringLiteral("frmRestoreDB2_2"));
+    QCOMPARE(open.dialog->windowTitle(), QStringLiteral("恢复数据库"));
     auto* list = open.get<QComboBox>("cboDatabaseList");
     auto* hidden = open.get<QComboBox>("cboDatabaseList2");
     QCOMPARE(list->count(), 2);
@@ -570,7 +581,7 @@ void RestoreWizardTest::filePageChecksInOrder()
     open.clickRestore();
     QVERIFY(prompter.allAnswered());
     QCOMPARE(prompter.calls().size(), 1);
-    QCOMPARE(open.page->focusWidget()->objectName(), focus);
+    QCOMPARE(open.dialog->focusWidget()->objectName(), focus);
     QCOMPARE(bed.restoreStatements(), 0);
 }
 
@@ -586,10 +597,10 @@ void RestoreWizardTest::optionsGreyTheLabelsAndKeepTheInputs()
     QVERIFY(ui::isLabelGreyed(open.get<QLabel>("Label1")));
     QVERIFY(!ui::isLabelGreyed(open.get<QLabel>("Label5")));
     QVERIFY(!list->isEnabled());
-    QCOMPARE(open.page->focusWidget(), open.newName());
+    QCOMPARE(open.dialog->focusWidget(), open.newName());
     open.newName()->setText(QStringLiteral("typed"));
     open.over()->setChecked(true);
-    QCOMPARE(open.page->focusWidget(), list);
+    QCOMPARE(open.dialog->focusWidget(), list);
     QVERIFY(!open.newName()->isEnabled());
     QCOMPARE(open.newName()->text(), QStringLiteral("typed"));
     QCOMPARE(list->currentIndex(), 0);
@@ -873,8 +884,16 @@ void RestoreWizardTest::failedSafetyBackupAsksBeforeRestoringWithoutIt()
     QVERIFY(bed.logRows().empty());
 }
 
-void RestoreWizardTest::databaseInUseOfferRefused()
+void RestoreWizardTest::databaseInUseOffer_data()
 {
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("refused: nothing restored, the other client kept") << false;
+    QTest::newRow("accepted: the other client closed, restored") << true;
+}
+
+void RestoreWizardTest::databaseInUseOffer()
+{
+    QFETCH(bool, accepted);
     RestoreTestBed bed;
     bed.createAccountSets({{kZt1, kName1}});
     bed.markDatabase(kZt1, 1);
@@ -886,38 +905,19 @@ void RestoreWizardTest::databaseInUseOfferRefused()
     FilePage open(bed, prompter);
     open.get<QComboBox>("cboDatabaseList")->setCurrentIndex(0);
     open.get<QLineEdit>("txtBackupFileName")->setText(file);
-    prompter.expect({.kind = PromptKind::YesNo, .answerYes = false});
+    prompter.expect({.kind = PromptKind::YesNo, .answerYes = accepted});
+    if (accepted)
+        prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
     open.clickRestore();
     QVERIFY(prompter.allAnswered());
     const PromptCall& asked = prompter.calls().at(0);
     QVERIFY(asked.defaultNo);
     QVERIFY2(asked.text.startsWith(QStringLiteral("数据库 ZT001 正被其他连接使用")),
              qPrintable(asked.text));
+    QVERIFY(asked.text.contains(QStringLiteral("登录名 sa")));
     QVERIFY(asked.text.endsWith(QStringLiteral("它们未完成的工作将被回滚。")));
-    QCOMPARE(bed.markerOf(kZt1), 2);
-    QVERIFY(other.execute("SELECT 1").ok); // still connected
-}
-
-void RestoreWizardTest::databaseInUseOfferAccepted()
-{
-    RestoreTestBed bed;
-    bed.createAccountSets({{kZt1, kName1}});
-    bed.markDatabase(kZt1, 1);
-    const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
-    bed.markDatabase(kZt1, 2);
-    TestConnection other(bed.sandbox().connectionString("sa", kSaPassword.toStdString()));
-    QVERIFY(other.execute("USE [ZT001]").ok);
-    ScriptedPrompter prompter;
-    FilePage open(bed, prompter);
-    open.get<QComboBox>("cboDatabaseList")->setCurrentIndex(0);
-    open.get<QLineEdit>("txtBackupFileName")->setText(file);
-    prompter.expect({.kind = PromptKind::YesNo, .answerYes = true});
-    prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
-    open.clickRestore();
-    QVERIFY(prompter.allAnswered());
-    QVERIFY(prompter.calls().at(0).text.contains(QStringLiteral("登录名 sa")));
-    QCOMPARE(bed.markerOf(kZt1), 1);
-    QVERIFY(!other.execute("SELECT 1").ok); // its connection was closed
+    QCOMPARE(bed.markerOf(kZt1), accepted ? 1 : 2);
+    QCOMPARE(other.execute("SELECT 1").ok, !accepted); // closed only when the operator agreed
 }
 
 void RestoreWizardTest::whileRestoringThePageIsBusy()
@@ -933,7 +933,7 @@ void RestoreWizardTest::whileRestoringThePageIsBusy()
     QList<int> percents;
     connect(open.get<QProgressBar>("prgRestore"), &QProgressBar::valueChanged, this,
             [&](int value) {
-                if (open.page->isRestoring() && value > 0)
+                if (open.dialog->isRestoring() && value > 0)
                     percents << value;
             });
     bool sawBusy = false;
@@ -941,13 +941,13 @@ void RestoreWizardTest::whileRestoringThePageIsBusy()
     QTimer probe;
     probe.setInterval(100);
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!open.page->isRestoring() || open.restoreButton()->isEnabled())
+        if (!open.dialog->isRestoring() || open.restoreButton()->isEnabled())
             return;
         sawBusy = QApplication::overrideCursor() &&
                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        open.page->close();
-        open.page->reject();
-        closeRefused = open.page->isVisible();
+        open.dialog->close();
+        open.dialog->reject();
+        closeRefused = open.dialog->isVisible();
         emit open.restoreButton()->clicked();
     });
     probe.start();
