@@ -28,8 +28,7 @@ QTreeWidget* makeList(const QString& name, const QStringList& headers, QWidget* 
 
 } // namespace
 
-BackupContentsView::BackupContentsView(bool setsChoosable, QWidget* parent)
-    : QWidget(parent), m_setsChoosable(setsChoosable)
+BackupContentsView::BackupContentsView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("fraBackupContents"));
     m_status = new QLabel(restore::kContentsHeading, this);
@@ -40,8 +39,7 @@ BackupContentsView::BackupContentsView(bool setsChoosable, QWidget* parent)
                       {restore::kSetPositionHeader, restore::kSetDatabaseHeader,
                        restore::kSetDateHeader, restore::kSetSizeHeader},
                       this);
-    m_sets->setSelectionMode(setsChoosable ? QAbstractItemView::SingleSelection
-                                           : QAbstractItemView::NoSelection);
+    m_sets->setSelectionMode(QAbstractItemView::NoSelection);
     m_filesHeading = new QLabel(this);
     m_files = makeList(
         QStringLiteral("lstBackupFiles"),
@@ -63,6 +61,13 @@ BackupContentsView::BackupContentsView(bool setsChoosable, QWidget* parent)
                 emit setChosen(current->data(0, Qt::UserRole).toInt());
             });
     clear();
+}
+
+void BackupContentsView::setSetsChoosable(bool choosable)
+{
+    m_setsChoosable = choosable;
+    m_sets->setSelectionMode(choosable ? QAbstractItemView::SingleSelection
+                                       : QAbstractItemView::NoSelection);
 }
 
 void BackupContentsView::clear()

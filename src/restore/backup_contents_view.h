@@ -16,7 +16,10 @@ class BackupContentsView final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BackupContentsView(bool setsChoosable, QWidget* parent = nullptr);
+    explicit BackupContentsView(QWidget* parent = nullptr);
+
+    // The file page lets the operator pick the set to restore; the log page shows its row's.
+    void setSetsChoosable(bool choosable);
 
     void clear();
     void showReading();

@@ -12,7 +12,6 @@
 #include "core/text/trim_spaces.h"
 #include "restore/backup_contents_view.h"
 #include "restore/option_labels.h"
-#include "restore/restore_sequence.h"
 #include "restore/restore_texts.h"
 #include "ui/busy_guard.h"
 #include "ui/connection_check.h"
@@ -20,145 +19,54 @@
 #include "ui/file_filter.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
+#include "ui_restore_from_file_page.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
 RestoreFromFilePage::RestoreFromFilePage(const DialogContext& context)
-    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this))
+    : RestorePage(context, ErrorLayout::DescriptionThenNumber),
+      m_form(std::make_unique<::Ui::RestoreFromFilePage>())
 {
-    buildWidgets();
-    m_sequence = std::make_unique<RestoreSequence>(m_context, this, m_runner, m_restoreButton,
-                                                   m_progress, ErrorLayout::DescriptionThenNumber);
-    chooseMode();
+    m_form->setupUi(this);
+    m_form->cboDatabaseList2->setVisible(false);
+    m_form->Label1->setText(restore::kChooseAccountSetLabel);
+    m_form->Label4->setText(restore::kBackupFileLabel);
+    m_form->cmdProve->setText(restore::kProveButton);
+    styleBrowseButton(m_form->Command1);
+    m_form->fraBackupContents->setSetsChoosable(true);
+    shareControls({m_form->Option1, m_form->Option2, m_form->Label2, m_form->txtNewZTName,
+                   m_form->Label5, m_form->txtNewDBName, m_form->fraBackupContents,
+                   m_form->prgRestore, m_form->cmdRestore, m_form->cmdCancel},
+                  {restore::kFileRestoreButton, restore::kFileCloseButton});
     fillAccountSets();
 
-    connect(m_over, &QRadioButton::toggled, this, &RestoreFromFilePage::chooseMode);
-    connect(m_browse, &QToolButton::clicked, this, &RestoreFromFilePage::browse);
-    connect(m_backupFile, &QLineEdit::editingFinished, this, [this] { previewContents(0); });
-    connect(m_accountSets, &QComboBox::currentIndexChanged, this, [this] {
+    connect(m_form->Command1, &QToolButton::clicked, this, &RestoreFromFilePage::browse);
+    connect(m_form->txtBackupFileName, &QLineEdit::editingFinished, this,
+            [this] { previewContents(0); });
+    connect(m_form->cboDatabaseList, &QComboBox::currentIndexChanged, this, [this] {
         // The newest set of the chosen account set's database is preselected.
         if (!m_contentsFile.isEmpty())
             previewContents(0);
     });
-    connect(m_contents, &BackupContentsView::setChosen, this, [this](int position) {
+    connect(m_form->fraBackupContents, &BackupContentsView::setChosen, this, [this](int position) {
         if (position != m_contentsPosition)
             previewContents(position);
     });
-    connect(m_restoreButton, &QPushButton::clicked, this, &RestoreFromFilePage::restore);
-    connect(m_proveButton, &QPushButton::clicked, this, &RestoreFromFilePage::proveBackupFile);
-    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_form->cmdProve, &QPushButton::clicked, this, &RestoreFromFilePage::proveBackupFile);
 }
 
 RestoreFromFilePage::~RestoreFromFilePage() = default;
-
-void RestoreFromFilePage::buildWidgets()
-{
-    setObjectName(QStringLiteral("frmRestoreDB2_2"));
-    setWindowTitle(restore::kCaption);
-
-    auto* modes = new QGroupBox(this);
-    modes->setObjectName(QStringLiteral("Frame1"));
-    m_over = new QRadioButton(restore::kOverOption, modes);
-    m_over->setObjectName(QStringLiteral("Option1"));
-    m_over->setChecked(true);
-    m_asNew = new QRadioButton(restore::kNewOption, modes);
-    m_asNew->setObjectName(QStringLiteral("Option2"));
-    auto* modeRow = new QHBoxLayout(modes);
-    modeRow->addWidget(m_over);
-    modeRow->addWidget(m_asNew);
-    modeRow->addStretch();
-
-    m_accountSetLabel = new QLabel(restore::kChooseAccountSetLabel, this);
-    m_accountSetLabel->setObjectName(QStringLiteral("Label1"));
-    m_accountSets = new QComboBox(this);
-    m_accountSets->setObjectName(QStringLiteral("cboDatabaseList"));
-    m_accountSets->setEditable(false);
-    m_databases = new QComboBox(this);
-    m_databases->setObjectName(QStringLiteral("cboDatabaseList2"));
-    m_databases->setVisible(false);
-    m_newNameLabel = new QLabel(restore::kNewAccountSetLabel, this);
-    m_newNameLabel->setObjectName(QStringLiteral("Label2"));
-    m_newName = new QLineEdit(this);
-    m_newName->setObjectName(QStringLiteral("txtNewZTName"));
-    m_newDatabaseLabel = new QLabel(restore::kNewDatabaseLabel, this);
-    m_newDatabaseLabel->setObjectName(QStringLiteral("Label5"));
-    m_newDatabase = new QLineEdit(this);
-    m_newDatabase->setObjectName(QStringLiteral("txtNewDBName"));
-    auto* fileLabel = new QLabel(restore::kBackupFileLabel, this);
-    fileLabel->setObjectName(QStringLiteral("Label4"));
-    m_backupFile = new QLineEdit(this);
-    m_backupFile->setObjectName(QStringLiteral("txtBackupFileName"));
-    m_browse = ui::makeBrowseButton(QStringLiteral("Command1"), this);
-    m_accountSetLabel->setBuddy(m_accountSets);
-    m_newNameLabel->setBuddy(m_newName);
-    m_newDatabaseLabel->setBuddy(m_newDatabase);
-    fileLabel->setBuddy(m_backupFile);
-
-    m_contents = new BackupContentsView(true, this);
-    m_progress = ui::makeStepProgressBar(QStringLiteral("prgRestore"), this);
-    m_proveButton = new QPushButton(restore::kProveButton, this);
-    m_proveButton->setObjectName(QStringLiteral("cmdProve"));
-    m_proveButton->setAutoDefault(false);
-    m_restoreButton = new QPushButton(restore::kFileRestoreButton, this);
-    m_restoreButton->setObjectName(QStringLiteral("cmdRestore"));
-    m_restoreButton->setDefault(true);
-    m_closeButton = new QPushButton(restore::kFileCloseButton, this);
-    m_closeButton->setObjectName(QStringLiteral("cmdCancel"));
-    m_closeButton->setAutoDefault(false);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(m_accountSetLabel, 0, 0);
-    fields->addWidget(m_accountSets, 0, 1, 1, 2);
-    fields->addWidget(m_newNameLabel, 1, 0);
-    fields->addWidget(m_newName, 1, 1, 1, 2);
-    fields->addWidget(m_newDatabaseLabel, 2, 0);
-    fields->addWidget(m_newDatabase, 2, 1, 1, 2);
-    fields->addWidget(fileLabel, 3, 0);
-    fields->addWidget(m_backupFile, 3, 1);
-    fields->addWidget(m_browse, 3, 2);
-    fields->addWidget(m_proveButton, 3, 3);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_progress, 1);
-    buttons->addSpacing(12);
-    buttons->addWidget(m_restoreButton);
-    buttons->addWidget(m_closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(modes);
-    layout->addLayout(fields);
-    layout->addWidget(m_contents, 1);
-    layout->addLayout(buttons);
-
-    setTabOrder(m_over, m_asNew);
-    setTabOrder(m_asNew, m_accountSets);
-    setTabOrder(m_accountSets, m_newName);
-    setTabOrder(m_newName, m_newDatabase);
-    setTabOrder(m_newDatabase, m_backupFile);
-    setTabOrder(m_backupFile, m_browse);
-    setTabOrder(m_browse, m_restoreButton);
-    setTabOrder(m_restoreButton, m_closeButton);
-    setTabOrder(m_closeButton, m_proveButton);
-    resize(620, 520);
-}
 
 void RestoreFromFilePage::fillAccountSets()
 {
@@ -167,67 +75,59 @@ void RestoreFromFilePage::fillAccountSets()
     std::optional<Error> failure;
     try {
         const BusyGuard busy;
-        m_runner->run(
-            [&](std::stop_token) { listAccountSets(m_context.session, names, databases); });
+        runner().run(
+            [&](std::stop_token) { listAccountSets(context().session, names, databases); });
     } catch (const ServerError& error) {
         failure = error.error();
     }
-    m_accountSets->addItems(names);
-    m_databases->addItems(databases);
-    m_accountSets->setCurrentIndex(-1);
+    m_form->cboDatabaseList->addItems(names);
+    m_form->cboDatabaseList2->addItems(databases);
+    m_form->cboDatabaseList->setCurrentIndex(-1);
     if (failure)
-        m_context.prompter.plain(this, failure->description + QString::number(failure->number));
+        context().prompter.plain(this, failure->description + QString::number(failure->number));
 }
 
-void RestoreFromFilePage::chooseMode()
+void RestoreFromFilePage::modeChosen(bool asNew, bool byOperator)
 {
-    const bool asNew = m_asNew->isChecked();
-    setLabelGreyed(m_accountSetLabel, asNew);
-    setLabelGreyed(m_newNameLabel, !asNew);
-    setLabelGreyed(m_newDatabaseLabel, !asNew);
-    m_accountSets->setEnabled(!asNew);
-    m_newName->setEnabled(asNew);
-    m_newDatabase->setEnabled(asNew);
-    if (sender() == nullptr)
+    setLabelGreyed(m_form->Label1, asNew);
+    m_form->cboDatabaseList->setEnabled(!asNew);
+    if (!byOperator)
         return; // opening: the focus stays where the dialog puts it
     if (asNew)
-        m_newName->setFocus();
+        m_form->txtNewZTName->setFocus();
     else
-        m_accountSets->setFocus();
+        m_form->cboDatabaseList->setFocus();
 }
 
 void RestoreFromFilePage::browse()
 {
-    const std::optional<QString> chosen = m_context.prompter.chooseOpenFile(
+    const std::optional<QString> chosen = context().prompter.chooseOpenFile(
         this, restore::kFilePickerTitle, qtFileFilter(restore::kFileFilter), QString());
     if (!chosen || chosen->isEmpty())
         return;
-    m_backupFile->setText(QDir::toNativeSeparators(*chosen));
+    m_form->txtBackupFileName->setText(QDir::toNativeSeparators(*chosen));
     previewContents(0);
 }
 
 QString RestoreFromFilePage::chosenDatabase() const
 {
-    const int index = m_accountSets->currentIndex();
-    return index >= 0 && index < m_databases->count() ? m_databases->itemText(index) : QString();
-}
-
-bool RestoreFromFilePage::contentsSettled() const
-{
-    return !m_runner->isBusyInBackground() && !m_runner->isRunning();
+    const int index = m_form->cboDatabaseList->currentIndex();
+    return index >= 0 && index < m_form->cboDatabaseList2->count()
+               ? m_form->cboDatabaseList2->itemText(index)
+               : QString();
 }
 
 void RestoreFromFilePage::previewContents(int position)
 {
-    const QString file = trimSpaces(m_backupFile->text());
+    const QString file = trimSpaces(m_form->txtBackupFileName->text());
     if (file.isEmpty()) {
-        m_runner->stopBackground();
+        runner().stopBackground();
         return showContents(file, {});
     }
-    const QString database = m_over->isChecked() ? chosenDatabase() : QString();
-    m_contents->showReading();
-    ManagementServer* server = m_context.session.server();
-    m_runner->runThen(
+    const QString database = !restoresAsNew() ? chosenDatabase() : QString();
+    m_form->fraBackupContents->showReading();
+    ManagementServer* server = context().session.server();
+    runner().runThen(
         [server, file, position, database](std::stop_token stop) {
             return readBackupContents(*server, file, position, database, stop);
         },
@@ -239,11 +139,11 @@ void RestoreFromFilePage::showContents(const QString& file, const BackupContents
     m_contentsFile = file;
     m_contentsPosition = reading.error ? 0 : reading.contents.position;
     if (file.isEmpty())
-        m_contents->clear();
+        m_form->fraBackupContents->clear();
     else if (reading.error)
-        m_contents->showProblem(reading.error->description);
+        m_form->fraBackupContents->showProblem(reading.error->description);
     else
-        m_contents->showContents(reading.contents);
+        m_form->fraBackupContents->showContents(reading.contents);
 }
 
 // The set the operator sees chosen, else the newest of the chosen account set's database; a
@@ -253,108 +153,94 @@ int RestoreFromFilePage::positionToRestore(const QString& file)
     if (file == m_contentsFile && m_contentsPosition > 0)
         return m_contentsPosition;
     // Read now, as part of the click: a preview on its way is replaced.
-    m_runner->stopBackground();
-    const QString database = m_over->isChecked() ? chosenDatabase() : QString();
-    m_contents->showReading();
-    const BackupContentsReading reading = m_runner->run([&](std::stop_token) {
-        return readBackupContents(*m_context.session.server(), file, 0, database);
+    runner().stopBackground();
+    const QString database = !restoresAsNew() ? chosenDatabase() : QString();
+    m_form->fraBackupContents->showReading();
+    const BackupContentsReading reading = runner().run([&](std::stop_token) {
+        return readBackupContents(*context().session.server(), file, 0, database);
     });
     showContents(file, reading);
     return m_contentsPosition;
 }
 
-bool RestoreFromFilePage::isRestoring() const
-{
-    return m_sequence && m_sequence->isRestoring();
-}
-
 void RestoreFromFilePage::restore()
 {
-    if (isRestoring() || m_runner->isRunning())
-        return;
-    const QString file = trimSpaces(m_backupFile->text());
+    const QString file = trimSpaces(m_form->txtBackupFileName->text());
     // Nothing to read for an empty box: the sequence refuses it.
     const BackupSetNumber set =
         BackupSetNumber::fromStored(file.isEmpty() ? 1 : positionToRestore(file));
 
     RestoreSequence::Page page;
     page.tellInputRefusal = [this](const Outcome& refused) {
+        if (tellNewNameRefusal(refused))
+            return true;
         QWidget* field = nullptr;
-        switch (refused.refusal) {
-        case Refusal::AccountSetNotChosen:
-            field = m_accountSets;
-            break;
-        case Refusal::AccountSetNameEmpty:
-            field = m_newName;
-            break;
-        case Refusal::DatabaseNameEmpty:
-            field = m_newDatabase;
-            break;
-        case Refusal::BackupFileEmpty:
-            field = m_backupFile;
-            break;
-        default:
+        if (refused.refusal == Refusal::AccountSetNotChosen)
+            field = m_form->cboDatabaseList;
+        else if (refused.refusal == Refusal::BackupFileEmpty)
+            field = m_form->txtBackupFileName;
+        if (field == nullptr)
             return false;
-        }
-        m_context.prompter.information(this, refused.message);
+        context().prompter.information(this, refused.message);
         field->setFocus();
         return true;
     };
-    if (!m_asNew->isChecked()) {
+    if (!restoresAsNew()) {
         RestoreOverRequest request;
         // An entry without a name counts as none chosen.
-        request.accountSetName = m_accountSets->currentText();
+        request.accountSetName = m_form->cboDatabaseList->currentText();
         if (!request.accountSetName.isEmpty())
             request.databaseName = chosenDatabase();
         request.backupFile = file;
         request.setNumber = set;
-        request.safetyBackup = m_context.session.settings().restoreSafetyBackup;
-        request.backupLog = m_context.places.backupLog();
+        request.safetyBackup = context().session.settings().restoreSafetyBackup;
+        request.backupLog = context().places.backupLog();
         page.successText = texts::restoredOverAccountSet(request.accountSetName);
-        m_sequence->restoreOver(request, page);
+        sequence().restoreOver(request, page);
         return;
     }
     RestoreAsNewRequest request;
-    request.databaseName = trimSpaces(m_newDatabase->text());
-    request.accountSetName = trimSpaces(m_newName->text());
+    request.databaseName = trimSpaces(m_form->txtNewDBName->text());
+    request.accountSetName = trimSpaces(m_form->txtNewZTName->text());
     request.backupFile = file;
     request.setNumber = set;
-    request.dataFolder = m_context.places.dataFolder();
+    request.dataFolder = context().places.dataFolder();
     page.successText = texts::accountSetCreated;
-    m_sequence->restoreAsNew(request, page);
+    sequence().restoreAsNew(request, page);
 }
 
 // Restores the chosen set under a temporary name, checks it and drops it again: nothing is
 // restored over any account set.
 void RestoreFromFilePage::proveBackupFile()
 {
-    if (isRestoring() || m_runner->isRunning())
+    if (isRestoring() || runner().isRunning())
         return;
-    const QString file = trimSpaces(m_backupFile->text());
+    const QString file = trimSpaces(m_form->txtBackupFileName->text());
     if (file.isEmpty()) {
-        m_context.prompter.information(this, texts::chooseBackupFile);
-        m_backupFile->setFocus();
+        context().prompter.information(this, texts::chooseBackupFile);
+        m_form->txtBackupFileName->setFocus();
         return;
     }
-    checkConnectionOrTell(m_context.session, m_context.prompter, this);
+    checkConnectionOrTell(context().session, context().prompter, this);
     const int position = file == m_contentsFile ? m_contentsPosition : 0;
     ProveOutcome outcome;
     {
-        BusyGuard busy(m_proveButton);
-        m_restoreButton->setEnabled(false);
-        const auto restoreBack = qScopeGuard([this] { m_restoreButton->setEnabled(true); });
-        m_progress->setValue(0);
+        BusyGuard busy(m_form->cmdProve);
+        m_form->cmdRestore->setEnabled(false);
+        const auto restoreBack = qScopeGuard([this] { m_form->cmdRestore->setEnabled(true); });
+        m_form->prgRestore->setValue(0);
         ProgressSink progress;
-        connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
-        outcome = m_runner->run([&](std::stop_token stop) {
-            dropStaleProveDatabases(m_context.session, QSysInfo::machineHostName(),
-                                    QCoreApplication::applicationPid(), m_context.clock());
-            return proveBackup(m_context.session, ProveRequest{file, position}, &progress, stop);
+        connect(&progress, &ProgressSink::percentChanged, m_form->prgRestore,
+                &QProgressBar::setValue);
+        outcome = runner().run([&](std::stop_token stop) {
+            dropStaleProveDatabases(context().session, QSysInfo::machineHostName(),
+                                    QCoreApplication::applicationPid(), context().clock());
+            return proveBackup(context().session, ProveRequest{file, position}, &progress, stop);
         });
-        m_progress->setValue(0);
+        m_form->prgRestore->setValue(0);
     }
     if (outcome.succeeded()) {
-        m_context.prompter.information(
+        context().prompter.information(
             this,
             restore::proveSucceeded(outcome.position, outcome.databaseName,
                                     outcome.backupDate.toString(QStringLiteral("yyyy-M-d H:mm:ss")),
@@ -364,16 +250,7 @@ void RestoreFromFilePage::proveBackupFile()
     const QString reason = outcome.restored && !outcome.checkFindings.isEmpty()
                                ? outcome.checkFindings
                                : errorText(outcome);
-    m_context.prompter.error(this, restore::proveFailed(reason, outcome.restored, outcome.dropped));
-}
-
-void RestoreFromFilePage::done(int result)
-{
-    if (isRestoring())
-        return;
-    // The connection is the session's: no read of this page may outlive it.
-    m_runner->stopBackground();
-    QDialog::done(result);
+    context().prompter.error(this, restore::proveFailed(reason, outcome.restored, outcome.dropped));
 }
 
 } // namespace corvane::ui

@@ -8,154 +8,73 @@
 #include "core/text/trim_spaces.h"
 #include "restore/backup_contents_view.h"
 #include "restore/backup_log_model.h"
-#include "restore/option_labels.h"
-#include "restore/restore_sequence.h"
 #include "restore/restore_texts.h"
-#include "ui/dialog_widgets.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
+#include "ui_restore_from_log_page.h"
 
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
 RestoreFromLogPage::RestoreFromLogPage(const DialogContext& context)
-    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this))
+    : RestorePage(context, ErrorLayout::DescriptionCrLfNumber),
+      m_form(std::make_unique<::Ui::RestoreFromLogPage>())
 {
-    BackupLogListing listing = BackupLogStore(m_context.places.backupLog()).listBackupLogEntries();
+    BackupLogListing listing =
+        BackupLogStore(this->context().places.backupLog()).listBackupLogEntries();
     m_model = new BackupLogModel(std::move(listing.entries), this);
     m_model->setObjectName(QStringLiteral("Adodc1"));
-    buildWidgets();
-    m_sequence = std::make_unique<RestoreSequence>(m_context, this, m_runner, m_restoreButton,
-                                                   m_progress, ErrorLayout::DescriptionCrLfNumber);
-    chooseMode();
+    m_form->setupUi(this);
+    m_form->Label3->setText(restore::kLogHeading);
+    setUpGrid();
+    shareControls({m_form->Option1, m_form->Option2, m_form->Label2, m_form->txtNewZTName,
+                   m_form->Label5, m_form->txtNewDBName, m_form->fraBackupContents,
+                   m_form->prgRestore, m_form->cmdRestore, m_form->cmdCancel},
+                  {restore::kLogRestoreButton, restore::kLogCloseButton});
 
-    connect(m_over, &QRadioButton::toggled, this, &RestoreFromLogPage::chooseMode);
-    connect(m_restoreButton, &QPushButton::clicked, this, &RestoreFromLogPage::restore);
-    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &RestoreFromLogPage::currentRowChanged);
+    connect(m_form->DataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &RestoreFromLogPage::showContentsOfCurrentRow);
 
     if (m_model->rowCount() > 0)
-        m_grid->setCurrentIndex(m_model->index(0, 0));
-    m_restoreButton->setEnabled(m_model->rowCount() > 0);
+        m_form->DataGrid1->setCurrentIndex(m_model->index(0, 0));
+    m_form->cmdRestore->setEnabled(m_model->rowCount() > 0);
     if (listing.error)
-        m_context.prompter.plain(this, errorText(*listing.error));
+        this->context().prompter.plain(this, errorText(*listing.error));
 }
 
 RestoreFromLogPage::~RestoreFromLogPage() = default;
 
-void RestoreFromLogPage::buildWidgets()
+void RestoreFromLogPage::setUpGrid()
 {
-    setObjectName(QStringLiteral("frmRestoreDB2_1"));
-    setWindowTitle(restore::kCaption);
-
-    auto* heading = new QLabel(restore::kLogHeading, this);
-    heading->setObjectName(QStringLiteral("Label3"));
-    m_grid = new QTableView(this);
-    m_grid->setObjectName(QStringLiteral("DataGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    QTableView* grid = m_form->DataGrid1;
+    grid->setModel(m_model);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setStretchLastSection(true);
     // Widths from the texts the columns hold, not from every row: a long log opens at once.
-    const QFontMetrics metrics = m_grid->fontMetrics();
-    m_grid->setColumnWidth(BackupLogModel::DateColumn,
-                           metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + 24);
-    m_grid->setColumnWidth(BackupLogModel::FileColumn,
-                           metrics.horizontalAdvance(QStringLiteral("X")) * 30);
-    m_grid->setColumnWidth(BackupLogModel::AccountSetColumn,
-                           metrics.horizontalAdvance(QStringLiteral("账")) * 8);
-    m_grid->setColumnWidth(BackupLogModel::DatabaseColumn,
-                           metrics.horizontalAdvance(QStringLiteral("X")) * 12);
-    m_grid->setColumnWidth(BackupLogModel::OperatorColumn,
-                           metrics.horizontalAdvance(QStringLiteral("X")) * 10);
-
-    m_over = new QRadioButton(restore::kOverOption, this);
-    m_over->setObjectName(QStringLiteral("Option1"));
-    m_over->setChecked(true);
-    m_asNew = new QRadioButton(restore::kNewOption, this);
-    m_asNew->setObjectName(QStringLiteral("Option2"));
-    m_newNameLabel = new QLabel(restore::kNewAccountSetLabel, this);
-    m_newNameLabel->setObjectName(QStringLiteral("Label2"));
-    m_newName = new QLineEdit(this);
-    m_newName->setObjectName(QStringLiteral("txtNewZTName"));
-    m_newDatabaseLabel = new QLabel(restore::kNewDatabaseLabel, this);
-    m_newDatabaseLabel->setObjectName(QStringLiteral("Label5"));
-    m_newDatabase = new QLineEdit(this);
-    m_newDatabase->setObjectName(QStringLiteral("txtNewDBName"));
-    m_newNameLabel->setBuddy(m_newName);
-    m_newDatabaseLabel->setBuddy(m_newDatabase);
-
-    m_contents = new BackupContentsView(false, this);
-    m_progress = ui::makeStepProgressBar(QStringLiteral("prgRestore"), this);
-    m_restoreButton = new QPushButton(restore::kLogRestoreButton, this);
-    m_restoreButton->setObjectName(QStringLiteral("cmdRestore"));
-    m_restoreButton->setDefault(true);
-    m_closeButton = new QPushButton(restore::kLogCloseButton, this);
-    m_closeButton->setObjectName(QStringLiteral("cmdCancel"));
-    m_closeButton->setAutoDefault(false);
-
-    auto* inputs = new QGridLayout;
-    inputs->addWidget(m_over, 0, 0);
-    inputs->addWidget(m_newNameLabel, 0, 1);
-    inputs->addWidget(m_newName, 0, 2);
-    inputs->addWidget(m_asNew, 1, 0);
-    inputs->addWidget(m_newDatabaseLabel, 1, 1);
-    inputs->addWidget(m_newDatabase, 1, 2);
-    inputs->setColumnStretch(2, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_progress, 1);
-    buttons->addSpacing(12);
-    buttons->addWidget(m_restoreButton);
-    buttons->addWidget(m_closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addWidget(m_grid, 3);
-    layout->addLayout(inputs);
-    layout->addWidget(m_contents, 2);
-    layout->addLayout(buttons);
-    resize(800, 640);
-}
-
-void RestoreFromLogPage::chooseMode()
-{
-    const bool asNew = m_asNew->isChecked();
-    setLabelGreyed(m_newNameLabel, !asNew);
-    setLabelGreyed(m_newDatabaseLabel, !asNew);
-    m_newName->setEnabled(asNew);
-    m_newDatabase->setEnabled(asNew);
-    if (asNew && sender() != nullptr)
-        m_newName->setFocus();
+    const QFontMetrics metrics = grid->fontMetrics();
+    grid->setColumnWidth(BackupLogModel::DateColumn,
+                         metrics.horizontalAdvance(QStringLiteral("2026-12-31")) + 24);
+    grid->setColumnWidth(BackupLogModel::FileColumn,
+                         metrics.horizontalAdvance(QStringLiteral("X")) * 30);
+    grid->setColumnWidth(BackupLogModel::AccountSetColumn,
+                         metrics.horizontalAdvance(QStringLiteral("账")) * 8);
+    grid->setColumnWidth(BackupLogModel::DatabaseColumn,
+                         metrics.horizontalAdvance(QStringLiteral("X")) * 12);
+    grid->setColumnWidth(BackupLogModel::OperatorColumn,
+                         metrics.horizontalAdvance(QStringLiteral("X")) * 10);
 }
 
 int RestoreFromLogPage::currentRow() const
 {
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = m_form->DataGrid1->currentIndex();
     return current.isValid() ? current.row() : -1;
-}
-
-void RestoreFromLogPage::currentRowChanged()
-{
-    showContentsOfCurrentRow();
 }
 
 void RestoreFromLogPage::showContentsOfCurrentRow()
@@ -163,13 +82,13 @@ void RestoreFromLogPage::showContentsOfCurrentRow()
     const int row = currentRow();
     const QString file = m_model->cellText(row, BackupLogModel::FileColumn);
     if (row < 0 || !isOrdinaryFileOnThisMachine(file)) {
-        m_runner->stopBackground();
-        return m_contents->clear();
+        runner().stopBackground();
+        return m_form->fraBackupContents->clear();
     }
     const BackupSetNumber set = m_model->entry(row).setNumber();
-    m_contents->showReading();
-    ManagementServer* server = m_context.session.server();
-    m_runner->runThen(
+    m_form->fraBackupContents->showReading();
+    ManagementServer* server = context().session.server();
+    runner().runThen(
         [server, file, set](std::stop_token stop) {
             return readBackupContents(*server, file, set.value(), {}, stop);
         },
@@ -177,26 +96,14 @@ void RestoreFromLogPage::showContentsOfCurrentRow()
             if (currentRow() != row)
                 return; // another row became current meanwhile: its own reading follows
             if (reading.error)
-                m_contents->showProblem(reading.error->description);
+                m_form->fraBackupContents->showProblem(reading.error->description);
             else
-                m_contents->showContents(reading.contents);
+                m_form->fraBackupContents->showContents(reading.contents);
         });
-}
-
-bool RestoreFromLogPage::contentsSettled() const
-{
-    return !m_runner->isBusyInBackground() && !m_runner->isRunning();
-}
-
-bool RestoreFromLogPage::isRestoring() const
-{
-    return m_sequence && m_sequence->isRestoring();
 }
 
 void RestoreFromLogPage::restore()
 {
-    if (isRestoring() || m_runner->isRunning())
-        return;
     const int row = currentRow();
     const QString file = m_model->cellText(row, BackupLogModel::FileColumn);
     const QString date = m_model->cellText(row, BackupLogModel::DateColumn);
@@ -207,30 +114,24 @@ void RestoreFromLogPage::restore()
 
     RestoreSequence::Page page;
     page.confirm = [this, date, file] {
-        return m_context.prompter.question(this, restore::restoreQuestion(date, file));
+        return context().prompter.question(this, restore::restoreQuestion(date, file));
     };
     page.tellInputRefusal = [this, loggedAccountSet](const Outcome& refused) {
+        if (tellNewNameRefusal(refused))
+            return true;
         switch (refused.refusal) {
-        case Refusal::AccountSetNameEmpty:
-            m_context.prompter.information(this, refused.message);
-            m_newName->setFocus();
-            return true;
-        case Refusal::DatabaseNameEmpty:
-            m_context.prompter.information(this, refused.message);
-            m_newDatabase->setFocus();
-            return true;
         case Refusal::BackupFileNotOnThisMachine:
-            m_context.prompter.information(this, refused.message);
+            context().prompter.information(this, refused.message);
             return true;
         case Refusal::AccountSetNotChosen:
             // A row without a database: its target is not on the server.
-            m_context.prompter.error(this, texts::restoreTargetMissing(loggedAccountSet));
+            context().prompter.error(this, texts::restoreTargetMissing(loggedAccountSet));
             return true;
         default:
             return false;
         }
     };
-    if (!m_asNew->isChecked()) {
+    if (!restoresAsNew()) {
         RestoreOverRequest request;
         request.databaseName = loggedDatabase;
         request.accountSetName = loggedAccountSet;
@@ -238,31 +139,22 @@ void RestoreFromLogPage::restore()
         request.setNumber = set;
         request.requiredDatabase = loggedDatabase;
         request.fileOnThisMachine = true;
-        request.safetyBackup = m_context.session.settings().restoreSafetyBackup;
-        request.backupLog = m_context.places.backupLog();
+        request.safetyBackup = context().session.settings().restoreSafetyBackup;
+        request.backupLog = context().places.backupLog();
         page.successText = texts::restoredFromLog;
-        m_sequence->restoreOver(request, page);
+        sequence().restoreOver(request, page);
         return;
     }
     RestoreAsNewRequest request;
-    request.databaseName = trimSpaces(m_newDatabase->text());
-    request.accountSetName = trimSpaces(m_newName->text());
+    request.databaseName = trimSpaces(m_form->txtNewDBName->text());
+    request.accountSetName = trimSpaces(m_form->txtNewZTName->text());
     request.backupFile = file;
     request.setNumber = set;
-    request.dataFolder = m_context.places.dataFolder();
+    request.dataFolder = context().places.dataFolder();
     request.requiredDatabase = loggedDatabase;
     request.fileOnThisMachine = true;
     page.successText = texts::newAccountSetRestoredFromLog(request.accountSetName);
-    m_sequence->restoreAsNew(request, page);
-}
-
-void RestoreFromLogPage::done(int result)
-{
-    if (isRestoring())
-        return;
-    // The connection is the session's: no read of this page may outlive it.
-    m_runner->stopBackground();
-    QDialog::done(result);
+    sequence().restoreAsNew(request, page);
 }
 
 } // namespace corvane::ui

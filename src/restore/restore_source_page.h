@@ -3,8 +3,11 @@
 
 #include <QDialog>
 
-class QPushButton;
-class QRadioButton;
+#include <memory>
+
+namespace Ui {
+class RestoreSourcePage;
+}
 
 namespace corvane::ui {
 
@@ -19,15 +22,13 @@ class RestoreSourcePage final : public QDialog
     Q_OBJECT
 public:
     explicit RestoreSourcePage(QWidget* parent = nullptr);
+    ~RestoreSourcePage() override;
 
     // The page the options point at now.
     RestoreSource chosenSource() const;
 
 private:
-    QRadioButton* m_fromLog = nullptr;  // Option1
-    QRadioButton* m_fromFile = nullptr; // Option2
-    QPushButton* m_next = nullptr;      // cmdNext
-    QPushButton* m_cancel = nullptr;    // cmdCancel
+    std::unique_ptr<::Ui::RestoreSourcePage> m_form;
 };
 
 } // namespace corvane::ui

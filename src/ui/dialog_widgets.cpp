@@ -20,8 +20,13 @@ QToolButton* makeBrowseButton(const QString& objectName, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    styleBrowseButton(button);
     return button;
+}
+
+void styleBrowseButton(QToolButton* button)
+{
+    button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
 }
 
 } // namespace corvane::ui

@@ -13,5 +13,7 @@ QProgressBar* makeStepProgressBar(const QString& objectName, QWidget* parent);
 
 // The small button beside a path field that opens a file or folder picker.
 QToolButton* makeBrowseButton(const QString& objectName, QWidget* parent);
+// The same look for such a button declared in a form: the style's open-folder icon.
+void styleBrowseButton(QToolButton* button);
 
 } // namespace corvane::ui
