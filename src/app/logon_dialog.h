@@ -4,9 +4,11 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class LogonDialog;
+}
 
 namespace corvane {
 class ServerSession;
@@ -23,12 +25,12 @@ class LogonDialog : public QDialog
 public:
     LogonDialog(ServerSession& session, Prompter& prompter, Shell& shell,
                 QWidget* parent = nullptr);
+    ~LogonDialog() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWidgets();
     void fillServerList();
     void onConnect();
     void onClose();
@@ -36,11 +38,7 @@ private:
     ServerSession& m_session;
     Prompter& m_prompter;
     Shell& m_shell;
-    QComboBox* m_servers = nullptr;
-    QLineEdit* m_login = nullptr;
-    QLineEdit* m_password = nullptr;
-    QPushButton* m_connect = nullptr;
-    QPushButton* m_close = nullptr;
+    std::unique_ptr<Ui::LogonDialog> m_ui;
 };
 
 } // namespace corvane::ui

@@ -45,10 +45,8 @@ QVariant TableListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QListView* makeTableListView(TableListModel* model, const QString& objectName, QWidget* parent)
+void setUpTableListView(QListView* view, TableListModel* model)
 {
-    auto* view = new QListView(parent);
-    view->setObjectName(objectName);
     view->setModel(model);
     view->setItemDelegate(new ExtentDelegate(view));
     view->setUniformItemSizes(true);
@@ -57,7 +55,6 @@ QListView* makeTableListView(TableListModel* model, const QString& objectName, Q
     view->setTextElideMode(Qt::ElideNone);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return view;
 }
 
 std::vector<int> highlightedRows(const QListView& view)

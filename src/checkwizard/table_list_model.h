@@ -8,7 +8,6 @@
 #include <vector>
 
 class QListView;
-class QWidget;
 
 namespace corvane::ui {
 
@@ -28,10 +27,9 @@ private:
     QStringList m_names;
 };
 
-// A list view over `model`, named `objectName`: every row as wide as the extent, so that the
-// view scrolls sideways over 300 pixels when it is narrower; uniform rows, so that 100 000 of
-// them lay out at once.
-QListView* makeTableListView(TableListModel* model, const QString& objectName, QWidget* parent);
+// Puts the view over `model`: every row as wide as the extent, so that the view scrolls sideways
+// over 300 pixels when it is narrower; uniform rows, so that 100 000 of them lay out at once.
+void setUpTableListView(QListView* view, TableListModel* model);
 inline constexpr int kTableListExtent = 300;
 
 // The highlighted rows of a view, ascending.
