@@ -10,6 +10,8 @@ namespace corvane::ui {
 
 namespace {
 
+constexpr int kTableListExtent = 300;
+
 // The rows of a list box with a horizontal extent: as wide as the extent, text cut there.
 class ExtentDelegate final : public QStyledItemDelegate
 {

@@ -10,11 +10,17 @@
 
 namespace corvane {
 
+namespace {
+
+// The lists' order: by name without regard to case, names that differ only in case in their
+// code-unit order.
 bool tableNameLess(const QString& a, const QString& b)
 {
     const int folded = a.compare(b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
 }
+
+} // namespace
 
 TableChoice TableChoice::fromTables(const std::vector<TableInfo>& tables,
                                     const QStringList& chosenBefore)

@@ -16,10 +16,6 @@ namespace corvane {
 
 class ServerSession;
 
-// The lists' order: by name without regard to case, names that differ only in case in their
-// code-unit order.
-bool tableNameLess(const QString& a, const QString& b);
-
 class TableChoice
 {
 public:
