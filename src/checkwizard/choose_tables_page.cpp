@@ -104,10 +104,10 @@ void ChooseTablesPage::fill()
             return loadTableChoice(context().session, state().databaseName, state().tableNames);
         });
     }
-    if (load.error) {
+    if (load.outcome.failed()) {
         // The description and the number, nothing between them; the counters stay at 0.
-        context().prompter.error(this,
-                                 load.error->description + QString::number(load.error->number));
+        const Error& error = *load.outcome.error;
+        context().prompter.error(this, error.description + QString::number(error.number));
         return;
     }
     m_choice = std::move(load.choice);

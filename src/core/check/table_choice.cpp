@@ -100,12 +100,13 @@ TableChoiceLoad loadTableChoice(ServerSession& session, const QString& databaseN
     try {
         ManagementServer* server = session.server();
         if (!server->listDatabases().contains(databaseName)) {
-            load.error = Error{texts::databaseNotOnServer(databaseName), 0, {}, {}};
+            load.outcome =
+                Outcome::failure(Error{texts::databaseNotOnServer(databaseName), 0, {}, {}});
             return load;
         }
         load.choice = TableChoice::fromTables(server->databaseTables(databaseName), chosenBefore);
     } catch (const ServerError& error) {
-        load.error = error.error();
+        load.outcome = Outcome::failure(error.error());
     }
     return load;
 }
