@@ -1,6 +1,7 @@
 #pragma once
 // frmODBCLogon: the server logon. Opening probes the local server and fills the server list;
-// Connect tries the typed credentials and, on success, stores them in the session.
+// Connect tries the typed credentials and, on success, stores them in the session. The three
+// captions share the name lblStep3; the form holds each under a variable of its own.
 
 #include <QDialog>
 

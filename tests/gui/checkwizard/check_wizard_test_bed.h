@@ -8,12 +8,13 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
-
-class QWidget;
 
 namespace corvane::testing {
 
@@ -49,14 +50,7 @@ private:
 QStringList reportLines(const QString& report);
 
 // A control of a page by its name; fails the running test when there is none.
-template <class W> W* control(const QWidget* page, const char* name);
-
-} // namespace corvane::testing
-
-#include <QTest>
-#include <QWidget>
-
-template <class W> W* corvane::testing::control(const QWidget* page, const char* name)
+template <class W> W* control(const QWidget* page, const char* name)
 {
     W* widget = page->findChild<W*>(QLatin1String(name));
     if (widget == nullptr)
@@ -65,20 +59,11 @@ template <class W> W* corvane::testing::control(const QWidget* page, const char*
     return widget;
 }
 
-#include <QApplication>
-
-namespace corvane::testing {
-
 // A page built on the bed's context, shown and active.
 template <class Page>
 std::unique_ptr<Page> openPage(CheckWizardTestBed& bed, ui::Prompter& prompter)
 {
-    auto page = std::make_unique<Page>(bed.context(prompter));
-    page->show();
-    page->activateWindow();
-    if (!QTest::qWaitForWindowActive(page.get()))
-        qWarning("the page did not become active");
-    return page;
+    return std::move(ShownDialog<Page>(bed, prompter).dialog);
 }
 
 } // namespace corvane::testing
