@@ -37,6 +37,7 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
       m_clock(std::move(clock)), m_delays(delays), m_ui(std::make_unique<Ui::MainWindow>())
 {
     m_ui->setupUi(this);
+    m_ui->workspace->setAttribute(Qt::WA_StyledBackground); // the form's gradient
     assets::ensureLoaded();
 
     // The window spans the screen's width; its height is free.
