@@ -3,11 +3,8 @@
 #include "accountsets/attach_database_dialog.h"
 #include "accountsets/create_account_set_dialog.h"
 #include "backup/backup_dialog.h"
-#include "restore/restore_wizard.h"
 #include "checkwizard/check_wizard.h"
-
-// Each body opens its subsystem's dialog; those not built yet leave the command at its
-// operation text.
+#include "restore/restore_wizard.h"
 
 namespace corvane::ui {
 

@@ -2,8 +2,7 @@
 // The seam between the main window's commands and the dialogs other subsystems build.
 // The main window has already run the connection check and set the operation text when one of
 // these is called; each function shows its dialog modally, owned by context.parent, and returns
-// when it closes. This is the one place that knows every feature folder. A function whose dialog
-// does not exist yet does nothing.
+// when it closes. This is the one place that knows every feature folder.
 
 #include "ui/dialog_context.h"
 

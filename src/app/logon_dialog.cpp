@@ -7,16 +7,12 @@
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
 #include "ui/shell.h"
+#include "ui_logon_dialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFrame>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 namespace {
@@ -35,76 +31,17 @@ QString failureText(const QString& lastError)
 } // namespace
 
 LogonDialog::LogonDialog(ServerSession& session, Prompter& prompter, Shell& shell, QWidget* parent)
-    : QDialog(parent), m_session(session), m_prompter(prompter), m_shell(shell)
+    : QDialog(parent), m_session(session), m_prompter(prompter), m_shell(shell),
+      m_ui(std::make_unique<Ui::LogonDialog>())
 {
-    setObjectName(QStringLiteral("frmODBCLogon"));
-    setWindowTitle(QStringLiteral("连接服务器"));
+    m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    buildWidgets();
+    connect(m_ui->cmdOK, &QPushButton::clicked, this, &LogonDialog::onConnect);
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &LogonDialog::onClose);
     fillServerList();
 }
 
-void LogonDialog::buildWidgets()
-{
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("fraStep3"));
-    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-
-    m_servers = new QComboBox(frame);
-    m_servers->setObjectName(QStringLiteral("cboSERVRList"));
-    m_servers->setEditable(true);
-    m_servers->setInsertPolicy(QComboBox::NoInsert);
-    m_servers->setMinimumWidth(240);
-
-    m_login = new QLineEdit(frame);
-    m_login->setObjectName(QStringLiteral("txtUID"));
-
-    m_password = new QLineEdit(frame);
-    m_password->setObjectName(QStringLiteral("txtPWD"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(18, 16, 18, 16);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(12);
-    const std::pair<QString, QWidget*> rows[] = {
-        {QStringLiteral("服务器："), m_servers},
-        {QStringLiteral("登录名："), m_login},
-        {QStringLiteral("密  码："), m_password},
-    };
-    int row = 0;
-    for (const auto& [caption, input] : rows) {
-        auto* label = new QLabel(caption, frame);
-        label->setObjectName(QStringLiteral("lblStep3"));
-        label->setBuddy(input);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(input, row, 1);
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-
-    m_connect = new QPushButton(QStringLiteral("连    接(&C)"), this);
-    m_connect->setObjectName(QStringLiteral("cmdOK"));
-    m_connect->setDefault(true);
-    m_close = new QPushButton(QStringLiteral("关    闭(&X)"), this);
-    m_close->setObjectName(QStringLiteral("cmdCancel"));
-    m_close->setAutoDefault(false);
-    connect(m_connect, &QPushButton::clicked, this, &LogonDialog::onConnect);
-    connect(m_close, &QPushButton::clicked, this, &LogonDialog::onClose);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_connect);
-    buttons->addWidget(m_close);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(12);
-    layout->addWidget(frame);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-}
+LogonDialog::~LogonDialog() = default;
 
 void LogonDialog::fillServerList()
 {
@@ -114,29 +51,29 @@ void LogonDialog::fillServerList()
         OperationRunner runner(this);
         names = runner.run([this](std::stop_token) { return probeAndListServers(m_session); });
     }
-    m_servers->clear();
-    m_servers->addItems(names);
-    m_servers->setCurrentIndex(0);
-    m_login->setText(kDefaultLogin);
-    m_password->clear();
+    m_ui->cboSERVRList->clear();
+    m_ui->cboSERVRList->addItems(names);
+    m_ui->cboSERVRList->setCurrentIndex(0);
+    m_ui->txtUID->setText(kDefaultLogin);
+    m_ui->txtPWD->clear();
 }
 
 void LogonDialog::onConnect()
 {
-    const QString server = m_servers->currentText();
-    const QString login = m_login->text();
-    const QString password = m_password->text();
+    const QString server = m_ui->cboSERVRList->currentText();
+    const QString login = m_ui->txtUID->text();
+    const QString password = m_ui->txtPWD->text();
     if (trimSpaces(server).isEmpty()) {
         m_prompter.information(this, kNoServer);
-        m_servers->setFocus();
+        m_ui->cboSERVRList->setFocus();
         return;
     }
     if (trimSpaces(login).isEmpty()) {
         m_prompter.information(this, kNoLogin);
-        m_login->setFocus();
+        m_ui->txtUID->setFocus();
         return;
     }
-    BusyGuard busy(m_connect);
+    BusyGuard busy(m_ui->cmdOK);
     OperationRunner runner(this);
     if (!runner.run(
             [&](std::stop_token) { return tryLogon(m_session, server, login, password); })) {
@@ -161,7 +98,7 @@ void LogonDialog::keyPressEvent(QKeyEvent* event)
 {
     // Esc is the close button; the window's close box alone leaves the operation panel.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_close->click();
+        m_ui->cmdCancel->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,12 +1,15 @@
 #pragma once
 // frmODBCLogon: the server logon. Opening probes the local server and fills the server list;
-// Connect tries the typed credentials and, on success, stores them in the session.
+// Connect tries the typed credentials and, on success, stores them in the session. The three
+// captions share the name lblStep3; the form holds each under a variable of its own.
 
 #include <QDialog>
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class LogonDialog;
+}
 
 namespace corvane {
 class ServerSession;
@@ -23,12 +26,12 @@ class LogonDialog : public QDialog
 public:
     LogonDialog(ServerSession& session, Prompter& prompter, Shell& shell,
                 QWidget* parent = nullptr);
+    ~LogonDialog() override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWidgets();
     void fillServerList();
     void onConnect();
     void onClose();
@@ -36,11 +39,7 @@ private:
     ServerSession& m_session;
     Prompter& m_prompter;
     Shell& m_shell;
-    QComboBox* m_servers = nullptr;
-    QLineEdit* m_login = nullptr;
-    QLineEdit* m_password = nullptr;
-    QPushButton* m_connect = nullptr;
-    QPushButton* m_close = nullptr;
+    std::unique_ptr<Ui::LogonDialog> m_ui;
 };
 
 } // namespace corvane::ui

@@ -7,14 +7,13 @@
 #include "ui/busy_guard.h"
 #include "ui/connection_check.h"
 #include "ui/prompter.h"
+#include "ui_main_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -35,10 +34,10 @@ int menuIndex(Command command)
 MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialogs dialogs,
                        Clock clock, Delays delays, QWidget* parent)
     : QMainWindow(parent), m_session(session), m_prompter(prompter), m_dialogs(std::move(dialogs)),
-      m_clock(std::move(clock)), m_delays(delays)
+      m_clock(std::move(clock)), m_delays(delays), m_ui(std::make_unique<Ui::MainWindow>())
 {
-    setObjectName(QStringLiteral("frmMainWindow"));
-    setWindowTitle(QStringLiteral("Corvane数据库工具"));
+    m_ui->setupUi(this);
+    m_ui->workspace->setAttribute(Qt::WA_StyledBackground); // the form's gradient
     assets::ensureLoaded();
 
     // The window spans the screen's width; its height is free.
@@ -48,17 +47,9 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
     move(area.topLeft()); // the frame's corner
     resize(width, area.height() * 2 / 3);
 
-    auto* workspace = new QWidget(this);
-    workspace->setObjectName(QStringLiteral("workspace"));
-    workspace->setAttribute(Qt::WA_StyledBackground);
-    workspace->setStyleSheet(
-        QStringLiteral("#workspace { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                       " stop:0 #e9eef4, stop:1 #c9d3df); }"));
-    setCentralWidget(workspace);
-
-    buildMenu();
-    buildToolbar();
-    buildStatusBar();
+    dressMenu();
+    dressToolbar();
+    buildStatusPanels();
 
     setStatusPanel(1, kServerLabel + kNoValue);
     setStatusPanel(2, kDatabaseLabel + kNoValue);
@@ -66,40 +57,30 @@ MainWindow::MainWindow(ServerSession& session, Prompter& prompter, CommandDialog
     m_session.resetServer();
 }
 
-void MainWindow::buildMenu()
+MainWindow::~MainWindow() = default;
+
+void MainWindow::dressMenu()
 {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("操作"));
-    menu->setObjectName(QStringLiteral("operat"));
     for (const CommandRow& row : commandTable()) {
-        if (row.command == Command::Exit)
-            menu->addSeparator();
-        QAction* action = menu->addAction(row.menuCaption);
-        action->setObjectName(QString::fromLatin1(row.menuObjectName));
-        action->setEnabled(row.command == Command::Connect || row.command == Command::Exit);
+        auto* action = findChild<QAction*>(QLatin1String(row.menuObjectName));
+        action->setText(row.menuCaption);
         const Command command = row.command;
         connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
         m_menuActions[menuIndex(row.command)] = action;
     }
 }
 
-void MainWindow::buildToolbar()
+void MainWindow::dressToolbar()
 {
-    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
-    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolbar->setIconSize(QSize(32, 32));
-    m_toolbar->toggleViewAction()->setEnabled(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
+    QToolBar* toolbar = m_ui->Toolbar1;
+    toolbar->toggleViewAction()->setEnabled(false);
     for (int button = 1; button <= 7; ++button) {
         const CommandRow& row = commandForButton(button);
-        QAction* action =
-            m_toolbar->addAction(QIcon(assets::toolbarPicture(button)), row.toolbarText);
-        action->setObjectName(QStringLiteral("Toolbar1Button%1").arg(button));
+        QAction* action = toolbar->actions().at(button - 1);
+        action->setIcon(QIcon(assets::toolbarPicture(button)));
+        action->setText(row.toolbarText);
         action->setToolTip(row.toolbarText);
-        action->setEnabled(button == 1);
-        if (QWidget* widget = m_toolbar->widgetForAction(action))
+        if (QWidget* widget = toolbar->widgetForAction(action))
             widget->setObjectName(action->objectName());
         // Dispatched by the button's number, not by its text.
         connect(action, &QAction::triggered, this,
@@ -108,13 +89,12 @@ void MainWindow::buildToolbar()
     }
 }
 
-void MainWindow::buildStatusBar()
+void MainWindow::buildStatusPanels()
 {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    // One third of the window's width each, remainder dropped. The row may lose a few pixels
-    // of the last panel to the bar's own margin; it must not widen the window.
+    // Built here, not in the form: a status bar's own widgets have no place in a form. One third of
+    // the window's width each, remainder dropped. The row may lose a few pixels of the last panel
+    // to the bar's own margin; it must not widen the window.
+    QStatusBar* bar = m_ui->StatusBar1;
     auto* row = new QWidget(bar);
     row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(row);

@@ -10,9 +10,14 @@
 #include <QMainWindow>
 #include <array>
 
+#include <memory>
+
 class QAction;
 class QLabel;
-class QToolBar;
+
+namespace Ui {
+class MainWindow;
+}
 
 namespace corvane {
 class ServerSession;
@@ -28,6 +33,7 @@ class MainWindow : public QMainWindow, public Shell
 public:
     MainWindow(ServerSession& session, Prompter& prompter, CommandDialogs dialogs = {},
                Clock clock = systemClock(), Delays delays = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Shell
     void setStatusPanel(int panel, const QString& text) override;
@@ -44,9 +50,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildMenu();
-    void buildToolbar();
-    void buildStatusBar();
+    void dressMenu();
+    void dressToolbar();
+    void buildStatusPanels();
     void runServerCommand(const CommandRow& row);
     void openLogon();
     void exitProgram();
@@ -59,8 +65,8 @@ private:
     CheckWizardState m_checkWizard;
     std::array<QAction*, 8> m_menuActions{};
     std::array<QAction*, 7> m_toolbarActions{};
+    std::unique_ptr<Ui::MainWindow> m_ui;
     std::array<QLabel*, 3> m_panels{};
-    QToolBar* m_toolbar = nullptr;
     bool m_exitConfirmed = false;
 };
 

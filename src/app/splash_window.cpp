@@ -1,13 +1,13 @@
 #include "app/splash_window.h"
 
 #include "assets/assets.h"
+#include "ui_splash_window.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
@@ -15,14 +15,10 @@ SplashWindow::SplashWindow(QWidget* next, std::chrono::milliseconds delay)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), m_next(next),
       m_timer(new QTimer(this))
 {
-    setObjectName(QStringLiteral("frmCover"));
+    Ui::SplashWindow form;
+    form.setupUi(this);
     assets::ensureLoaded();
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
-    picture->setPixmap(QPixmap(assets::kSplashPicture));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(picture);
+    form.Image1->setPixmap(QPixmap(assets::kSplashPicture));
     setFixedSize(sizeHint());
 
     m_timer->setObjectName(QStringLiteral("Timer1"));

@@ -1,133 +1,103 @@
 #include "checkwizard/check_options_page.h"
 
 #include "checkwizard/check_wizard_texts.h"
-#include "checkwizard/up_down_buttons.h"
 #include "core/check/check_wizard_state.h"
 #include "ui/prompter.h"
+#include "ui_check_options_page.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QToolButton>
 
 namespace corvane::ui {
 
 CheckOptionsPage::CheckOptionsPage(const DialogContext& context)
-    : WizardPage(context, QStringLiteral("frmCheckStep3"), context.parent)
+    : WizardPage(context, context.parent), m_ui(std::make_unique<Ui::CheckOptionsPage>())
 {
-    buildWidgets();
+    m_ui->setupUi(this);
+    dressForm(m_ui->Image1, m_ui->pageArea, m_ui->Command3);
+    showTexts();
+    // Two digit positions wide.
+    m_ui->MaskEdBox1->setFixedWidth(
+        m_ui->MaskEdBox1->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 2 + 16);
+    QSizePolicy keepPlace = m_ui->lblShrinkWarning->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true); // the boxes below stay where they are
+    m_ui->lblShrinkWarning->setSizePolicy(keepPlace);
+    connectControls();
     showStoredOptions();
 }
 
-void CheckOptionsPage::buildWidgets()
+CheckOptionsPage::~CheckOptionsPage() = default;
+
+void CheckOptionsPage::showTexts()
 {
-    auto* heading = new QLabel(checkwizard::kOptionsHeading, this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
+    m_ui->lblHeading->setText(checkwizard::kOptionsHeading);
+    m_ui->chkReindex->setText(checkwizard::kReindexBox);
+    m_ui->chkShrink->setText(checkwizard::kShrinkBox);
+    m_ui->lblFreeSpace->setText(checkwizard::kFreeSpaceLabel);
+    m_ui->lblPercent->setText(checkwizard::kPercentLabel);
+    m_ui->lblShrinkWarning->setText(checkwizard::kShrinkAfterRebuildWarning);
+    m_ui->chkCatalog->setText(checkwizard::kCatalogBox);
+    m_ui->cmdPrevious->setText(checkwizard::kPreviousButton);
+    m_ui->cmdNext->setText(checkwizard::kNextButton);
+    m_ui->Command3->setText(checkwizard::kCloseButtonOptions);
+}
 
-    m_reindex = new QCheckBox(checkwizard::kReindexBox, this);
-    m_reindex->setObjectName(QStringLiteral("chkReindex"));
-    m_shrink = new QCheckBox(checkwizard::kShrinkBox, this);
-    m_shrink->setObjectName(QStringLiteral("chkShrink"));
-    m_freePercent = new QLineEdit(this);
-    m_freePercent->setObjectName(QStringLiteral("MaskEdBox1"));
-    // Two digit positions, a blank where none is typed.
-    m_freePercent->setInputMask(QStringLiteral("99; "));
-    m_freePercent->setFixedWidth(
-        m_freePercent->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 2 + 16);
-    m_arrows = new UpDownButtons(QStringLiteral("UpDown1"), this);
-    auto* freeSpace = new QLabel(checkwizard::kFreeSpaceLabel, this);
-    freeSpace->setBuddy(m_freePercent);
-    m_shrinkWarning = new QLabel(checkwizard::kShrinkAfterRebuildWarning, this);
-    m_shrinkWarning->setObjectName(QStringLiteral("lblShrinkWarning"));
-    m_shrinkWarning->setStyleSheet(QStringLiteral("color: #9a5b00;"));
-    QSizePolicy keepPlace = m_shrinkWarning->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true); // the boxes below stay where they are
-    m_shrinkWarning->setSizePolicy(keepPlace);
-    m_catalog = new QCheckBox(checkwizard::kCatalogBox, this);
-    m_catalog->setObjectName(QStringLiteral("chkCatalog"));
-
-    auto* target = new QHBoxLayout;
-    target->setSpacing(2);
-    target->addSpacing(24);
-    target->addWidget(freeSpace);
-    target->addSpacing(4);
-    target->addWidget(m_freePercent);
-    target->addWidget(m_arrows);
-    target->addWidget(new QLabel(checkwizard::kPercentLabel, this));
-    target->addStretch();
-    auto* warning = new QHBoxLayout;
-    warning->addSpacing(24);
-    warning->addWidget(m_shrinkWarning, 1);
-
-    content()->addWidget(heading);
-    content()->addSpacing(16);
-    content()->addWidget(m_reindex);
-    content()->addSpacing(10);
-    content()->addWidget(m_shrink);
-    content()->addLayout(target);
-    content()->addLayout(warning);
-    content()->addSpacing(10);
-    content()->addWidget(m_catalog);
-    content()->addStretch();
-
-    auto* previous = makeButton(checkwizard::kPreviousButton, QStringLiteral("cmdPrevious"));
-    auto* next = makeButton(checkwizard::kNextButton, QStringLiteral("cmdNext"));
-    next->setDefault(true);
-    auto* close = makeButton(checkwizard::kCloseButtonOptions, QStringLiteral("Command3"));
-    setButtons({previous, next, close});
-    setCloseButton(close);
-
-    connect(m_shrink, &QCheckBox::toggled, this, &CheckOptionsPage::shrinkChanged);
-    connect(m_reindex, &QCheckBox::toggled, this, &CheckOptionsPage::showWarning);
-    connect(m_arrows, &UpDownButtons::up, this,
-            [this] { m_freePercent->setText(freePercentAfterUp(m_freePercent->text())); });
-    connect(m_arrows, &UpDownButtons::down, this,
-            [this] { m_freePercent->setText(freePercentAfterDown(m_freePercent->text())); });
-    connect(previous, &QPushButton::clicked, this, [this] { goTo(CheckWizardPage::ChooseTables); });
-    connect(next, &QPushButton::clicked, this, &CheckOptionsPage::goOn);
-    connect(close, &QPushButton::clicked, this, &CheckOptionsPage::closeForgettingDatabase);
+void CheckOptionsPage::connectControls()
+{
+    QLineEdit* box = m_ui->MaskEdBox1;
+    // The arrows keep no value of their own: the arithmetic is on the box's text.
+    connect(m_ui->UpDown1Up, &QToolButton::clicked, this,
+            [box] { box->setText(freePercentAfterUp(box->text())); });
+    connect(m_ui->UpDown1Down, &QToolButton::clicked, this,
+            [box] { box->setText(freePercentAfterDown(box->text())); });
+    connect(m_ui->chkShrink, &QCheckBox::toggled, this, &CheckOptionsPage::shrinkChanged);
+    connect(m_ui->chkReindex, &QCheckBox::toggled, this, &CheckOptionsPage::showWarning);
+    connect(m_ui->cmdPrevious, &QPushButton::clicked, this,
+            [this] { goTo(CheckWizardPage::ChooseTables); });
+    connect(m_ui->cmdNext, &QPushButton::clicked, this, &CheckOptionsPage::goOn);
+    connect(m_ui->Command3, &QPushButton::clicked, this,
+            &CheckOptionsPage::closeForgettingDatabase);
 }
 
 void CheckOptionsPage::showStoredOptions()
 {
     const CheckOptions stored = state().options();
     // Rebuilding needs a chosen table.
-    m_reindex->setEnabled(!state().tableNames.isEmpty());
-    m_reindex->setChecked(m_reindex->isEnabled() && stored.rebuildIndexes);
-    m_shrink->setChecked(stored.shrinkDatabase);
+    m_ui->chkReindex->setEnabled(!state().tableNames.isEmpty());
+    m_ui->chkReindex->setChecked(m_ui->chkReindex->isEnabled() && stored.rebuildIndexes);
+    m_ui->chkShrink->setChecked(stored.shrinkDatabase);
     shrinkChanged(); // the box and the arrows follow the shrink box from the start
-    m_catalog->setChecked(stored.checkIntegrity);
-    m_freePercent->setText(QString::number(stored.targetFreePercent));
+    m_ui->chkCatalog->setChecked(stored.checkIntegrity);
+    m_ui->MaskEdBox1->setText(QString::number(stored.targetFreePercent));
 }
 
 void CheckOptionsPage::shrinkChanged()
 {
-    m_freePercent->setEnabled(m_shrink->isChecked());
-    m_arrows->setEnabled(m_shrink->isChecked());
+    m_ui->MaskEdBox1->setEnabled(m_ui->chkShrink->isChecked());
+    m_ui->UpDown1->setEnabled(m_ui->chkShrink->isChecked());
     showWarning();
 }
 
 void CheckOptionsPage::showWarning()
 {
-    m_shrinkWarning->setVisible(m_reindex->isChecked() && m_shrink->isChecked());
+    m_ui->lblShrinkWarning->setVisible(m_ui->chkReindex->isChecked() &&
+                                       m_ui->chkShrink->isChecked());
 }
 
 void CheckOptionsPage::goOn()
 {
-    if (m_shrink->isChecked() && isFreePercentBlank(m_freePercent->text())) {
+    if (m_ui->chkShrink->isChecked() && isFreePercentBlank(m_ui->MaskEdBox1->text())) {
         context().prompter.information(this, checkwizard::kEnterTargetSize);
-        m_shrink->setFocus();
+        m_ui->chkShrink->setFocus();
         return;
     }
-    state().storeOptions({.rebuildIndexes = m_reindex->isChecked(),
-                          .shrinkDatabase = m_shrink->isChecked(),
-                          .targetFreePercent = freePercentValue(m_freePercent->text()),
-                          .checkIntegrity = m_catalog->isChecked()});
+    state().storeOptions({.rebuildIndexes = m_ui->chkReindex->isChecked(),
+                          .shrinkDatabase = m_ui->chkShrink->isChecked(),
+                          .targetFreePercent = freePercentValue(m_ui->MaskEdBox1->text()),
+                          .checkIntegrity = m_ui->chkCatalog->isChecked()});
     goTo(CheckWizardPage::RunChecks);
 }
 

@@ -5,33 +5,30 @@
 
 #include "checkwizard/wizard_page.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
+#include <memory>
+
+namespace Ui {
+class CheckOptionsPage;
+}
 
 namespace corvane::ui {
-
-class UpDownButtons;
 
 class CheckOptionsPage final : public WizardPage
 {
     Q_OBJECT
 public:
     explicit CheckOptionsPage(const DialogContext& context);
+    ~CheckOptionsPage() override;
 
 private:
-    void buildWidgets();
+    void showTexts();
+    void connectControls();
     void showStoredOptions();
     void shrinkChanged();
     void showWarning();
     void goOn();
 
-    QCheckBox* m_reindex = nullptr;     // chkReindex
-    QCheckBox* m_shrink = nullptr;      // chkShrink
-    QLineEdit* m_freePercent = nullptr; // MaskEdBox1
-    UpDownButtons* m_arrows = nullptr;  // UpDown1
-    QCheckBox* m_catalog = nullptr;     // chkCatalog
-    QLabel* m_shrinkWarning = nullptr;  // lblShrinkWarning
+    std::unique_ptr<Ui::CheckOptionsPage> m_ui;
 };
 
 } // namespace corvane::ui

@@ -5,8 +5,13 @@
 #include "checkwizard/choose_tables_page.h"
 #include "checkwizard/run_checks_page.h"
 
+#include <memory>
+
 namespace corvane::ui {
 
+namespace {
+
+// The page of that kind, built on the context (None gives nothing).
 std::unique_ptr<WizardPage> makeCheckWizardPage(CheckWizardPage page, const DialogContext& context)
 {
     switch (page) {
@@ -23,6 +28,8 @@ std::unique_ptr<WizardPage> makeCheckWizardPage(CheckWizardPage page, const Dial
     }
     return nullptr;
 }
+
+} // namespace
 
 void runCheckWizard(const DialogContext& context)
 {

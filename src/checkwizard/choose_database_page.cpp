@@ -8,55 +8,33 @@
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
 #include "ui/shell.h"
+#include "ui_choose_database_page.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
 ChooseDatabasePage::ChooseDatabasePage(const DialogContext& context)
-    : WizardPage(context, QStringLiteral("frmCheckStep1"), context.parent)
+    : WizardPage(context, context.parent), m_ui(std::make_unique<Ui::ChooseDatabasePage>())
 {
-    auto* heading = new QLabel(checkwizard::kDatabaseHeading, this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    auto* label = new QLabel(this);
-    label->setObjectName(QStringLiteral("lbl1"));
-    m_databases = new QComboBox(this);
-    m_databases->setObjectName(QStringLiteral("cboDatabaseList"));
-    m_databases->setEditable(false);
-    m_databases->setMinimumWidth(260);
-    label->setBuddy(m_databases);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(m_databases, 1);
-    row->addStretch();
-    content()->addWidget(heading);
-    content()->addSpacing(24);
-    content()->addLayout(row);
-    content()->addStretch();
-
-    auto* previous = makeButton(checkwizard::kPreviousButton, QStringLiteral("cmdPrevious"));
-    previous->setEnabled(false); // the first page: nothing before it
-    auto* next = makeButton(checkwizard::kNextButton, QStringLiteral("cmdNext"));
-    next->setDefault(true);
-    auto* cancel = makeButton(checkwizard::kCloseButtonWide, QStringLiteral("cmdCancel"));
-    setButtons({previous, next, cancel});
-    setCloseButton(cancel);
+    m_ui->setupUi(this);
+    dressForm(m_ui->Image1, m_ui->pageArea, m_ui->cmdCancel);
+    m_ui->lblHeading->setText(checkwizard::kDatabaseHeading);
+    m_ui->cmdPrevious->setText(checkwizard::kPreviousButton); // disabled: the first page
+    m_ui->cmdNext->setText(checkwizard::kNextButton);
+    m_ui->cmdCancel->setText(checkwizard::kCloseButtonWide);
 
     state().clearAllButDatabase();
-    label->setText(checkwizard::kDatabaseLabel);
+    m_ui->lbl1->setText(checkwizard::kDatabaseLabel);
     fill();
 
-    connect(next, &QPushButton::clicked, this, &ChooseDatabasePage::goOn);
-    connect(cancel, &QPushButton::clicked, this, &ChooseDatabasePage::closeForgettingDatabase);
+    connect(m_ui->cmdNext, &QPushButton::clicked, this, &ChooseDatabasePage::goOn);
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this,
+            &ChooseDatabasePage::closeForgettingDatabase);
 }
+
+ChooseDatabasePage::~ChooseDatabasePage() = default;
 
 void ChooseDatabasePage::fill()
 {
@@ -66,18 +44,18 @@ void ChooseDatabasePage::fill()
         OperationRunner runner(this);
         runner.run([&](std::stop_token) { tryListDatabases(context().session, names); });
     }
-    m_databases->addItems(names);
+    m_ui->cboDatabaseList->addItems(names);
     // Exact, case-sensitive: of two names that differ in case only, the chosen one.
-    m_databases->setCurrentIndex(
+    m_ui->cboDatabaseList->setCurrentIndex(
         state().databaseName.isEmpty() ? -1 : int(names.indexOf(state().databaseName)));
 }
 
 void ChooseDatabasePage::goOn()
 {
-    const QString name = trimSpaces(m_databases->currentText());
+    const QString name = trimSpaces(m_ui->cboDatabaseList->currentText());
     if (name.isEmpty()) {
         context().prompter.information(this, checkwizard::kChooseDatabase);
-        m_databases->setFocus();
+        m_ui->cboDatabaseList->setFocus();
         return;
     }
     state().chooseDatabase(name);

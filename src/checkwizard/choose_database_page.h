@@ -4,7 +4,11 @@
 
 #include "checkwizard/wizard_page.h"
 
-class QComboBox;
+#include <memory>
+
+namespace Ui {
+class ChooseDatabasePage;
+}
 
 namespace corvane::ui {
 
@@ -15,12 +19,13 @@ public:
     // Clears the chosen tables and options and fills the list; a failed listing leaves it
     // empty without a word.
     explicit ChooseDatabasePage(const DialogContext& context);
+    ~ChooseDatabasePage() override;
 
 private:
     void fill();
     void goOn();
 
-    QComboBox* m_databases = nullptr; // cboDatabaseList
+    std::unique_ptr<Ui::ChooseDatabasePage> m_ui;
 };
 
 } // namespace corvane::ui

@@ -6,12 +6,13 @@
 #include "ui/busy_guard.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
+#include "ui_choose_tables_page.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+#include <utility>
 
 namespace corvane::ui {
 
@@ -32,96 +33,65 @@ std::vector<int> movedRows(const std::vector<int>& rows, const TableChoice::Posi
 } // namespace
 
 ChooseTablesPage::ChooseTablesPage(const DialogContext& context)
-    : WizardPage(context, QStringLiteral("frmCheckStep2"), context.parent)
+    : WizardPage(context, context.parent), m_ui(std::make_unique<Ui::ChooseTablesPage>()),
+      m_spareModel(new TableListModel(this)), m_selectedModel(new TableListModel(this))
 {
-    buildWidgets();
+    m_ui->setupUi(this);
+    dressForm(m_ui->Image1, m_ui->pageArea, m_ui->Command3);
+    showTexts();
+    setUpTableListView(m_ui->lstSpare, m_spareModel);
+    setUpTableListView(m_ui->lstSelected, m_selectedModel);
+    connectButtons();
     fill();
 }
 
-void ChooseTablesPage::buildWidgets()
+ChooseTablesPage::~ChooseTablesPage() = default;
+
+void ChooseTablesPage::showTexts()
 {
-    auto* heading = new QLabel(checkwizard::kTablesHeading, this);
-    heading->setObjectName(QStringLiteral("lblHeading"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-
-    m_spareModel = new TableListModel(this);
-    m_selectedModel = new TableListModel(this);
-    m_spare = makeTableListView(m_spareModel, QStringLiteral("lstSpare"), this);
-    m_selected = makeTableListView(m_selectedModel, QStringLiteral("lstSelected"), this);
-    m_spareCount = new QLabel(QStringLiteral("0"), this);
-    m_spareCount->setObjectName(QStringLiteral("lblSpareCount"));
-    m_selectedCount = new QLabel(QStringLiteral("0"), this);
-    m_selectedCount->setObjectName(QStringLiteral("lblSelectedCount"));
-
-    const auto moveButton = [this](const QString& text, const QString& tip, const char* name) {
-        QPushButton* button = makeButton(text, QLatin1String(name));
-        button->setToolTip(tip);
-        button->setFixedWidth(44);
-        return button;
+    namespace t = checkwizard;
+    m_ui->lblHeading->setText(t::kTablesHeading);
+    m_ui->lblSpare->setText(t::kSpareLabel);
+    m_ui->lblSelected->setText(t::kSelectedLabel);
+    m_ui->lblSpareCaption->setText(t::kSpareCountLabel);
+    m_ui->lblSelectedCaption->setText(t::kSelectedCountLabel);
+    const std::pair<QPushButton*, std::pair<QString, QString>> moves[] = {
+        {m_ui->cmdSelectAll, {t::kSelectAllButton, t::kSelectAllTip}},
+        {m_ui->cmdSelectSingle, {t::kSelectSingleButton, t::kSelectSingleTip}},
+        // A button, in spite of the list prefix of its name.
+        {m_ui->lstUnSelectSingle, {t::kUnselectSingleButton, t::kUnselectSingleTip}},
+        {m_ui->cmdUnSelectAll, {t::kUnselectAllButton, t::kUnselectAllTip}},
     };
-    QPushButton* selectAll =
-        moveButton(checkwizard::kSelectAllButton, checkwizard::kSelectAllTip, "cmdSelectAll");
-    QPushButton* selectSingle = moveButton(checkwizard::kSelectSingleButton,
-                                           checkwizard::kSelectSingleTip, "cmdSelectSingle");
-    // A button, in spite of the list prefix of its name.
-    QPushButton* unselectSingle = moveButton(checkwizard::kUnselectSingleButton,
-                                             checkwizard::kUnselectSingleTip, "lstUnSelectSingle");
-    QPushButton* unselectAll =
-        moveButton(checkwizard::kUnselectAllButton, checkwizard::kUnselectAllTip, "cmdUnSelectAll");
+    for (const auto& [button, texts] : moves) {
+        button->setText(texts.first);
+        button->setToolTip(texts.second);
+    }
+    m_ui->cmdPrevious->setText(t::kPreviousButton);
+    m_ui->cmdNext->setText(t::kNextButton);
+    m_ui->Command3->setText(t::kCloseButtonWide);
+}
 
-    auto* moves = new QVBoxLayout;
-    moves->addStretch();
-    for (QPushButton* button : {selectAll, selectSingle, unselectSingle, unselectAll})
-        moves->addWidget(button);
-    moves->addStretch();
-
-    const auto counter = [this](QLabel* count, const QString& text) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(2);
-        row->addWidget(count);
-        row->addWidget(new QLabel(text, this));
-        row->addStretch();
-        return row;
-    };
-    auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(checkwizard::kSpareLabel, this), 0, 0);
-    grid->addWidget(new QLabel(checkwizard::kSelectedLabel, this), 0, 2);
-    grid->addWidget(m_spare, 1, 0);
-    grid->addLayout(moves, 1, 1);
-    grid->addWidget(m_selected, 1, 2);
-    grid->addLayout(counter(m_spareCount, checkwizard::kSpareCountLabel), 2, 0);
-    grid->addLayout(counter(m_selectedCount, checkwizard::kSelectedCountLabel), 2, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
-    grid->setRowStretch(1, 1);
-    content()->addWidget(heading);
-    content()->addLayout(grid, 1);
-
-    auto* previous = makeButton(checkwizard::kPreviousButton, QStringLiteral("cmdPrevious"));
-    auto* next = makeButton(checkwizard::kNextButton, QStringLiteral("cmdNext"));
-    next->setDefault(true);
-    auto* close = makeButton(checkwizard::kCloseButtonWide, QStringLiteral("Command3"));
-    setButtons({previous, next, close});
-    setCloseButton(close);
-
-    connect(selectAll, &QPushButton::clicked, this,
-            [this] { moveEntries(m_selected, [](TableChoice& c) { return c.selectAll(); }); });
-    connect(selectSingle, &QPushButton::clicked, this, [this] {
-        const std::vector<int> rows = highlightedRows(*m_spare);
-        moveEntries(m_selected, [&rows](TableChoice& c) { return c.select(rows); });
+void ChooseTablesPage::connectButtons()
+{
+    connect(m_ui->cmdSelectAll, &QPushButton::clicked, this, [this] {
+        moveEntries(m_ui->lstSelected, [](TableChoice& c) { return c.selectAll(); });
     });
-    connect(unselectSingle, &QPushButton::clicked, this, [this] {
-        const std::vector<int> rows = highlightedRows(*m_selected);
-        moveEntries(m_spare, [&rows](TableChoice& c) { return c.unselect(rows); });
+    connect(m_ui->cmdSelectSingle, &QPushButton::clicked, this, [this] {
+        const std::vector<int> rows = highlightedRows(*m_ui->lstSpare);
+        moveEntries(m_ui->lstSelected, [&rows](TableChoice& c) { return c.select(rows); });
     });
-    connect(unselectAll, &QPushButton::clicked, this,
-            [this] { moveEntries(m_spare, [](TableChoice& c) { return c.unselectAll(); }); });
-    connect(previous, &QPushButton::clicked, this,
+    connect(m_ui->lstUnSelectSingle, &QPushButton::clicked, this, [this] {
+        const std::vector<int> rows = highlightedRows(*m_ui->lstSelected);
+        moveEntries(m_ui->lstSpare, [&rows](TableChoice& c) { return c.unselect(rows); });
+    });
+    connect(m_ui->cmdUnSelectAll, &QPushButton::clicked, this, [this] {
+        moveEntries(m_ui->lstSpare, [](TableChoice& c) { return c.unselectAll(); });
+    });
+    connect(m_ui->cmdPrevious, &QPushButton::clicked, this,
             [this] { goTo(CheckWizardPage::ChooseDatabase); });
-    connect(next, &QPushButton::clicked, this, &ChooseTablesPage::goOn);
-    connect(close, &QPushButton::clicked, this, &ChooseTablesPage::closeForgettingDatabase);
+    connect(m_ui->cmdNext, &QPushButton::clicked, this, &ChooseTablesPage::goOn);
+    connect(m_ui->Command3, &QPushButton::clicked, this,
+            &ChooseTablesPage::closeForgettingDatabase);
 }
 
 void ChooseTablesPage::fill()
@@ -134,10 +104,10 @@ void ChooseTablesPage::fill()
             return loadTableChoice(context().session, state().databaseName, state().tableNames);
         });
     }
-    if (load.error) {
+    if (load.outcome.failed()) {
         // The description and the number, nothing between them; the counters stay at 0.
-        context().prompter.error(this,
-                                 load.error->description + QString::number(load.error->number));
+        const Error& error = *load.outcome.error;
+        context().prompter.error(this, error.description + QString::number(error.number));
         return;
     }
     m_choice = std::move(load.choice);
@@ -158,8 +128,8 @@ void ChooseTablesPage::showChoice()
 {
     m_spareModel->setNames(m_choice.spare());
     m_selectedModel->setNames(m_choice.selected());
-    m_spareCount->setText(QString::number(m_choice.spare().size()));
-    m_selectedCount->setText(QString::number(m_choice.selected().size()));
+    m_ui->lblSpareCount->setText(QString::number(m_choice.spare().size()));
+    m_ui->lblSelectedCount->setText(QString::number(m_choice.selected().size()));
 }
 
 void ChooseTablesPage::goOn()

@@ -5,8 +5,13 @@
 #include "checkwizard/wizard_page.h"
 #include "core/check/table_choice.h"
 
-class QLabel;
+#include <memory>
+
 class QListView;
+
+namespace Ui {
+class ChooseTablesPage;
+}
 
 namespace corvane::ui {
 
@@ -19,9 +24,11 @@ public:
     // Reads the tables of the chosen database; a failure is shown at once and leaves both lists
     // empty with their counters at 0.
     explicit ChooseTablesPage(const DialogContext& context);
+    ~ChooseTablesPage() override;
 
 private:
-    void buildWidgets();
+    void showTexts();
+    void connectButtons();
     void fill();
     // One of the four move buttons: `move` changes the choice and returns where the receiving
     // list's entries went, so that their highlight stays with them.
@@ -30,13 +37,10 @@ private:
     void showChoice();
     void goOn();
 
+    std::unique_ptr<Ui::ChooseTablesPage> m_ui;
     TableChoice m_choice;
     TableListModel* m_spareModel = nullptr;
     TableListModel* m_selectedModel = nullptr;
-    QListView* m_spare = nullptr;      // lstSpare
-    QListView* m_selected = nullptr;   // lstSelected
-    QLabel* m_spareCount = nullptr;    // lblSpareCount
-    QLabel* m_selectedCount = nullptr; // lblSelectedCount
 };
 
 } // namespace corvane::ui

@@ -9,9 +9,9 @@
 #include "ui/busy_guard.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
+#include "ui_run_checks_page.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
@@ -36,10 +35,28 @@ QString displayed(const QString& reportText)
 } // namespace
 
 RunChecksPage::RunChecksPage(const DialogContext& context)
-    : WizardPage(context, QStringLiteral("frmCheckStep4"), context.parent),
+    : WizardPage(context, context.parent), m_ui(std::make_unique<Ui::RunChecksPage>()),
       m_runner(new OperationRunner(this, this))
 {
-    buildWidgets();
+    m_ui->setupUi(this);
+    dressForm(m_ui->Image1, m_ui->pageArea, m_ui->cmdCancel);
+    m_ui->lblReport->setText(checkwizard::kReportLabel);
+    m_ui->cmdSave2Txt->setText(checkwizard::kSaveButton);
+    m_ui->cmdSend2Mail->setText(checkwizard::kMailButton); // no action: it stays disabled
+    m_ui->cmdPrevious->setText(checkwizard::kPreviousButton);
+    m_ui->cmdComplete->setText(checkwizard::kCompleteButton);
+    m_ui->cmdCancel->setText(checkwizard::kCloseButtonRun);
+    m_ui->prgRun->setVisible(false);
+    QSizePolicy keepPlace = m_ui->prgRun->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_ui->prgRun->setSizePolicy(keepPlace);
+
+    connect(m_ui->cmdSave2Txt, &QPushButton::clicked, this, &RunChecksPage::saveReport);
+    connect(m_ui->cmdPrevious, &QPushButton::clicked, this,
+            [this] { goTo(CheckWizardPage::ChooseOptions); });
+    connect(m_ui->cmdComplete, &QPushButton::clicked, this,
+            &RunChecksPage::closeForgettingDatabase);
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &RunChecksPage::closeForgettingDatabase);
     connect(m_runner, &OperationRunner::closeRequested, this, &RunChecksPage::offerToStop);
 
     m_timer = new QTimer(this);
@@ -49,45 +66,7 @@ RunChecksPage::RunChecksPage(const DialogContext& context)
     m_timer->start();
 }
 
-void RunChecksPage::buildWidgets()
-{
-    auto* label = new QLabel(checkwizard::kReportLabel, this);
-    m_text = new QPlainTextEdit(this);
-    m_text->setObjectName(QStringLiteral("text1"));
-    m_text->setReadOnly(true);
-    m_text->setUndoRedoEnabled(false);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    label->setBuddy(m_text);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("prgRun"));
-    m_progress->setTextVisible(true);
-    m_progress->setAlignment(Qt::AlignCenter);
-    m_progress->setVisible(false);
-    QSizePolicy keepPlace = m_progress->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(keepPlace);
-
-    content()->addWidget(label);
-    content()->addWidget(m_text, 1);
-    content()->addWidget(m_progress);
-
-    m_save = makeButton(checkwizard::kSaveButton, QStringLiteral("cmdSave2Txt"));
-    m_mail = makeButton(checkwizard::kMailButton, QStringLiteral("cmdSend2Mail"));
-    m_previous = makeButton(checkwizard::kPreviousButton, QStringLiteral("cmdPrevious"));
-    m_complete = makeButton(checkwizard::kCompleteButton, QStringLiteral("cmdComplete"));
-    m_cancel = makeButton(checkwizard::kCloseButtonRun, QStringLiteral("cmdCancel"));
-    // Sending by mail has no action: it stays disabled.
-    for (QPushButton* button : {m_save, m_mail, m_previous, m_complete, m_cancel})
-        button->setEnabled(false);
-    setButtons({m_save, m_mail, m_previous, m_complete, m_cancel});
-    setCloseButton(m_cancel);
-
-    connect(m_save, &QPushButton::clicked, this, &RunChecksPage::saveReport);
-    connect(m_previous, &QPushButton::clicked, this,
-            [this] { goTo(CheckWizardPage::ChooseOptions); });
-    connect(m_complete, &QPushButton::clicked, this, &RunChecksPage::closeForgettingDatabase);
-    connect(m_cancel, &QPushButton::clicked, this, &RunChecksPage::closeForgettingDatabase);
-}
+RunChecksPage::~RunChecksPage() = default;
 
 void RunChecksPage::timerTick()
 {
@@ -106,13 +85,13 @@ void RunChecksPage::runChecks()
     m_workDone = false;
     const auto notRunning = qScopeGuard([this] { m_running = false; });
     m_report.clear();
-    m_text->clear();
+    m_ui->text1->clear();
 
     RunFeed feed;
     ProgressSink percent;
     connect(&feed, &RunFeed::piecesArrived, this, &RunChecksPage::prependToReport);
     connect(&feed, &RunFeed::stepStarted, this, &RunChecksPage::showStep);
-    connect(&percent, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
+    connect(&percent, &ProgressSink::percentChanged, m_ui->prgRun, &QProgressBar::setValue);
     const CheckRunObserver observer = feed.observer(&percent);
     const CheckRunRequest request = state().runRequest();
     const CheckRunResult result = m_runner->run([&](std::stop_token stop) {
@@ -125,44 +104,45 @@ void RunChecksPage::runChecks()
     // The run's own report is the one to keep; it is what the pieces added up to.
     if (result.report != m_report) {
         m_report = result.report;
-        m_text->setPlainText(displayed(m_report));
+        m_ui->text1->setPlainText(displayed(m_report));
     }
-    m_progress->setVisible(false);
-    for (QPushButton* button : {m_previous, m_complete, m_cancel, m_save})
+    m_ui->prgRun->setVisible(false);
+    for (QPushButton* button :
+         {m_ui->cmdPrevious, m_ui->cmdComplete, m_ui->cmdCancel, m_ui->cmdSave2Txt})
         button->setEnabled(true);
-    m_complete->setDefault(true);
+    m_ui->cmdComplete->setDefault(true);
 }
 
 void RunChecksPage::prependToReport(const QString& newestFirst)
 {
     m_report.prepend(newestFirst);
-    QTextCursor top(m_text->document());
+    QTextCursor top(m_ui->text1->document());
     top.movePosition(QTextCursor::Start);
     top.insertText(displayed(newestFirst));
-    m_text->verticalScrollBar()->setValue(0); // the newest piece in view
+    m_ui->text1->verticalScrollBar()->setValue(0); // the newest piece in view
 }
 
 void RunChecksPage::showStep(const CheckRunStep& step)
 {
-    m_progress->setVisible(true);
+    m_ui->prgRun->setVisible(true);
     switch (step.kind) {
     case CheckRunStep::Kind::Rebuild:
-        m_progress->setRange(0, step.count);
-        m_progress->setValue(step.number - 1);
-        m_progress->setFormat(checkwizard::rebuildingTable(step.number, step.count));
+        m_ui->prgRun->setRange(0, step.count);
+        m_ui->prgRun->setValue(step.number - 1);
+        m_ui->prgRun->setFormat(checkwizard::rebuildingTable(step.number, step.count));
         break;
     case CheckRunStep::Kind::Shrink:
-        m_progress->setRange(0, 100);
-        m_progress->setValue(0);
-        m_progress->setFormat(checkwizard::kShrinking);
+        m_ui->prgRun->setRange(0, 100);
+        m_ui->prgRun->setValue(0);
+        m_ui->prgRun->setFormat(checkwizard::kShrinking);
         break;
     case CheckRunStep::Kind::CatalogCheck:
-        m_progress->setRange(0, 0); // the check tells no percent
-        m_progress->setFormat(checkwizard::kCheckingCatalog);
+        m_ui->prgRun->setRange(0, 0); // the check tells no percent
+        m_ui->prgRun->setFormat(checkwizard::kCheckingCatalog);
         break;
     case CheckRunStep::Kind::Checkpoint:
-        m_progress->setRange(0, 0);
-        m_progress->setFormat(checkwizard::kCheckpointing);
+        m_ui->prgRun->setRange(0, 0);
+        m_ui->prgRun->setFormat(checkwizard::kCheckpointing);
         break;
     }
 }

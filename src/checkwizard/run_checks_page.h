@@ -9,11 +9,13 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
 class QTimer;
+
+namespace Ui {
+class RunChecksPage;
+}
 
 namespace corvane {
 struct CheckRunStep;
@@ -29,6 +31,7 @@ class RunChecksPage final : public WizardPage
 public:
     // The run starts context.delays.checkWizardStart after construction.
     explicit RunChecksPage(const DialogContext& context);
+    ~RunChecksPage() override;
 
     bool hasRun() const { return m_hasRun; }
     bool isRunning() const { return m_running; }
@@ -42,7 +45,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void buildWidgets();
     void timerTick();
     void runChecks();
     void prependToReport(const QString& newestFirst);
@@ -50,21 +52,14 @@ private:
     void offerToStop();
     void saveReport();
 
+    std::unique_ptr<Ui::RunChecksPage> m_ui;
     OperationRunner* m_runner = nullptr;
-    QTimer* m_timer = nullptr; // Timer1
+    QTimer* m_timer = nullptr;
     bool m_hasRun = false;
     bool m_running = false;
     bool m_asking = false;
     std::atomic<bool> m_workDone{false};
     QString m_report;
-
-    QPlainTextEdit* m_text = nullptr;   // text1
-    QProgressBar* m_progress = nullptr; // prgRun
-    QPushButton* m_save = nullptr;      // cmdSave2Txt
-    QPushButton* m_mail = nullptr;      // cmdSend2Mail
-    QPushButton* m_previous = nullptr;  // cmdPrevious
-    QPushButton* m_complete = nullptr;  // cmdComplete
-    QPushButton* m_cancel = nullptr;    // cmdCancel
 };
 
 } // namespace corvane::ui

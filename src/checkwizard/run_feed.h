@@ -26,10 +26,7 @@ public:
 
     explicit RunFeed(QObject* parent = nullptr);
 
-    // From any thread.
-    void addPiece(const QString& piece);
-    void startStep(const CheckRunStep& step);
-    // A listener and an observer part for runChecks that feed this object.
+    // A listener and an observer part for runChecks that feed this object, from any thread.
     CheckRunObserver observer(ProgressSink* progress);
 
     // On the feed's thread: hands over what is pending now (nothing when nothing is).
@@ -41,6 +38,8 @@ signals:
     void stepStarted(const CheckRunStep& step);
 
 private:
+    void addPiece(const QString& piece);
+    void startStep(const CheckRunStep& step);
     void scheduleFlushLocked();
     void flushSoon(); // on the feed's thread
 

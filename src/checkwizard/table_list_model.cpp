@@ -10,6 +10,8 @@ namespace corvane::ui {
 
 namespace {
 
+constexpr int kTableListExtent = 300;
+
 // The rows of a list box with a horizontal extent: as wide as the extent, text cut there.
 class ExtentDelegate final : public QStyledItemDelegate
 {
@@ -45,10 +47,8 @@ QVariant TableListModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QListView* makeTableListView(TableListModel* model, const QString& objectName, QWidget* parent)
+void setUpTableListView(QListView* view, TableListModel* model)
 {
-    auto* view = new QListView(parent);
-    view->setObjectName(objectName);
     view->setModel(model);
     view->setItemDelegate(new ExtentDelegate(view));
     view->setUniformItemSizes(true);
@@ -57,7 +57,6 @@ QListView* makeTableListView(TableListModel* model, const QString& objectName, Q
     view->setTextElideMode(Qt::ElideNone);
     view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return view;
 }
 
 std::vector<int> highlightedRows(const QListView& view)

@@ -8,7 +8,6 @@
 #include <vector>
 
 class QListView;
-class QWidget;
 
 namespace corvane::ui {
 
@@ -19,7 +18,6 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setNames(const QStringList& names);
-    const QStringList& names() const { return m_names; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -28,11 +26,9 @@ private:
     QStringList m_names;
 };
 
-// A list view over `model`, named `objectName`: every row as wide as the extent, so that the
-// view scrolls sideways over 300 pixels when it is narrower; uniform rows, so that 100 000 of
-// them lay out at once.
-QListView* makeTableListView(TableListModel* model, const QString& objectName, QWidget* parent);
-inline constexpr int kTableListExtent = 300;
+// Puts the view over `model`: every row as wide as the extent, so that the view scrolls sideways
+// over 300 pixels when it is narrower; uniform rows, so that 100 000 of them lay out at once.
+void setUpTableListView(QListView* view, TableListModel* model);
 
 // The highlighted rows of a view, ascending.
 std::vector<int> highlightedRows(const QListView& view);

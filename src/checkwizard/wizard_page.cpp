@@ -5,11 +5,9 @@
 #include "core/check/check_wizard_state.h"
 #include "ui/shell.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
@@ -20,55 +18,20 @@ constexpr QSize kContentSize(500, 330);
 
 } // namespace
 
-WizardPage::WizardPage(const DialogContext& context, const QString& objectName, QWidget* parent)
+WizardPage::WizardPage(const DialogContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_context(context)
 {
-    setObjectName(objectName);
     setWindowTitle(checkwizard::kCaption);
     setModal(true);
+}
 
-    auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
+void WizardPage::dressForm(QLabel* picture, QWidget* pageArea, QPushButton* closeButton)
+{
     picture->setPixmap(checkWizardPicture(devicePixelRatioF()));
-    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-
-    auto* page = new QWidget(this);
-    page->setMinimumSize(kContentSize);
-    m_content = new QVBoxLayout(page);
-    m_content->setContentsMargins(0, 0, 0, 0);
-
-    m_buttonRow = new QWidget(this);
-    auto* rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(picture);
-    top->addWidget(page, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(rule);
-    layout->addWidget(m_buttonRow);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-QPushButton* WizardPage::makeButton(const QString& text, const QString& objectName)
-{
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    return button;
-}
-
-void WizardPage::setButtons(const QList<QPushButton*>& buttons)
-{
-    auto* row = new QHBoxLayout(m_buttonRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch();
-    for (QPushButton* button : buttons)
-        row->addWidget(button);
+    pageArea->setMinimumSize(kContentSize);
+    m_closeButton = closeButton;
 }
 
 void WizardPage::goTo(CheckWizardPage page)

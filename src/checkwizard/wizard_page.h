@@ -1,15 +1,16 @@
 #pragma once
 // What the four check wizard pages have in common: the caption, a fixed size without minimise
 // or maximise, the picture at the left, and the way a page ends. A page never opens the next
-// one itself: it closes, telling the wizard which page comes next.
+// one itself: it closes, telling the wizard which page comes next. Each page's form lays out
+// the whole page (picture, its own controls, the rule and the button row); the base dresses
+// the parts they share.
 
 #include "ui/dialog_context.h"
 
 #include <QDialog>
-#include <QList>
 
+class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace corvane {
 struct CheckWizardState;
@@ -34,17 +35,14 @@ public:
     CheckWizardPage nextPage() const { return m_next; }
 
 protected:
-    WizardPage(const DialogContext& context, const QString& objectName, QWidget* parent);
+    WizardPage(const DialogContext& context, QWidget* parent);
 
     const DialogContext& context() const { return m_context; }
     CheckWizardState& state() const { return *m_context.checkWizard; }
 
-    // The page's area right of the picture, and its button row (from the left).
-    QVBoxLayout* content() const { return m_content; }
-    void setButtons(const QList<QPushButton*>& buttons);
-    QPushButton* makeButton(const QString& text, const QString& objectName);
-    // Esc clicks it, when it can be clicked.
-    void setCloseButton(QPushButton* button) { m_closeButton = button; }
+    // After the form's setupUi: the picture goes into `picture`, the page's area right of it
+    // gets the size every page has, and Esc clicks `closeButton` when it can be clicked.
+    void dressForm(QLabel* picture, QWidget* pageArea, QPushButton* closeButton);
 
     // Closes this page; the wizard opens `page`.
     void goTo(CheckWizardPage page);
@@ -63,8 +61,6 @@ private:
     DialogContext m_context;
     CheckWizardPage m_next = CheckWizardPage::None;
     bool m_endingByButton = false;
-    QVBoxLayout* m_content = nullptr;
-    QWidget* m_buttonRow = nullptr;
     QPushButton* m_closeButton = nullptr;
 };
 

@@ -65,11 +65,11 @@ TEST(CliCheck, FailuresAndWrongArguments)
 
     // A typed name is looked up as the server compares names, spaces trimmed; the run names
     // the database as the server spells it.
-    const CliRun otherCase = bed.run(
-        {QStringLiteral("--json"), QStringLiteral("check"), QStringLiteral(" zt_a "),
-         QStringLiteral("--catalog")});
+    const CliRun otherCase = bed.run({QStringLiteral("--json"), QStringLiteral("check"),
+                                      QStringLiteral(" zt_a "), QStringLiteral("--catalog")});
     EXPECT_EQ(otherCase.exitCode, 0) << otherCase.err.toStdString();
-    EXPECT_EQ(otherCase.json().value(QStringLiteral("database")).toString(), QStringLiteral("ZT_A"));
+    EXPECT_EQ(otherCase.json().value(QStringLiteral("database")).toString(),
+              QStringLiteral("ZT_A"));
 
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--shrink"),
@@ -79,6 +79,34 @@ TEST(CliCheck, FailuresAndWrongArguments)
           QStringList{QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--reindex")},
           QStringList{QStringLiteral("check")}})
         EXPECT_EQ(bed.run(arguments).exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+// The command line's document names integrityClean only for a check that ran.
+TEST(CliCheck, TellsIntegrityOnlyForACheckThatRan)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    const QStringList arguments{QStringLiteral("--json"), QStringLiteral("check"),
+                                QStringLiteral("ZT_A"), QStringLiteral("--catalog")};
+    const QJsonObject clean = bed.run(arguments).json();
+    EXPECT_EQ(clean.value(QStringLiteral("integrityClean")), QJsonValue(true));
+
+    bed.sandbox().runControl("SANDBOX FAIL NEXT N'DBCC CHECKCATALOG%' ERROR 10054 SEVERITY 20 "
+                             "MESSAGE N'connection reset'");
+    const CliRun cut = bed.run(arguments);
+    EXPECT_EQ(cut.exitCode, 1);
+    const QJsonObject notRun = cut.json();
+    EXPECT_FALSE(notRun.contains(QStringLiteral("integrityClean")));
+    EXPECT_TRUE(notRun.value(QStringLiteral("report"))
+                    .toString()
+                    .startsWith(QStringLiteral("写入检查点失败")));
+    EXPECT_TRUE(notRun.value(QStringLiteral("report"))
+                    .toString()
+                    .contains(QStringLiteral("数据库结构完整性检查没有执行:")));
+
+    bed.sandbox().runControl("SANDBOX DAMAGE DATABASE ZT_A");
+    const QJsonObject abnormal = bed.run(arguments).json();
+    EXPECT_EQ(abnormal.value(QStringLiteral("integrityClean")), QJsonValue(false));
 }
 
 } // namespace

@@ -14,6 +14,30 @@ namespace corvane {
 
 namespace {
 
+// A failed catalog check that never got to look at the catalog: the connection was lost (or
+// was not there), or the server refused to start it (database gone, offline or restoring, no
+// permission). Anything else the server answered is what the check found.
+bool keptCatalogCheckFromRunning(const Error& error)
+{
+    // No record from the server: the program's own failure (no connection) or the driver's.
+    if (error.messages.empty())
+        return true;
+    if (std::any_of(error.messages.begin(), error.messages.end(),
+                    [](const ServerMessage& m) { return m.isConnectionFailure(); }))
+        return true;
+    switch (error.number) {
+    case 911:  // database does not exist
+    case 927:  // in the middle of a restore
+    case 942:  // offline
+    case 945:  // files inaccessible
+    case 2520: // could not find database (dropped meanwhile)
+    case 2571: // no permission to run DBCC
+        return true;
+    default:
+        return false;
+    }
+}
+
 class ReportBuilder
 {
 public:
@@ -217,27 +241,6 @@ bool isCatalogCheckClean(const ServerMessages& messages)
     constexpr int catalogCheckCompleted = 2528;
     return std::all_of(messages.begin(), messages.end(),
                        [](const ServerMessage& m) { return m.number == catalogCheckCompleted; });
-}
-
-bool keptCatalogCheckFromRunning(const Error& error)
-{
-    // No record from the server: the program's own failure (no connection) or the driver's.
-    if (error.messages.empty())
-        return true;
-    if (std::any_of(error.messages.begin(), error.messages.end(),
-                    [](const ServerMessage& m) { return m.isConnectionFailure(); }))
-        return true;
-    switch (error.number) {
-    case 911:  // database does not exist
-    case 927:  // in the middle of a restore
-    case 942:  // offline
-    case 945:  // files inaccessible
-    case 2520: // could not find database (dropped meanwhile)
-    case 2571: // no permission to run DBCC
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString checkReportHeader(const QString& serverName, const QString& databaseName,

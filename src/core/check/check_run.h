@@ -101,10 +101,6 @@ CheckRunResult runChecks(ServerSession& session, const CheckRunRequest& request,
 
 // A catalog check is clean when it returned no messages, or only the completion message 2528.
 bool isCatalogCheckClean(const ServerMessages& messages);
-// A failed catalog check that never got to look at the catalog: the connection was lost (or
-// was not there), or the server refused to start it (database gone, offline or restoring, no
-// permission). Anything else the server answered is what the check found.
-bool keptCatalogCheckFromRunning(const Error& error);
 
 // "开始执行操作......", "服务器:<server>     数据库:<db>", "当前时间:<date>
 // <time>", each ended by CR LF.

@@ -10,11 +10,17 @@
 
 namespace corvane {
 
+namespace {
+
+// The lists' order: by name without regard to case, names that differ only in case in their
+// code-unit order.
 bool tableNameLess(const QString& a, const QString& b)
 {
     const int folded = a.compare(b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
 }
+
+} // namespace
 
 TableChoice TableChoice::fromTables(const std::vector<TableInfo>& tables,
                                     const QStringList& chosenBefore)
@@ -94,12 +100,13 @@ TableChoiceLoad loadTableChoice(ServerSession& session, const QString& databaseN
     try {
         ManagementServer* server = session.server();
         if (!server->listDatabases().contains(databaseName)) {
-            load.error = Error{texts::databaseNotOnServer(databaseName), 0, {}, {}};
+            load.outcome =
+                Outcome::failure(Error{texts::databaseNotOnServer(databaseName), 0, {}, {}});
             return load;
         }
         load.choice = TableChoice::fromTables(server->databaseTables(databaseName), chosenBefore);
     } catch (const ServerError& error) {
-        load.error = error.error();
+        load.outcome = Outcome::failure(error.error());
     }
     return load;
 }

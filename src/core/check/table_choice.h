@@ -3,22 +3,17 @@
 // each kept sorted, with the moves between them. Tables are names alone: two schemas' tables of
 // one name are two entries of the same name.
 
-#include "core/outcome/error.h"
+#include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 namespace corvane {
 
 class ServerSession;
-
-// The lists' order: by name without regard to case, names that differ only in case in their
-// code-unit order.
-bool tableNameLess(const QString& a, const QString& b);
 
 class TableChoice
 {
@@ -52,11 +47,12 @@ private:
 };
 
 // The page's opening: the chosen database looked for by its exact name among the server's
-// databases, then its tables read. On failure `error` says why and both lists are empty.
+// databases, then its tables read. On failure the outcome's error says why (a database not there
+// is an error of number 0) and both lists are empty.
 struct TableChoiceLoad
 {
+    Outcome outcome;
     TableChoice choice;
-    std::optional<Error> error;
 };
 TableChoiceLoad loadTableChoice(ServerSession& session, const QString& databaseName,
                                 const QStringList& chosenBefore);

@@ -199,7 +199,8 @@ void CheckWizardTest::backToTheOptionsAndOnAgainMakesAFreshReport()
     QVERIFY2(firstReport.startsWith(QStringLiteral("2 个表重建索引成功!")),
              qPrintable(firstReport));
     QCOMPARE(tablesShownAgain, 2);
-    const QString header = checkReportHeader(bed.serverName(), QStringLiteral("ZT_A"), kCheckTime);
+    const QString header =
+        checkReportHeader(bed.session().serverName(), QStringLiteral("ZT_A"), kCheckTime);
     QCOMPARE(secondReport, QStringLiteral("数据库结构完整性正常!\r\n\r\n") + header);
     QVERIFY(bed.state().databaseName.isEmpty());
 }

@@ -119,8 +119,8 @@ void RunChecksPageTest::theReportOfTwoTablesAShrinkAndACleanCheck()
     QCOMPARE(lines[10], QStringLiteral("重建 A 表索引成功."));
     QCOMPARE(lines[11], QString());
     QCOMPARE(lines[12], QStringLiteral("开始执行操作......"));
-    QCOMPARE(lines[13],
-             QStringLiteral("服务器:") + bed.serverName() + QStringLiteral("     数据库:ZT_A"));
+    QCOMPARE(lines[13], QStringLiteral("服务器:") + bed.session().serverName() +
+                            QStringLiteral("     数据库:ZT_A"));
     QCOMPARE(lines[14], QStringLiteral("当前时间:") + localDateTimeText(kCheckTime));
     QCOMPARE(shownText(*page), reportAsShown(page->report()));
 

@@ -1,13 +1,11 @@
 // The check run: the order of the operations, the report pieces newest first, the tables in the
 // server's order, and what happens on the way when something fails.
 
-#include "cli_test_bed.h"
-
 #include "core/check/check_run.h"
+#include "core/session/server_session.h"
 #include "core/text/local_date_time_text.h"
 #include "core/text/product_texts.h"
-
-#include <QJsonObject>
+#include "test_bed.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,7 @@
 namespace corvane {
 namespace {
 
-using testing::CliTestBed;
+using testing::TestBed;
 
 const QDateTime fixedTime(QDate(2026, 12, 28), QTime(23, 59, 1));
 QDateTime fixedClock()
@@ -37,12 +35,26 @@ class CheckRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bed.createSampleDatabase(QStringLiteral("ZT_A"));
+        // Two tables under two schemas; each name has letters of both cases.
+        sql("CREATE DATABASE [ZT_A]", "master");
+        for (const char* statement :
+             {"CREATE SCHEMA acc",
+              "CREATE TABLE dbo.Customer (id int NOT NULL PRIMARY KEY, name nvarchar(40))",
+              "CREATE TABLE acc.Voucher (id int NOT NULL PRIMARY KEY, amount int)",
+              "CREATE INDEX IX_Customer_name ON dbo.Customer (name)",
+              "INSERT INTO dbo.Customer VALUES (1, N'甲'), (2, N'乙')"})
+            sql(statement, "ZT_A");
         session = bed.connectSession();
         for (const TableInfo& t : session->server()->databaseTables(QStringLiteral("ZT_A")))
             if (!t.isSystem)
                 serverOrder.append(t.name);
         ASSERT_EQ(serverOrder.size(), 2);
+    }
+
+    void sql(const std::string& text, const std::string& database)
+    {
+        const testing::TestResult result = bed.trySql(text, database);
+        ASSERT_TRUE(result.ok) << text << '\n' << testing::describeFailure(result);
     }
 
     QString header() const
@@ -59,7 +71,7 @@ protected:
                          });
     }
 
-    CliTestBed bed;
+    TestBed bed{{}};
     std::unique_ptr<ServerSession> session;
     QStringList serverOrder;
 };
@@ -341,32 +353,6 @@ TEST_F(CheckRun, WhatTheCheckAnswersIsItsFinding)
         EXPECT_FALSE(result.allSucceeded());
         bed.sandbox().runControl("SANDBOX CLEAR");
     }
-}
-
-// The command line's document names integrityClean only for a check that ran.
-TEST_F(CheckRun, TheCommandLineTellsIntegrityOnlyForACheckThatRan)
-{
-    const QStringList arguments{QStringLiteral("--json"), QStringLiteral("check"),
-                                QStringLiteral("ZT_A"), QStringLiteral("--catalog")};
-    const QJsonObject clean = bed.run(arguments).json();
-    EXPECT_EQ(clean.value(QStringLiteral("integrityClean")), QJsonValue(true));
-
-    bed.sandbox().runControl("SANDBOX FAIL NEXT N'DBCC CHECKCATALOG%' ERROR 10054 SEVERITY 20 "
-                             "MESSAGE N'connection reset'");
-    const testing::CliRun cut = bed.run(arguments);
-    EXPECT_EQ(cut.exitCode, 1);
-    const QJsonObject notRun = cut.json();
-    EXPECT_FALSE(notRun.contains(QStringLiteral("integrityClean")));
-    EXPECT_TRUE(notRun.value(QStringLiteral("report"))
-                    .toString()
-                    .startsWith(QStringLiteral("写入检查点失败")));
-    EXPECT_TRUE(notRun.value(QStringLiteral("report"))
-                    .toString()
-                    .contains(QStringLiteral("数据库结构完整性检查没有执行:")));
-
-    bed.sandbox().runControl("SANDBOX DAMAGE DATABASE ZT_A");
-    const QJsonObject abnormal = bed.run(arguments).json();
-    EXPECT_EQ(abnormal.value(QStringLiteral("integrityClean")), QJsonValue(false));
 }
 
 } // namespace
