@@ -1,107 +1,61 @@
 #include "accountsets/attach_database_dialog.h"
 
 #include "accountsets/account_set_dialog_texts.h"
+#include "core/session/server_session.h"
 #include "core/text/gb18030_text.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
-#include "ui/dialog_widgets.h"
 #include "ui/file_filter.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
 #include "ui/shell.h"
+#include "ui_attach_database_dialog.h"
 
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
 AttachDatabaseDialog::AttachDatabaseDialog(const DialogContext& context)
-    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this))
+    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this)),
+      m_form(std::make_unique<::Ui::AttachDatabaseDialog>())
 {
-    buildWidgets();
-    connect(m_chooseData, &QToolButton::clicked, this, [this] {
-        chooseFile(m_dataFile, accountsets::kDataFilePickerTitle, accountsets::kDataFileFilter);
+    m_form->setupUi(this);
+    setTexts();
+    for (QToolButton* picker : {m_form->Command1, m_form->Command2})
+        picker->setIcon(picker->style()->standardIcon(QStyle::SP_DirOpenIcon));
+    connect(m_form->Command1, &QToolButton::clicked, this, [this] {
+        chooseFile(m_form->txtMDF, accountsets::kDataFilePickerTitle, accountsets::kDataFileFilter);
     });
-    connect(m_chooseLog, &QToolButton::clicked, this, [this] {
-        chooseFile(m_logFile, accountsets::kLogFilePickerTitle, accountsets::kLogFileFilter);
+    connect(m_form->Command2, &QToolButton::clicked, this, [this] {
+        chooseFile(m_form->txtLDF, accountsets::kLogFilePickerTitle, accountsets::kLogFileFilter);
     });
-    connect(m_saveButton, &QPushButton::clicked, this, &AttachDatabaseDialog::saveLog);
-    connect(m_attachButton, &QPushButton::clicked, this, &AttachDatabaseDialog::attach);
-    connect(m_closeButton, &QPushButton::clicked, this, &AttachDatabaseDialog::closeResettingPanel);
+    connect(m_form->Command5, &QPushButton::clicked, this, &AttachDatabaseDialog::saveLog);
+    connect(m_form->cmdAttach, &QPushButton::clicked, this, &AttachDatabaseDialog::attach);
+    connect(m_form->Command7, &QPushButton::clicked, this,
+            &AttachDatabaseDialog::closeResettingPanel);
 }
 
-void AttachDatabaseDialog::buildWidgets()
+AttachDatabaseDialog::~AttachDatabaseDialog() = default;
+
+void AttachDatabaseDialog::setTexts()
 {
-    setObjectName(QStringLiteral("frmAttachDatabase"));
     setWindowTitle(accountsets::kAttachCaption);
-
-    const auto lineEdit = [this](const char* name) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        return edit;
-    };
-    const auto pickerButton = [this](const char* name) {
-        return ui::makeBrowseButton(QLatin1String(name), this);
-    };
-    m_dataFile = lineEdit("txtMDF");
-    m_chooseData = pickerButton("Command1");
-    m_logFile = lineEdit("txtLDF");
-    m_chooseLog = pickerButton("Command2");
-    m_accountSetName = lineEdit("txtZTName");
-    m_databaseName = lineEdit("txtDatabseName");
-    auto* warning = new QLabel(accountsets::kChineseNameWarning, this);
-    warning->setObjectName(QStringLiteral("Label6"));
-    auto* hint = new QLabel(accountsets::kAttachServerPathHint, this);
-    hint->setObjectName(QStringLiteral("lblServerPaths"));
-    m_logView = new QPlainTextEdit(this);
-    m_logView->setObjectName(QStringLiteral("Text1"));
-    m_logView->setReadOnly(true);
-    m_logView->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_saveButton = new QPushButton(accountsets::kSaveLogButton, this);
-    m_saveButton->setObjectName(QStringLiteral("Command5"));
-    m_saveButton->setAutoDefault(false);
-    m_attachButton = new QPushButton(accountsets::kAttachButton, this);
-    m_attachButton->setObjectName(QStringLiteral("cmdAttach"));
-    m_attachButton->setDefault(true);
-    m_closeButton = new QPushButton(accountsets::kCloseButton, this);
-    m_closeButton->setObjectName(QStringLiteral("Command7"));
-    m_closeButton->setAutoDefault(false);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(accountsets::kDataFileLabel, this), 0, 0);
-    fields->addWidget(m_dataFile, 0, 1);
-    fields->addWidget(m_chooseData, 0, 2);
-    fields->addWidget(new QLabel(accountsets::kLogFileLabel, this), 1, 0);
-    fields->addWidget(m_logFile, 1, 1);
-    fields->addWidget(m_chooseLog, 1, 2);
-    fields->addWidget(new QLabel(accountsets::kAccountSetNameLabel, this), 2, 0);
-    fields->addWidget(m_accountSetName, 2, 1, 1, 2);
-    fields->addWidget(new QLabel(accountsets::kDatabaseNameLabel, this), 3, 0);
-    fields->addWidget(m_databaseName, 3, 1, 1, 2);
-    fields->addWidget(warning, 4, 1, 1, 2);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_saveButton);
-    buttons->addStretch();
-    buttons->addWidget(m_attachButton);
-    buttons->addWidget(m_closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(hint);
-    layout->addWidget(new QLabel(accountsets::kExecutionLogLabel, this));
-    layout->addWidget(m_logView, 1);
-    layout->addLayout(buttons);
-    setMinimumSize(520, 420);
+    m_form->lblDataFile->setText(accountsets::kDataFileLabel);
+    m_form->lblLogFile->setText(accountsets::kLogFileLabel);
+    m_form->lblAccountSetName->setText(accountsets::kAccountSetNameLabel);
+    m_form->lblDatabaseName->setText(accountsets::kDatabaseNameLabel);
+    m_form->Label6->setText(accountsets::kChineseNameWarning);
+    m_form->lblServerPaths->setText(accountsets::kAttachServerPathHint);
+    m_form->lblExecutionLog->setText(accountsets::kExecutionLogLabel);
+    m_form->Command5->setText(accountsets::kSaveLogButton);
+    m_form->cmdAttach->setText(accountsets::kAttachButton);
+    m_form->Command7->setText(accountsets::kCloseButton);
 }
 
 void AttachDatabaseDialog::chooseFile(QLineEdit* box, const QString& title, const QString& filter)
@@ -116,18 +70,33 @@ void AttachDatabaseDialog::setLog(const QString& text)
     m_log = text;
     QString shown = text;
     shown.replace(texts::crLf, QStringLiteral("\n"));
-    m_logView->setPlainText(shown);
+    m_form->Text1->setPlainText(shown);
 }
 
-AttachOutcome AttachDatabaseDialog::runAttach(const AttachAccountSetRequest& request)
+void AttachDatabaseDialog::showRunning()
 {
-    const QString before = m_log;
-    setLog(texts::reportStart + texts::crLf);
-    AttachOutcome result = m_runner->run([&](std::stop_token stop) {
-        return attachAccountSet(m_context.session, request, m_context.clock, nullptr, stop);
+    m_form->Text1->setPlainText(texts::reportStart + QStringLiteral("\n"));
+}
+
+void AttachDatabaseDialog::connectionCheckFailed(const QString& serverName)
+{
+    m_runner->ask(
+        [&] { m_context.prompter.information(this, connectionCheckFailedText(serverName)); });
+}
+
+bool AttachDatabaseDialog::rebuildLog(const QString& logFile, const AttachOutcome& failed)
+{
+    return m_runner->ask([&] {
+        // The failed attach is told and logged first, as after any attach; then the question.
+        setLog(m_log);
+        tellOutcome(failed, QString());
+        m_rebuildAsked = true;
+        m_rebuildAccepted =
+            m_context.prompter.questionDefaultNo(this, accountsets::rebuildLogQuestion(logFile));
+        if (m_rebuildAccepted)
+            showRunning();
+        return m_rebuildAccepted;
     });
-    setLog(before); // told first, then the log changes
-    return result;
 }
 
 void AttachDatabaseDialog::attach()
@@ -137,26 +106,27 @@ void AttachDatabaseDialog::attach()
     // No connection check and no hourglass here, as the dialog always had it: the log shows
     // that the attach runs.
     AttachAccountSetRequest request;
-    request.dataFile = m_dataFile->text();
-    request.logFile = m_logFile->text();
-    request.accountSetName = m_accountSetName->text();
-    request.databaseName = m_databaseName->text();
-    const AttachOutcome result = runAttach(request);
-    if (!tellOutcome(result, QString()))
-        return;
-
-    if (!m_context.prompter.questionDefaultNo(
-            this, accountsets::rebuildLogQuestion(trimSpaces(request.logFile))))
-        return;
-    request.rebuildLog = true;
-    const QString firstLog = m_log;
-    tellOutcome(runAttach(request), firstLog);
+    request.dataFile = m_form->txtMDF->text();
+    request.logFile = m_form->txtLDF->text();
+    request.accountSetName = m_form->txtZTName->text();
+    request.databaseName = m_form->txtDatabseName->text();
+    m_rebuildAsked = false;
+    m_rebuildAccepted = false;
+    showRunning();
+    const AttachOutcome result = m_runner->run([&](std::stop_token stop) {
+        return attachAccountSet(m_context.session, request, *this, m_context.clock, nullptr, stop);
+    });
+    setLog(m_log); // told first, then the log changes
+    if (m_rebuildAsked && !m_rebuildAccepted)
+        return; // the failure was told before the question
+    // A second attempt keeps the first one's log below its own.
+    tellOutcome(result, m_rebuildAccepted ? m_log : QString());
 }
 
-bool AttachDatabaseDialog::tellOutcome(const AttachOutcome& result, const QString& earlierLog)
+void AttachDatabaseDialog::tellOutcome(const AttachOutcome& result, const QString& earlierLog)
 {
     const Outcome& outcome = result.outcome;
-    // A second attempt keeps the first one's log below its own, newest first.
+    // Newest first.
     const auto replaceLog = [&](const QString& text) {
         setLog(earlierLog.isEmpty() ? text : text + texts::crLf + earlierLog);
     };
@@ -164,39 +134,40 @@ bool AttachDatabaseDialog::tellOutcome(const AttachOutcome& result, const QStrin
         switch (outcome.refusal) {
         case Refusal::DataFileEmpty:
             m_context.prompter.information(this, outcome.message);
-            m_dataFile->setFocus();
-            return false;
+            m_form->txtMDF->setFocus();
+            return;
         case Refusal::LogFileEmpty:
             m_context.prompter.information(this, outcome.message);
-            m_logFile->setFocus();
-            return false;
+            m_form->txtLDF->setFocus();
+            return;
         case Refusal::AccountSetNameEmpty:
             m_context.prompter.information(this, outcome.message);
-            m_accountSetName->setFocus();
-            return false;
+            m_form->txtZTName->setFocus();
+            return;
         case Refusal::DatabaseNameEmpty:
             m_context.prompter.information(this, outcome.message);
-            m_databaseName->setFocus();
-            return false;
+            m_form->txtDatabseName->setFocus();
+            return;
         case Refusal::RegistryScriptMissing:
             // Found before the attach; told as a failure before the log header.
-            m_context.prompter.information(this, texts::attachFailed(m_databaseName->text()));
+            m_context.prompter.information(this,
+                                           texts::attachFailed(m_form->txtDatabseName->text()));
             replaceLog(outcome.message + texts::crLf);
-            return false;
+            return;
         default:
             m_context.prompter.information(this, outcome.message); // the name is taken
-            return false;
+            return;
         }
     }
     if (outcome.stopped())
-        return false;
+        return;
     QString message = outcome.message;
     if (outcome.failed() && outcome.serverChanged)
-        message += texts::crLf + texts::madeNotRegistered(trimSpaces(m_databaseName->text()));
+        message +=
+            texts::crLf + texts::madeNotRegistered(trimSpaces(m_form->txtDatabseName->text()));
     m_context.prompter.information(this, message);
     if (result.logReplaced)
         replaceLog(result.executionLog);
-    return outcome.failed() && result.logFileUnopenable;
 }
 
 void AttachDatabaseDialog::saveLog()
@@ -234,7 +205,7 @@ void AttachDatabaseDialog::keyPressEvent(QKeyEvent* event)
 {
     // Esc is the close button's key: it resets the panel like a click does.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_closeButton->click();
+        m_form->Command7->click();
         return;
     }
     QDialog::keyPressEvent(event);

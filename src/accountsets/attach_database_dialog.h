@@ -8,20 +8,24 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
+
+namespace Ui {
+class AttachDatabaseDialog;
+}
 
 namespace corvane::ui {
 
 class OperationRunner;
 
-class AttachDatabaseDialog final : public QDialog
+class AttachDatabaseDialog final : public QDialog, private AttachDecisions
 {
     Q_OBJECT
 public:
     explicit AttachDatabaseDialog(const DialogContext& context);
+    ~AttachDatabaseDialog() override;
 
     bool isAttaching() const;
     // The execution log as it is saved: CR LF lines.
@@ -34,31 +38,28 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWidgets();
+    void setTexts();
     void chooseFile(QLineEdit* box, const QString& title, const QString& filter);
     void attach();
-    // Runs one attach; the log shows its first line meanwhile and is put back on a refusal.
-    AttachOutcome runAttach(const AttachAccountSetRequest& request);
-    // Tells the outcome; true when it failed for a log file the server could not open.
-    bool tellOutcome(const AttachOutcome& result, const QString& earlierLog);
+    // Tells the outcome of one attach; `earlierLog`, when not empty, stays below its log.
+    void tellOutcome(const AttachOutcome& result, const QString& earlierLog);
     void saveLog();
     void setLog(const QString& text);
+    // The log box shows the first line of the report while an attach runs; the log is kept.
+    void showRunning();
     void closeResettingPanel();
+
+    // AttachDecisions, asked from the attach's worker. The attach asks for no connection check.
+    void connectionCheckFailed(const QString& serverName) override;
+    bool rebuildLog(const QString& logFile, const AttachOutcome& failed) override;
 
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
+    std::unique_ptr<::Ui::AttachDatabaseDialog> m_form;
     QString m_log;
-
-    QLineEdit* m_dataFile = nullptr;       // txtMDF
-    QToolButton* m_chooseData = nullptr;   // Command1
-    QLineEdit* m_logFile = nullptr;        // txtLDF
-    QToolButton* m_chooseLog = nullptr;    // Command2
-    QLineEdit* m_accountSetName = nullptr; // txtZTName
-    QLineEdit* m_databaseName = nullptr;   // txtDatabseName
-    QPlainTextEdit* m_logView = nullptr;   // Text1
-    QPushButton* m_saveButton = nullptr;   // Command5
-    QPushButton* m_attachButton = nullptr; // cmdAttach
-    QPushButton* m_closeButton = nullptr;  // Command7
+    // Within one click: the rebuild question was asked, and what it was answered.
+    bool m_rebuildAsked = false;
+    bool m_rebuildAccepted = false;
 };
 
 } // namespace corvane::ui

@@ -4,24 +4,21 @@
 #include "core/accountsets/create_account_set.h"
 #include "core/outcome/program_places.h"
 #include "core/server/progress_sink.h"
+#include "core/session/server_session.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
 #include "ui/busy_guard.h"
 #include "ui/connection_check.h"
-#include "ui/dialog_widgets.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
 #include "ui/shell.h"
+#include "ui_create_account_set_dialog.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
@@ -41,89 +38,73 @@ QString failureText(const Outcome& outcome, const QString& databaseName)
 } // namespace
 
 CreateAccountSetDialog::CreateAccountSetDialog(const DialogContext& context)
-    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this))
+    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this)),
+      m_form(std::make_unique<::Ui::CreateAccountSetDialog>())
 {
-    buildWidgets();
-    connect(m_createButton, &QPushButton::clicked, this, &CreateAccountSetDialog::create);
-    connect(m_closeButton, &QPushButton::clicked, this,
+    m_form->setupUi(this);
+    setTexts();
+    connect(m_form->cmdCreate, &QPushButton::clicked, this, &CreateAccountSetDialog::create);
+    connect(m_form->cmdCancel, &QPushButton::clicked, this,
             &CreateAccountSetDialog::closeResettingPanels);
-    // Its result is not looked at: the dialog opens either way.
+    // The command checked the connection before opening the dialog; CheckConnection makes a
+    // fresh connection each time, and the dialog makes its own, as it always did. Its result is
+    // not looked at: the dialog opens either way.
     checkConnectionOrTell(m_context.session, m_context.prompter, this);
 }
 
-void CreateAccountSetDialog::buildWidgets()
+CreateAccountSetDialog::~CreateAccountSetDialog() = default;
+
+void CreateAccountSetDialog::setTexts()
 {
-    setObjectName(QStringLiteral("frmCreateDB"));
     setWindowTitle(accountsets::kCreateCaption);
+    m_form->lblAccountSetName->setText(accountsets::kAccountSetNameLabel);
+    m_form->lblDatabaseName->setText(accountsets::kDatabaseNameLabel);
+    m_form->Label4->setText(accountsets::kChineseNameWarning);
+    // A folder name is no markup: the form makes the label plain text.
+    m_form->lblServerPaths->setText(
+        accountsets::createServerPathHint(m_context.places.dataFolder()));
+    m_form->cmdCreate->setText(accountsets::kCreateButton);
+    m_form->cmdCancel->setText(accountsets::kCloseButton);
+}
 
-    m_accountSetName = new QLineEdit(this);
-    m_accountSetName->setObjectName(QStringLiteral("txtZTName"));
-    m_databaseName = new QLineEdit(this);
-    m_databaseName->setObjectName(QStringLiteral("txtDBName"));
-    auto* warning = new QLabel(accountsets::kChineseNameWarning, this);
-    warning->setObjectName(QStringLiteral("Label4"));
-    auto* hint = new QLabel(accountsets::createServerPathHint(m_context.places.dataFolder()), this);
-    hint->setObjectName(QStringLiteral("lblServerPaths"));
-    hint->setTextFormat(Qt::PlainText); // a folder name is no markup
-    m_progress = ui::makeStepProgressBar(QStringLiteral("prgCreate"), this);
-    m_createButton = new QPushButton(accountsets::kCreateButton, this);
-    m_createButton->setObjectName(QStringLiteral("cmdCreate"));
-    m_createButton->setDefault(true);
-    m_closeButton = new QPushButton(accountsets::kCloseButton, this);
-    m_closeButton->setObjectName(QStringLiteral("cmdCancel"));
-    m_closeButton->setAutoDefault(false);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(accountsets::kAccountSetNameLabel, this), 0, 0);
-    fields->addWidget(m_accountSetName, 0, 1);
-    fields->addWidget(new QLabel(accountsets::kDatabaseNameLabel, this), 1, 0);
-    fields->addWidget(m_databaseName, 1, 1);
-    fields->addWidget(warning, 2, 1);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_createButton);
-    buttons->addWidget(m_closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(hint);
-    layout->addWidget(m_progress);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
+void CreateAccountSetDialog::connectionCheckFailed(const QString& serverName)
+{
+    m_runner->ask(
+        [&] { m_context.prompter.information(this, connectionCheckFailedText(serverName)); });
 }
 
 void CreateAccountSetDialog::create()
 {
     if (m_runner->isRunning())
         return;
-    // Its result is not looked at: on failure it has spoken, and the server steps then fail and
-    // are told below.
-    checkConnectionOrTell(m_context.session, m_context.prompter, this);
-
     CreateAccountSetRequest request;
-    request.accountSetName = m_accountSetName->text();
-    request.databaseName = m_databaseName->text();
+    request.accountSetName = m_form->txtZTName->text();
+    request.databaseName = m_form->txtDBName->text();
     request.templateFile = m_context.places.templateBackup();
     request.dataFolder = m_context.places.dataFolder();
+    // Each click makes a fresh connection first; a failure is told (with the hourglass put
+    // back) and the click goes on, the server steps then fail and are told below.
+    request.checkConnection = true;
 
     // Disabling the button moves the focus on; it comes back with the button.
     const QPointer<QWidget> focusBefore = focusWidget();
-    BusyGuard busy(m_createButton);
+    BusyGuard busy(m_form->cmdCreate);
     const auto notBusy = [&] {
         busy.release();
         if (focusBefore)
             focusBefore->setFocus();
     };
+    QProgressBar* bar = m_form->prgCreate;
     Outcome outcome;
     {
-        m_progress->setValue(0);
+        bar->setValue(0);
         ProgressSink progress;
-        connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
-        outcome = m_runner->run([&](std::stop_token stop) {
-            return createAccountSet(m_context.session, request, &progress, stop);
-        });
+        connect(&progress, &ProgressSink::percentChanged, bar, &QProgressBar::setValue);
+        outcome = m_runner->run(
+            [&](std::stop_token stop) {
+                return createAccountSet(m_context.session, request, *this, &progress, stop);
+            },
+            &busy);
     }
 
     if (outcome.refused()) {
@@ -136,7 +117,7 @@ void CreateAccountSetDialog::create()
         // the database exists, both are back before the registration's failure is told.
         if (outcome.serverChanged)
             notBusy();
-        m_progress->setValue(0);
+        bar->setValue(0);
         m_context.prompter.plain(this, failureText(outcome, trimSpaces(request.databaseName)));
         notBusy();
         return;
@@ -144,7 +125,7 @@ void CreateAccountSetDialog::create()
     notBusy();
     if (!outcome.succeeded())
         return; // stopped: nothing asks for that here
-    m_progress->setValue(100);
+    bar->setValue(100);
     m_context.prompter.information(this, outcome.message);
 }
 
@@ -153,11 +134,11 @@ void CreateAccountSetDialog::tellRefusal(const Outcome& outcome)
     switch (outcome.refusal) {
     case Refusal::AccountSetNameEmpty:
         m_context.prompter.information(this, outcome.message);
-        m_accountSetName->setFocus();
+        m_form->txtZTName->setFocus();
         return;
     case Refusal::DatabaseNameEmpty:
         m_context.prompter.information(this, outcome.message);
-        m_databaseName->setFocus();
+        m_form->txtDBName->setFocus();
         return;
     case Refusal::TemplateMissing:
         m_context.prompter.error(this, outcome.message);
@@ -192,7 +173,7 @@ void CreateAccountSetDialog::keyPressEvent(QKeyEvent* event)
 {
     // Esc is the close button's key: it resets the panels like a click does.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        m_closeButton->click();
+        m_form->cmdCancel->click();
         return;
     }
     QDialog::keyPressEvent(event);

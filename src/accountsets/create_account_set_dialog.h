@@ -2,13 +2,16 @@
 // frmCreateDB: a new, empty account set from the template backup, its files in the program's
 // data folder, registered. Stays open for further creations.
 
+#include "core/outcome/decisions.h"
 #include "ui/dialog_context.h"
 
 #include <QDialog>
 
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include <memory>
+
+namespace Ui {
+class CreateAccountSetDialog;
+}
 
 namespace corvane {
 struct Outcome;
@@ -18,12 +21,13 @@ namespace corvane::ui {
 
 class OperationRunner;
 
-class CreateAccountSetDialog final : public QDialog
+class CreateAccountSetDialog final : public QDialog, private Decisions
 {
     Q_OBJECT
 public:
     // Checks the connection on opening; a failure is told and the dialog opens all the same.
     explicit CreateAccountSetDialog(const DialogContext& context);
+    ~CreateAccountSetDialog() override;
 
     bool isCreating() const;
 
@@ -34,19 +38,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWidgets();
+    void setTexts();
     void create();
     void tellRefusal(const Outcome& outcome);
     void closeResettingPanels();
 
+    // Decisions, asked from the creation's worker.
+    void connectionCheckFailed(const QString& serverName) override;
+
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
-
-    QLineEdit* m_accountSetName = nullptr; // txtZTName
-    QLineEdit* m_databaseName = nullptr;   // txtDBName
-    QProgressBar* m_progress = nullptr;    // prgCreate
-    QPushButton* m_createButton = nullptr; // cmdCreate
-    QPushButton* m_closeButton = nullptr;  // cmdCancel
+    std::unique_ptr<::Ui::CreateAccountSetDialog> m_form;
 };
 
 } // namespace corvane::ui

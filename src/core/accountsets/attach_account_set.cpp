@@ -9,8 +9,11 @@
 
 namespace corvane {
 
-AttachOutcome attachAccountSet(ServerSession& session, const AttachAccountSetRequest& request,
-                               const Clock& clock, ProgressSink* progress, std::stop_token stop)
+namespace {
+
+// One attach of the click: checks, header, attach, registration.
+AttachOutcome attachOnce(ServerSession& session, const AttachAccountSetRequest& request,
+                         const Clock& clock, ProgressSink* progress, std::stop_token stop)
 {
     AttachOutcome result;
     const QString dataFile = trimSpaces(request.dataFile);
@@ -76,6 +79,22 @@ AttachOutcome attachAccountSet(ServerSession& session, const AttachAccountSetReq
     }
     result.logReplaced = true;
     return result;
+}
+
+} // namespace
+
+AttachOutcome attachAccountSet(ServerSession& session, const AttachAccountSetRequest& request,
+                               AttachDecisions& decisions, const Clock& clock,
+                               ProgressSink* progress, std::stop_token stop)
+{
+    AttachOutcome first = attachOnce(session, request, clock, progress, stop);
+    if (!first.outcome.failed() || !first.logFileUnopenable)
+        return first;
+    if (!decisions.rebuildLog(trimSpaces(request.logFile), first))
+        return first;
+    AttachAccountSetRequest dataFileAlone = request;
+    dataFileAlone.rebuildLog = true;
+    return attachOnce(session, dataFileAlone, clock, progress, stop);
 }
 
 } // namespace corvane

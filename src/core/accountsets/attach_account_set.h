@@ -4,6 +4,7 @@
 
 #include "core/accountsets/attach_log.h"
 #include "core/outcome/clock.h"
+#include "core/outcome/decisions.h"
 #include "core/outcome/outcome.h"
 
 #include <QString>
@@ -21,8 +22,8 @@ struct AttachAccountSetRequest
     QString logFile;        // as typed; trimmed here
     QString accountSetName; // as typed; trimmed here
     QString databaseName;   // as typed; trimmed for every use but the failure message
-    // The data file alone, with a new log made by the server (FOR ATTACH_REBUILD_LOG); the log
-    // file is still required by the checks but not sent.
+    // The data file alone from the start, with a new log made by the server
+    // (FOR ATTACH_REBUILD_LOG); the log file is still required by the checks but not sent.
     bool rebuildLog = false;
 };
 
@@ -40,12 +41,25 @@ struct AttachOutcome
     bool logFileUnopenable = false;
 };
 
-// Refusals, in this order: DataFileEmpty, LogFileEmpty, AccountSetNameEmpty,
-// DatabaseNameEmpty, DatabaseExists, RegistryScriptMissing. The header names the session's
-// server name as stored. A failure after the attach (serverChanged) says so on a line of the
-// log. A stop is honoured before the attach only.
+class AttachDecisions : public Decisions
+{
+public:
+    // The attach `failed` because the server could not open `logFile` (trimmed). True: attach
+    // the data file alone, with a new log the server makes. The failed attempt comes along so
+    // that it can be told first.
+    virtual bool rebuildLog(const QString& logFile, const AttachOutcome& failed) = 0;
+};
+
+// The whole click, in this order: the refusals DataFileEmpty, LogFileEmpty,
+// AccountSetNameEmpty, DatabaseNameEmpty, DatabaseExists, RegistryScriptMissing; the log
+// header (it names the session's server name as stored); the attach; the registration. When
+// the attach failed for a log file the server could not open, `decisions.rebuildLog` is asked;
+// on yes the same click runs again with the data file alone, and its outcome is the result
+// (its log is that attempt's own; the first went to the question). A failure after the attach
+// (serverChanged) says so on a line of the log. A stop is honoured before an attach only.
+// The attach runs without a connection check of its own.
 AttachOutcome attachAccountSet(ServerSession& session, const AttachAccountSetRequest& request,
-                               const Clock& clock = systemClock(), ProgressSink* progress = nullptr,
-                               std::stop_token stop = {});
+                               AttachDecisions& decisions, const Clock& clock = systemClock(),
+                               ProgressSink* progress = nullptr, std::stop_token stop = {});
 
 } // namespace corvane

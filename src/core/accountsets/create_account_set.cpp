@@ -1,6 +1,7 @@
 #include "core/accountsets/create_account_set.h"
 
 #include "core/accountsets/database_lookup.h"
+#include "core/outcome/decisions.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
 #include "core/session/server_session.h"
@@ -12,8 +13,14 @@
 namespace corvane {
 
 Outcome createAccountSet(ServerSession& session, const CreateAccountSetRequest& request,
-                         ProgressSink* progress, std::stop_token stop)
+                         Decisions& decisions, ProgressSink* progress, std::stop_token stop)
 {
+    // CheckConnection replaces the server object by a freshly connected one each time it runs:
+    // the command checked before the dialog opened, the dialog on opening, and each click
+    // checks again. Its result is not looked at beyond the tell.
+    if (request.checkConnection && !session.checkConnection())
+        decisions.connectionCheckFailed(session.serverName());
+
     const QString accountSetName = trimSpaces(request.accountSetName);
     const QString databaseName = trimSpaces(request.databaseName);
     if (accountSetName.isEmpty())

@@ -1,7 +1,6 @@
 #pragma once
 // A new, empty account set: the template backup restored as a new database
-// whose files go to the data folder, then registered. The caller has checked
-// the connection.
+// whose files go to the data folder, then registered.
 
 #include "core/accountsets/new_account_set_files.h"
 #include "core/outcome/outcome.h"
@@ -12,6 +11,7 @@
 
 namespace corvane {
 
+class Decisions;
 class ProgressSink;
 class ServerSession;
 
@@ -21,14 +21,20 @@ struct CreateAccountSetRequest
     QString databaseName;   // as typed; trimmed here for every use
     QString templateFile;   // ProgramPlaces::templateBackup()
     QString dataFolder;     // ProgramPlaces::dataFolder()
+    // A fresh connection before the checks, as each click of the dialog makes. The command line
+    // has just connected and leaves it off.
+    bool checkConnection = false;
 };
 
-// Refusals, in this order: AccountSetNameEmpty, DatabaseNameEmpty,
-// TemplateMissing (this machine's disk), DatabaseExists. Success message
-// "新建账套成功". A failed registration after the restore leaves the database
-// unregistered (serverChanged). A stop is honoured before the restore only: once the server
-// has the database, it is registered.
+// The whole click: the connection check (when asked for; its failure is told through
+// `decisions.connectionCheckFailed` and the sequence carries on, the server steps then fail),
+// then the refusals in this order: AccountSetNameEmpty, DatabaseNameEmpty, TemplateMissing
+// (this machine's disk), DatabaseExists, RegistryScriptMissing; then the restore and the
+// registration. Success message "新建账套成功". A failed registration after the restore leaves
+// the database unregistered (serverChanged). A stop is honoured before the restore only: once
+// the server has the database, it is registered.
 Outcome createAccountSet(ServerSession& session, const CreateAccountSetRequest& request,
-                         ProgressSink* progress = nullptr, std::stop_token stop = {});
+                         Decisions& decisions, ProgressSink* progress = nullptr,
+                         std::stop_token stop = {});
 
 } // namespace corvane

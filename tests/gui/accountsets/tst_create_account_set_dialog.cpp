@@ -385,12 +385,23 @@ void CreateAccountSetDialogTest::unreachableServerOnOpeningAndAtTheClick()
     CreateDialog open(*m_bed, prompter);
     QVERIFY(prompter.allAnswered());
     open.fill(QStringLiteral("甲"), QStringLiteral("ZT6"));
-    prompter.expectInformation(lost);
+    // The click's check runs inside the creation: its message comes with the hourglass put back,
+    // and the failure after it while the hourglass marks the click again.
+    std::optional<BusyState> whileLost;
+    std::optional<BusyState> whileFailed;
+    prompter.expect({.kind = PromptKind::Message,
+                     .icon = PromptIcon::Information,
+                     .title = QStringLiteral("信息提示"),
+                     .text = lost,
+                     .whileShown = [&] { whileLost = busyState(open); }});
     prompter.expect({.kind = PromptKind::Message,
                      .icon = PromptIcon::None,
-                     .title = QStringLiteral("Dudeduv")});
+                     .title = QStringLiteral("Dudeduv"),
+                     .whileShown = [&] { whileFailed = busyState(open); }});
     open.clickCreate();
     QVERIFY(prompter.allAnswered());
+    QCOMPARE(whileLost, std::optional<BusyState>(BusyState{true, false}));
+    QCOMPARE(whileFailed, std::optional<BusyState>(BusyState{false, true}));
     QVERIFY(open.createButton()->isEnabled());
     QVERIFY(!hourglass());
 }

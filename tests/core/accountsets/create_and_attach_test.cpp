@@ -1,7 +1,9 @@
 // Creating an account set from the template and attaching data files: the checks and their
-// order, the placement of the files, the registration, the attach execution log.
+// order, the placement of the files, the registration, the attach execution log. None of these
+// asks a question: the scripted decisions record that nothing was asked.
 
 #include "cli_test_bed.h"
+#include "scripted_decisions.h"
 
 #include "core/accountsets/attach_account_set.h"
 #include "core/accountsets/create_account_set.h"
@@ -19,6 +21,7 @@ namespace corvane {
 namespace {
 
 using testing::CliTestBed;
+using testing::ScriptedDecisions;
 using testing::utf8;
 
 const QDateTime fixedTime(QDate(2026, 3, 5), QTime(8, 7, 9));
@@ -62,6 +65,7 @@ TEST_P(CreateRefusal, StopsBeforeTheRestore)
     CliTestBed bed;
     bed.sql("CREATE DATABASE [ZtCase]");
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     // Only this machine's disk is looked at for the template: any file will do.
     const QString fakeTemplate = bed.home().path() + QStringLiteral("fake_template");
     QFile file(fakeTemplate);
@@ -75,13 +79,14 @@ TEST_P(CreateRefusal, StopsBeforeTheRestore)
     request.databaseName = QString::fromUtf8(c.database);
     request.templateFile =
         c.templatePresent ? fakeTemplate : fakeTemplate + QStringLiteral("_gone");
-    const Outcome outcome = createAccountSet(*session, request);
+    const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.refused()) << errorText(outcome).toStdString();
     EXPECT_EQ(outcome.refusal, c.refusal);
     EXPECT_EQ(outcome.message, QString::fromUtf8(c.message));
     EXPECT_FALSE(anyStatementContains(bed.sandbox(), "RESTORE"));
     EXPECT_TRUE(bed.registryRows().isEmpty());
+    EXPECT_TRUE(decisions.asked.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +116,14 @@ protected:
             GTEST_SKIP() << "the build made no data/quvex template";
         session = bed.connectSession();
     }
+    // No click without the connection check asks or tells anything.
+    void TearDown() override
+    {
+        EXPECT_TRUE(decisions.asked.isEmpty()) << utf8(decisions.asked.join(QLatin1Char('|')));
+    }
     CliTestBed bed;
     std::unique_ptr<ServerSession> session;
+    ScriptedDecisions decisions;
 };
 
 TEST_F(CreateFromTemplate, RestoresIntoTheDataFolderAndRegistersTrimmedNames)
@@ -122,7 +133,7 @@ TEST_F(CreateFromTemplate, RestoresIntoTheDataFolderAndRegistersTrimmedNames)
     request.dataFolder = bed.places().dataFolder();
     request.accountSetName = QStringLiteral("  O'Neil 账套 ");
     request.databaseName = QStringLiteral(" ZT101  ");
-    const Outcome outcome = createAccountSet(*session, request);
+    const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
     EXPECT_EQ(outcome.message, QStringLiteral("新建账套成功"));
@@ -135,7 +146,7 @@ TEST_F(CreateFromTemplate, RestoresIntoTheDataFolderAndRegistersTrimmedNames)
     EXPECT_FALSE(bed.sql("SELECT name FROM sys.tables", "ZT101").rows.empty());
 
     // The boxes still hold the same names: the second click is refused as existing.
-    EXPECT_EQ(createAccountSet(*session, request).refusal, Refusal::DatabaseExists);
+    EXPECT_EQ(createAccountSet(*session, request, decisions).refusal, Refusal::DatabaseExists);
 }
 
 TEST_F(CreateFromTemplate, ServerRefusalOfTheFilesIsReportedAndNothingRegistered)
@@ -146,7 +157,7 @@ TEST_F(CreateFromTemplate, ServerRefusalOfTheFilesIsReportedAndNothingRegistered
     request.accountSetName = QStringLiteral("甲");
     request.databaseName = QStringLiteral("ZT102");
     request.dataFolder = bed.home().path() + QStringLiteral("no_such_folder/");
-    const Outcome outcome = createAccountSet(*session, request);
+    const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.failed());
     EXPECT_FALSE(outcome.serverChanged);
@@ -166,7 +177,7 @@ TEST_F(CreateFromTemplate, AMissingRegistryScriptIsFoundBeforeTheRestore)
     request.dataFolder = bed.places().dataFolder();
     request.accountSetName = QStringLiteral("甲");
     request.databaseName = QStringLiteral("ZT103");
-    const Outcome outcome = createAccountSet(*session, request);
+    const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.refused());
     EXPECT_EQ(outcome.refusal, Refusal::RegistryScriptMissing);
@@ -185,7 +196,7 @@ TEST_F(CreateFromTemplate, RegistrationFailureLeavesTheRestoredDatabaseUnregiste
     request.dataFolder = bed.places().dataFolder();
     request.accountSetName = QStringLiteral("甲");
     request.databaseName = QStringLiteral("ZT103");
-    const Outcome outcome = createAccountSet(*session, request);
+    const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.failed());
     EXPECT_TRUE(outcome.serverChanged);
@@ -215,7 +226,7 @@ TEST_F(CreateFromTemplate, ALostAnswerIsSettledByLookingAgain)
         request.dataFolder = bed.places().dataFolder();
         request.accountSetName = QStringLiteral("失联");
         request.databaseName = QString::fromLatin1(c.database);
-        const Outcome outcome = createAccountSet(*session, request);
+        const Outcome outcome = createAccountSet(*session, request, decisions);
         EXPECT_EQ(bed.databaseFiles(request.databaseName).size(), 2) << c.statement;
         if (c.registered) {
             EXPECT_TRUE(outcome.succeeded()) << c.statement << errorText(outcome).toStdString();
@@ -257,17 +268,19 @@ TEST_P(AttachRefusal, KeepsTheLogAndAttachesNothing)
     CliTestBed bed;
     bed.sql("CREATE DATABASE [ZtCase]");
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     const AttachOutcome result =
         attachAccountSet(*session,
                          {QString::fromUtf8(c.dataFile), QString::fromUtf8(c.logFile),
                           QString::fromUtf8(c.accountSet), QString::fromUtf8(c.database)},
-                         &fixedClock);
+                         decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.refused());
     EXPECT_EQ(result.outcome.refusal, c.refusal);
     EXPECT_EQ(result.outcome.message, QString::fromUtf8(c.message));
     EXPECT_FALSE(result.logReplaced);
     EXPECT_FALSE(anyStatementContains(bed.sandbox(), "FOR ATTACH"));
+    EXPECT_TRUE(decisions.asked.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -308,11 +321,12 @@ TEST(AttachAccountSet, AttachesRegistersAndWritesTheLogNewestLineFirst)
     ASSERT_EQ(files.size(), 2);
     CliTestBed bed;
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     const AttachOutcome result =
         attachAccountSet(*session,
                          {QStringLiteral(" ") + files[0], files[1] + QStringLiteral(" "),
                           QStringLiteral("乙账套"), QStringLiteral("  ZT201 ")},
-                         &fixedClock);
+                         decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库 ZT201 绑定成功!"));
@@ -325,18 +339,20 @@ TEST(AttachAccountSet, AttachesRegistersAndWritesTheLogNewestLineFirst)
         << utf8(result.executionLog);
     EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("ZT201|乙账套")});
     EXPECT_EQ(bed.sql("SELECT COUNT(*) FROM dbo.Customer", "ZT201").rows.at(0).at(0), "2");
+    EXPECT_TRUE(decisions.asked.isEmpty());
 }
 
 TEST(AttachAccountSet, FailureLogStartsWithTheErrorAndNamesTheDatabaseAsTyped)
 {
     CliTestBed bed;
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     const QString missing = bed.home().path() + QStringLiteral("missing");
     const AttachOutcome result =
         attachAccountSet(*session,
                          {missing + QStringLiteral(".mdf"), missing + QStringLiteral(".ldf"),
                           QStringLiteral("甲"), QStringLiteral(" zt202 ")},
-                         &fixedClock);
+                         decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库  zt202  绑定失败!"));
@@ -346,6 +362,7 @@ TEST(AttachAccountSet, FailureLogStartsWithTheErrorAndNamesTheDatabaseAsTyped)
                   attachLogHeader(bed.serverAddress(), QStringLiteral("zt202"), fixedTime));
     EXPECT_TRUE(bed.registryRows().isEmpty());
     EXPECT_FALSE(result.logFileUnopenable); // the answer names the data file, not the log
+    EXPECT_TRUE(decisions.asked.isEmpty()); // so nothing is asked about the log
 }
 
 // The data file of one database with the log file of another: the server answers 5173, then
@@ -359,8 +376,10 @@ TEST(AttachAccountSet, EveryErrorRecordOnItsOwnLineWithItsNumber)
     ASSERT_EQ(b.size(), 2);
     CliTestBed bed;
     auto session = bed.connectSession();
-    const AttachOutcome result = attachAccountSet(
-        *session, {a[0], b[1], QStringLiteral("甲"), QStringLiteral("ZT204")}, &fixedClock);
+    ScriptedDecisions decisions;
+    const AttachOutcome result =
+        attachAccountSet(*session, {a[0], b[1], QStringLiteral("甲"), QStringLiteral("ZT204")},
+                         decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     const QStringList lines = result.executionLog.split(QStringLiteral("\r\n"));
@@ -374,6 +393,7 @@ TEST(AttachAccountSet, EveryErrorRecordOnItsOwnLineWithItsNumber)
         QStringLiteral("1813\r\n") +
         attachLogHeader(bed.serverAddress(), QStringLiteral("ZT204"), fixedTime)));
     EXPECT_FALSE(result.logFileUnopenable);
+    EXPECT_TRUE(decisions.asked.isEmpty());
     EXPECT_TRUE(bed.databaseFiles(QStringLiteral("ZT204")).isEmpty());
 }
 
@@ -386,10 +406,12 @@ TEST(AttachAccountSet, RegistrationFailureIsSaidInTheLog)
     ASSERT_EQ(files.size(), 2);
     CliTestBed bed;
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     bed.sandbox().runControl("SANDBOX FAIL NEXT N'INSERT INTO ZTDB%' ERROR 229 MESSAGE N'The "
                              "INSERT permission was denied on the object ''ZTDB''.'");
     const AttachOutcome result = attachAccountSet(
-        *session, {files[0], files[1], QStringLiteral("甲"), QStringLiteral("ZT205")}, &fixedClock);
+        *session, {files[0], files[1], QStringLiteral("甲"), QStringLiteral("ZT205")}, decisions,
+        &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_TRUE(result.outcome.serverChanged);
@@ -401,6 +423,7 @@ TEST(AttachAccountSet, RegistrationFailureIsSaidInTheLog)
                    attachLogHeader(bed.serverAddress(), QStringLiteral("ZT205"), fixedTime)));
     EXPECT_EQ(bed.databaseFiles(QStringLiteral("ZT205")).size(), 2);
     EXPECT_TRUE(bed.registryRows().isEmpty());
+    EXPECT_TRUE(decisions.asked.isEmpty());
 }
 
 TEST(AttachRebuildingLog, AMissingLogIsNamedAndTheDataFileAloneAttachesWithANewLog)
@@ -411,17 +434,25 @@ TEST(AttachRebuildingLog, AMissingLogIsNamedAndTheDataFileAloneAttachesWithANewL
     ASSERT_TRUE(QFile::remove(files[1]));
     CliTestBed bed;
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     AttachAccountSetRequest request{files[0], files[1], QStringLiteral("丙账套"),
                                     QStringLiteral(" ZT206 ")};
 
-    const AttachOutcome first = attachAccountSet(*session, request, &fixedClock);
+    // Answered no: the first attempt is the outcome, and it was shown with the question.
+    decisions.rebuildAnswers = {false};
+    const AttachOutcome first = attachAccountSet(*session, request, decisions, &fixedClock);
     ASSERT_TRUE(first.outcome.failed());
     EXPECT_EQ(first.outcome.error->number, 5120);
     EXPECT_TRUE(first.logFileUnopenable);
     EXPECT_TRUE(bed.databaseFiles(QStringLiteral("ZT206")).isEmpty());
+    EXPECT_EQ(decisions.asked, QStringList{QStringLiteral("rebuildLog ") + files[1]});
+    ASSERT_EQ(decisions.failedAttempts.size(), 1u);
+    EXPECT_EQ(decisions.failedAttempts[0].executionLog, first.executionLog);
+    EXPECT_FALSE(anyStatementContains(bed.sandbox(), "ATTACH_REBUILD_LOG"));
 
+    // The data file alone from the start: nothing more is asked.
     request.rebuildLog = true;
-    const AttachOutcome rebuilt = attachAccountSet(*session, request, &fixedClock);
+    const AttachOutcome rebuilt = attachAccountSet(*session, request, decisions, &fixedClock);
     ASSERT_TRUE(rebuilt.outcome.succeeded()) << utf8(rebuilt.executionLog);
     EXPECT_EQ(rebuilt.outcome.message, QStringLiteral("数据库 ZT206 绑定成功!"));
     EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("ZT206|丙账套")});
@@ -443,6 +474,7 @@ TEST(AttachRebuildingLog, AMissingLogIsNamedAndTheDataFileAloneAttachesWithANewL
     EXPECT_TRUE(rebuilt.executionLog.contains(newLog, Qt::CaseInsensitive))
         << utf8(rebuilt.executionLog);
     EXPECT_TRUE(rebuilt.executionLog.endsWith(QStringLiteral("\r\n\r\n") + header));
+    EXPECT_EQ(decisions.asked.size(), 1);
 }
 
 // A data file whose server stopped without shutting the database down: the log cannot be
@@ -468,9 +500,10 @@ TEST(AttachRebuildingLog, ADataFileNotShutDownCleanlyIsRefusedWithItsCause)
     }
     CliTestBed bed;
     auto session = bed.connectSession();
+    ScriptedDecisions decisions;
     const AttachAccountSetRequest request{dataFile, dataFile + QStringLiteral(".ldf"),
                                           QStringLiteral("丁"), QStringLiteral("ZT207"), true};
-    const AttachOutcome result = attachAccountSet(*session, request, &fixedClock);
+    const AttachOutcome result = attachAccountSet(*session, request, decisions, &fixedClock);
     const QString header = attachLogHeader(bed.serverAddress(), QStringLiteral("ZT207"), fixedTime);
 
     ASSERT_TRUE(result.outcome.failed()) << utf8(result.executionLog);
@@ -482,6 +515,7 @@ TEST(AttachRebuildingLog, ADataFileNotShutDownCleanlyIsRefusedWithItsCause)
     EXPECT_TRUE(result.executionLog.endsWith(header));
     EXPECT_TRUE(bed.databaseFiles(QStringLiteral("ZT207")).isEmpty());
     EXPECT_TRUE(bed.registryRows().isEmpty());
+    EXPECT_TRUE(decisions.asked.isEmpty()); // the log was not sent: nothing to ask about it
 }
 
 } // namespace
