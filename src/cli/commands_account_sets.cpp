@@ -118,10 +118,10 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
         const BackupOutcome safety =
             makeSafetyBackup(context.session(), check.database, chosen->accountSetName, folder, log,
                              systemClock(), context.progress(), context.stopToken());
-        if (!safety.succeeded() && !safety.serverChanged) {
+        if (!safety.outcome.succeeded() && !safety.outcome.serverChanged) {
             context.out().message(QStringLiteral("恢复前的安全备份失败, 没有恢复; 不做安全备份也要"
                                                  "恢复时请加 --no-safety-backup"));
-            return reportOutcome(context, safety, details);
+            return reportOutcome(context, safety.outcome, details);
         }
         // A backup made but not logged still undoes the overwrite: go on and name it.
         safetyFile = safety.entry.filePath;

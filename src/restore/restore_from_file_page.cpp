@@ -1,9 +1,9 @@
 #include "restore/restore_from_file_page.h"
 
+#include "core/backup/backup_contents.h"
 #include "core/backup/prove_backup.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
-#include "core/backup/backup_contents.h"
 #include "core/server/progress_sink.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
@@ -345,21 +345,26 @@ void RestoreFromFilePage::proveBackupFile()
         outcome = m_runner->run([&](std::stop_token stop) {
             dropStaleProveDatabases(m_context.session, QSysInfo::machineHostName(),
                                     QCoreApplication::applicationPid(), m_context.clock());
-            return proveBackup(m_context.session, ProveRequest{file, position}, &progress, stop);
+            return proveBackup(
+                m_context.session,
+                ProveRequest{file, position > 0
+                                       ? std::optional(BackupSetNumber::fromStored(position))
+                                       : std::nullopt},
+                &progress, stop);
         });
         m_progress->setValue(0);
     }
-    if (outcome.succeeded()) {
+    if (outcome.outcome.succeeded()) {
         m_context.prompter.information(
             this,
-            restore::proveSucceeded(outcome.position, outcome.databaseName,
+            restore::proveSucceeded(outcome.set ? outcome.set->value() : 0, outcome.databaseName,
                                     outcome.backupDate.toString(QStringLiteral("yyyy-M-d H:mm:ss")),
                                     outcome.restoreSeconds, outcome.checkSeconds, outcome.dropped));
         return;
     }
     const QString reason = outcome.restored && !outcome.checkFindings.isEmpty()
                                ? outcome.checkFindings
-                               : errorText(outcome);
+                               : errorText(outcome.outcome);
     m_context.prompter.error(this, restore::proveFailed(reason, outcome.restored, outcome.dropped));
 }
 

@@ -59,8 +59,8 @@ RestoreFromLogPage::RestoreFromLogPage(const DialogContext& context)
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(0, 0));
     m_restoreButton->setEnabled(m_model->rowCount() > 0);
-    if (listing.error)
-        m_context.prompter.plain(this, errorText(*listing.error));
+    if (listing.outcome.failed())
+        m_context.prompter.plain(this, errorText(listing.outcome));
 }
 
 RestoreFromLogPage::~RestoreFromLogPage() = default;

@@ -116,12 +116,13 @@ void RestoreSequence::restoreOver(RestoreOverRequest request, const Steps& steps
             return makeSafetyBackup(m_context.session, check.database, request.accountSetName,
                                     *folder, log, m_context.clock, sink, stop);
         });
-        if (safety.succeeded() || safety.serverChanged) {
+        if (safety.outcome.succeeded() || safety.outcome.serverChanged) {
             safetyFile = safety.entry.filePath;
         } else if (!m_context.prompter.questionDefaultNo(
-                       m_page, restore::safetyBackupFailedQuestion(
-                                   check.database,
-                                   safety.refused() ? safety.message : errorText(safety)))) {
+                       m_page,
+                       restore::safetyBackupFailedQuestion(
+                           check.database, safety.outcome.refused() ? safety.outcome.message
+                                                                    : errorText(safety.outcome)))) {
             m_progress->setValue(0);
             return;
         }
