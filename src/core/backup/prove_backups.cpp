@@ -16,11 +16,17 @@ namespace corvane {
 
 namespace {
 
+// A server that cannot list its databases now keeps its leftovers for the next run; the proof
+// itself then meets the failure and says it.
 QStringList dropStale(ServerSession& session, const Clock& clock)
 {
-    return dropStaleProveDatabases(session, QSysInfo::machineHostName(),
-                                   QCoreApplication::applicationPid(),
-                                   clock ? clock() : QDateTime::currentDateTime());
+    try {
+        return dropStaleProveDatabases(session, QSysInfo::machineHostName(),
+                                       QCoreApplication::applicationPid(),
+                                       clock ? clock() : QDateTime::currentDateTime());
+    } catch (const ServerError&) {
+        return {};
+    }
 }
 
 Outcome unreadable(const Error& error)

@@ -262,7 +262,8 @@ TEST_F(BackupLogStoreTest, ALogWithoutPositionIsReadAndGainsTheColumnOnItsFirstR
     const BackupLogStore store(m_path);
     EXPECT_FALSE(store.checkCanTakeRows().error.has_value());
     auto listing = store.listBackupLogEntries();
-    ASSERT_FALSE(listing.outcome.error.has_value()) << listing.outcome.error->description.toStdString();
+    ASSERT_FALSE(listing.outcome.error.has_value())
+        << listing.outcome.error->description.toStdString();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].position, 0);
     EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("旧账套"));
@@ -335,7 +336,8 @@ TEST_F(BackupLogStoreTest, AHotJournalIsRolledBackByTheListing)
     ASSERT_TRUE(QFile::rename(savedJournal, journal));
 
     const auto listing = store.listBackupLogEntries();
-    ASSERT_FALSE(listing.outcome.error.has_value()) << listing.outcome.error->description.toStdString();
+    ASSERT_FALSE(listing.outcome.error.has_value())
+        << listing.outcome.error->description.toStdString();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("已提交"));
     EXPECT_FALSE(QFile::exists(journal));
