@@ -1,8 +1,8 @@
 #include "restore/restore_from_log_page.h"
 
+#include "core/backup/backup_contents.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/outcome/program_places.h"
-#include "core/backup/backup_contents.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"

@@ -54,7 +54,8 @@ void RestoreTestBed::logBackup(const QString& file, const QString& accountSetNam
     entry.operatorName = QStringLiteral("sa");
     entry.position = position;
     entry.setDateTime(when);
-    if (const auto logged = BackupLogStore(backupLogFile()).appendBackupLogEntry(entry); logged.error)
+    if (const auto logged = BackupLogStore(backupLogFile()).appendBackupLogEntry(entry);
+        logged.error)
         QTest::qFail(qPrintable(logged.error->description), __FILE__, __LINE__);
 }
 
