@@ -73,7 +73,7 @@ void benchBackupLogStore(const QString& workDir)
     for (int i = 0; i < kAppendRuns; ++i) {
         const BackupLogEntry entry = sampleEntry(i);
         appendMs.push_back(timeMs([&] {
-            if (appendStore.appendBackupLogEntry(entry))
+            if (appendStore.appendBackupLogEntry(entry).error)
                 std::fprintf(stderr, "append failed\n");
         }));
     }

@@ -216,12 +216,13 @@ int main(int argc, char** argv)
         BackupRequest request{QStringLiteral("ZT001"), QStringLiteral("总公司"), bed.home().path(),
                               QStringLiteral("verify.bak")};
         request.verify = verify;
-        return backupAccountSet(*session, request, log).succeeded();
+        return backUpAndLog(*session, request, log).outcome.succeeded();
     };
     const double withVerify = clientShare([&] { return backUp(true); });
     const double withoutVerify = clientShare([&] { return backUp(false); });
     const double proveMs = clientShare([&] {
-        return proveBackup(*session, ProveRequest{backupFile, 1}).succeeded();
+        return proveBackup(*session, ProveRequest{backupFile, BackupSetNumber::fromStored(1)})
+            .outcome.succeeded();
     });
 
     std::printf("| %-50s | %5s | %9s | %6s |\n", "what", "runs", "median ms", "target");

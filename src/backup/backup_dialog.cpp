@@ -1,6 +1,7 @@
 #include "backup/backup_dialog.h"
 
 #include "backup/backup_texts.h"
+#include "core/backup/backup_decisions.h"
 #include "core/backup/backup_file_name.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/registry/account_set_registry.h"
@@ -11,30 +12,60 @@
 #include "core/settings/verify_after_backup_setting.h"
 #include "core/text/trim_spaces.h"
 #include "ui/busy_guard.h"
-#include "ui/connection_check.h"
-#include "ui/dialog_widgets.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
+
+#include "ui_backup_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace corvane::ui {
 
-BackupDialog::BackupDialog(const DialogContext& context)
-    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this))
+namespace {
+
+// The dialog's answers to the backup's questions: shown over the dialog on the UI thread while
+// the backup waits, with the normal pointer.
+class DialogBackupDecisions final : public BackupDecisions
 {
-    buildWidgets();
+public:
+    DialogBackupDecisions(OperationRunner& runner, Prompter& prompter, QWidget* dialog)
+        : m_runner(runner), m_prompter(prompter), m_dialog(dialog)
+    {
+    }
+
+    bool backUpWithUnusableLog(const Error& reason) override
+    {
+        return m_runner.ask([&] {
+            return m_prompter.question(m_dialog, backup::logUnusableQuestion(errorText(reason)));
+        });
+    }
+    void connectionCheckFailed(const QString& serverName) override
+    {
+        m_runner.ask(
+            [&] { m_prompter.information(m_dialog, connectionCheckFailedText(serverName)); });
+    }
+
+private:
+    OperationRunner& m_runner;
+    Prompter& m_prompter;
+    QWidget* m_dialog;
+};
+
+} // namespace
+
+BackupDialog::BackupDialog(const DialogContext& context)
+    : QDialog(context.parent), m_context(context), m_runner(new OperationRunner(this, this)),
+      m_form(std::make_unique<::Ui::BackupDialogForm>())
+{
+    setUpForm();
     fillFromRegistryAndSetting();
 
     connect(m_accountSets, &QComboBox::activated, this, &BackupDialog::chooseAccountSet);
@@ -45,54 +76,30 @@ BackupDialog::BackupDialog(const DialogContext& context)
     connect(m_verify, &QCheckBox::toggled, this, &BackupDialog::saveVerifyChoice);
 }
 
-void BackupDialog::buildWidgets()
+BackupDialog::~BackupDialog() = default;
+
+void BackupDialog::setUpForm()
 {
-    setObjectName(QStringLiteral("frmBackupDB"));
+    m_form->setupUi(this);
+    m_accountSets = m_form->cboDatabaseList;
+    m_databases = m_form->cboDatabaseList2;
+    m_folder = m_form->txtBackupFileName;
+    m_browse = m_form->Command1;
+    m_fileName = m_form->txtFileName;
+    m_verify = m_form->chkVerify;
+    m_progress = m_form->prgBackup;
+    m_backupButton = m_form->cmdBackup;
+    m_closeButton = m_form->cmdCancel;
+
     setWindowTitle(backup::kCaption);
-
-    m_accountSets = new QComboBox(this);
-    m_accountSets->setObjectName(QStringLiteral("cboDatabaseList"));
-    m_accountSets->setEditable(false);
-    m_databases = new QComboBox(this);
-    m_databases->setObjectName(QStringLiteral("cboDatabaseList2"));
-    m_databases->setVisible(false);
-    m_folder = new QLineEdit(this);
-    m_folder->setObjectName(QStringLiteral("txtBackupFileName"));
-    m_browse = ui::makeBrowseButton(QStringLiteral("Command1"), this);
-    m_fileName = new QLineEdit(this);
-    m_fileName->setObjectName(QStringLiteral("txtFileName"));
-    m_verify = new QCheckBox(backup::kVerifyCheckBox, this);
-    m_verify->setObjectName(QStringLiteral("chkVerify"));
+    m_form->lblAccountSet->setText(backup::kAccountSetLabel);
+    m_form->lblFolder->setText(backup::kFolderLabel);
+    m_form->lblFileName->setText(backup::kFileNameLabel);
+    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    m_verify->setText(backup::kVerifyCheckBox);
     m_verify->setChecked(loadVerifyAfterBackup(m_context.places.serverSettings()));
-    m_progress = ui::makeStepProgressBar(QStringLiteral("prgBackup"), this);
-    m_backupButton = new QPushButton(backup::kBackupButton, this);
-    m_backupButton->setObjectName(QStringLiteral("cmdBackup"));
-    m_backupButton->setDefault(true);
-    m_closeButton = new QPushButton(backup::kCloseButton, this);
-    m_closeButton->setObjectName(QStringLiteral("cmdCancel"));
-    m_closeButton->setAutoDefault(false);
-
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(backup::kAccountSetLabel, this), 0, 0);
-    fields->addWidget(m_accountSets, 0, 1, 1, 2);
-    fields->addWidget(new QLabel(backup::kFolderLabel, this), 1, 0);
-    fields->addWidget(m_folder, 1, 1);
-    fields->addWidget(m_browse, 1, 2);
-    fields->addWidget(new QLabel(backup::kFileNameLabel, this), 2, 0);
-    fields->addWidget(m_fileName, 2, 1, 1, 2);
-    fields->addWidget(m_verify, 3, 1, 1, 2);
-    fields->setColumnStretch(1, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_backupButton);
-    buttons->addWidget(m_closeButton);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addWidget(m_progress);
-    layout->addLayout(buttons);
-    setMinimumWidth(420);
+    m_backupButton->setText(backup::kBackupButton);
+    m_closeButton->setText(backup::kCloseButton);
 }
 
 void BackupDialog::fillFromRegistryAndSetting()
@@ -159,38 +166,30 @@ void BackupDialog::backUp()
     if (m_runner->isRunning())
         return;
     const BackupRequest request = currentRequest();
-    if (const std::optional<Outcome> refusal = checkBackupRequest(request)) {
-        m_context.prompter.information(this, refusal->message);
-        QWidget* focus = m_fileName;
-        if (refusal->refusal == Refusal::AccountSetNotChosen)
-            focus = m_accountSets;
-        else if (refusal->refusal == Refusal::BackupFolderEmpty)
-            focus = m_folder;
-        focus->setFocus();
-        return;
-    }
-
-    // An unusable log is found before the server's work, while the operator can still decide.
     const BackupLogStore log(m_context.places.backupLog());
-    if (const std::optional<Error> logError = log.checkCanTakeRows()) {
-        if (!m_context.prompter.question(this, backup::logUnusableQuestion(errorText(*logError))))
-            return;
-    }
-
-    // Its result is not looked at: it has spoken on failure, and the backup then fails on the
-    // server and is reported below.
-    checkConnectionOrTell(m_context.session, m_context.prompter, this);
+    DialogBackupDecisions decisions(*m_runner, m_context.prompter, this);
+    const int barBefore = m_progress->value();
 
     BusyGuard busy(m_backupButton);
-    BackupOutcome outcome;
+    BackupOutcome result;
     {
         m_progress->setValue(0);
         ProgressSink progress;
         connect(&progress, &ProgressSink::percentChanged, m_progress, &QProgressBar::setValue);
-        outcome = m_runner->run([&](std::stop_token stop) {
-            return backupAccountSet(m_context.session, request, log, &progress, m_context.clock,
-                                    stop);
-        });
+        result = m_runner->run(
+            [&](std::stop_token stop) {
+                return backupAccountSet(m_context.session, request, log, decisions, &progress,
+                                        m_context.clock, stop);
+            },
+            &busy);
+    }
+    const Outcome& outcome = result.outcome;
+    // A refused click (an input, or No to the log's question) leaves the dialog as it was.
+    if (outcome.refused()) {
+        busy.release();
+        m_progress->setValue(barBefore);
+        tellRefusal(outcome);
+        return;
     }
     // A backup the server refused is told while the button and the hourglass still mark the
     // click; once the backup is in the file both are back before the log row's outcome is told.
@@ -204,6 +203,26 @@ void BackupDialog::backUp()
     }
     m_progress->setValue(100);
     m_context.prompter.information(this, outcome.message);
+}
+
+void BackupDialog::tellRefusal(const Outcome& refusal)
+{
+    QWidget* focus = nullptr;
+    switch (refusal.refusal) {
+    case Refusal::AccountSetNotChosen:
+        focus = m_accountSets;
+        break;
+    case Refusal::BackupFolderEmpty:
+        focus = m_folder;
+        break;
+    case Refusal::BackupFileNameEmpty:
+        focus = m_fileName;
+        break;
+    default: // Declined: the question was the answer
+        return;
+    }
+    m_context.prompter.information(this, refusal.message);
+    focus->setFocus();
 }
 
 void BackupDialog::closeSavingFolder()

@@ -7,12 +7,18 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+
+namespace Ui {
+class BackupDialogForm;
+}
 
 namespace corvane::ui {
 
@@ -25,6 +31,7 @@ public:
     // Fills the account-set lists from the registry and the folder from the setting; a failure
     // is shown at once and the dialog keeps what was filled so far.
     explicit BackupDialog(const DialogContext& context);
+    ~BackupDialog() override;
 
     bool isBackingUp() const;
 
@@ -35,17 +42,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildWidgets();
+    void setUpForm();
     void fillFromRegistryAndSetting();
     void chooseAccountSet(int index);
     void browseForFolder();
     void backUp();
+    void tellRefusal(const Outcome& refusal);
     void closeSavingFolder();
     void saveVerifyChoice(bool verify);
     BackupRequest currentRequest() const;
 
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;
+    std::unique_ptr<::Ui::BackupDialogForm> m_form;
 
     QComboBox* m_accountSets = nullptr;    // cboDatabaseList
     QComboBox* m_databases = nullptr;      // cboDatabaseList2, hidden

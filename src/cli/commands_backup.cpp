@@ -1,5 +1,5 @@
-// backup and backup-all: the backup sequence (server backup and log row) per
-// account set.
+// backup and backup-all: the core's backup sequences, answered from the flags and
+// printed.
 
 #include "cli/account_set_choice.h"
 #include "cli/cli_context.h"
@@ -7,10 +7,11 @@
 #include "cli/exit_status.h"
 #include "cli/outcome_report.h"
 #include "core/backup/backup_account_set.h"
+#include "core/backup/backup_all.h"
 #include "core/backup/backup_file_name.h"
-#include "core/backup/backup_texts.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/server/server_error.h"
+#include "core/session/server_session.h"
 #include "core/text/server_path.h"
 #include "core/text/trim_spaces.h"
 
@@ -33,20 +34,21 @@ QString folderWithSeparator(const QString& typed)
 // before the connection.
 const QString kNameToBeMade = QStringLiteral("*");
 
-QJsonObject outcomeObject(const BackupOutcome& outcome)
+QJsonObject outcomeObject(const BackupOutcome& result)
 {
-    QJsonObject object{{QStringLiteral("accountSet"), outcome.entry.accountSetName},
-                       {QStringLiteral("database"), outcome.entry.databaseName},
-                       {QStringLiteral("file"), outcome.entry.filePath},
+    const Outcome& outcome = result.outcome;
+    QJsonObject object{{QStringLiteral("accountSet"), result.entry.accountSetName},
+                       {QStringLiteral("database"), result.entry.databaseName},
+                       {QStringLiteral("file"), result.entry.filePath},
                        {QStringLiteral("ok"), outcome.succeeded()}};
-    if (outcome.verification) {
-        object.insert(QStringLiteral("verified"), outcome.verification->verified);
+    if (result.verification) {
+        object.insert(QStringLiteral("verified"), result.verification->verified);
         object.insert(QStringLiteral("verifiedWithChecksums"),
-                      outcome.verification->verified && outcome.verification->withChecksums);
+                      result.verification->verified && result.verification->withChecksums);
     }
-    if (outcome.succeeded() || outcome.verification) {
-        object.insert(QStringLiteral("set"), outcome.entry.position);
-        object.insert(QStringLiteral("logId"), outcome.entry.id);
+    if (outcome.succeeded() || result.verification) {
+        object.insert(QStringLiteral("set"), result.entry.position);
+        object.insert(QStringLiteral("logId"), result.entry.id);
     }
     if (!outcome.succeeded()) {
         object.insert(QStringLiteral("error"), errorText(outcome));
@@ -57,33 +59,69 @@ QJsonObject outcomeObject(const BackupOutcome& outcome)
     return object;
 }
 
-QString failureLine(const BackupOutcome& outcome)
+QString failureLine(const BackupOutcome& result)
 {
-    if (outcome.verification)
-        return QStringLiteral("备份账套 ") + CliOutput::field(outcome.entry.accountSetName) +
-               QStringLiteral(" (数据库 ") + CliOutput::field(outcome.entry.databaseName) +
+    const Outcome& outcome = result.outcome;
+    if (result.verification)
+        return QStringLiteral("备份账套 ") + CliOutput::field(result.entry.accountSetName) +
+               QStringLiteral(" (数据库 ") + CliOutput::field(result.entry.databaseName) +
                QStringLiteral(") 已完成并记入备份日志, 但备份文件没有通过校验: ") +
-               CliOutput::oneLine(outcome.verification->failure);
+               CliOutput::oneLine(result.verification->failure);
     const QString what = outcome.stopped() ? QStringLiteral("已中止")
                          : outcome.serverChanged ? QStringLiteral("备份已完成但未写入备份日志")
                                                  : QStringLiteral("失败");
     const QString head = QStringLiteral("备份账套 ") +
-                         CliOutput::field(outcome.entry.accountSetName) +
-                         QStringLiteral(" (数据库 ") +
-                         CliOutput::field(outcome.entry.databaseName) + QStringLiteral(") ") + what;
+                         CliOutput::field(result.entry.accountSetName) +
+                         QStringLiteral(" (数据库 ") + CliOutput::field(result.entry.databaseName) +
+                         QStringLiteral(") ") + what;
     return outcome.stopped() ? head
                              : head + QStringLiteral(": ") + CliOutput::oneLine(errorText(outcome));
 }
 
-// Found before the server's work: the backups still run (a scheduled job should protect the
-// data), their rows cannot be written, and the exit status says so.
-void warnWhenTheLogIsUnusable(CliContext& context, const BackupLogStore& log)
+// The command line's answers: an unusable log is said and the backups still run (a scheduled
+// job should protect the data); their rows cannot be written, and the exit status says so.
+class CliBackupDecisions final : public BackupAllDecisions
 {
-    if (const std::optional<Error> error = log.checkCanTakeRows())
-        context.out().message(
+public:
+    explicit CliBackupDecisions(CliContext& context) : m_context(context) {}
+
+    bool backUpWithUnusableLog(const Error& reason) override
+    {
+        m_context.out().message(
             QStringLiteral("注意: 备份日志无法写入, 备份照常进行但不会记入备份日志: ") +
-            CliOutput::oneLine(error->description));
-}
+            CliOutput::oneLine(reason.description));
+        return true;
+    }
+    void connectionCheckFailed(const QString& serverName) override
+    {
+        m_context.out().message(connectionCheckFailedText(serverName));
+    }
+    void skippedRegistryRow(int row) override
+    {
+        m_context.out().message(
+            QStringLiteral("跳过账套登记表 ZTDB 的第 %1 行: 没有数据库名或账套名").arg(row));
+        m_skipped.append(row);
+    }
+    void backedUp(const BackupRequest& request, const BackupOutcome& result) override
+    {
+        if (result.outcome.succeeded())
+            m_context.out().line(
+                CliOutput::field(
+                    result.outcome.message.split(QStringLiteral("\r\n")).join(QLatin1Char(' '))) +
+                QLatin1Char('\t') + CliOutput::field(request.backupFile()));
+        else
+            m_context.out().message(failureLine(result));
+        m_results.append(outcomeObject(result));
+    }
+
+    const QJsonArray& results() const { return m_results; }
+    const QJsonArray& skipped() const { return m_skipped; }
+
+private:
+    CliContext& m_context;
+    QJsonArray m_results;
+    QJsonArray m_skipped;
+};
 
 } // namespace
 
@@ -126,19 +164,23 @@ int runBackup(CliContext& context)
     request.accountSetName = set.accountSetName;
     if (!fileName)
         request.fileName = makeBackupFileName(set.databaseName, QDateTime::currentDateTime());
+    // Connected a moment ago for this command: no second fresh connection.
+    request.checkConnection = false;
     const BackupLogStore log(context.places().backupLog());
-    warnWhenTheLogIsUnusable(context, log);
-    const BackupOutcome outcome = backupAccountSet(
-        context.session(), request, log, context.progress(), systemClock(), context.stopToken());
-    if (outcome.succeeded()) {
-        for (const QString& line : outcome.message.split(QStringLiteral("\r\n")))
+    CliBackupDecisions decisions(context);
+    const BackupOutcome result =
+        backupAccountSet(context.session(), request, log, decisions, context.progress(),
+                         systemClock(), context.stopToken());
+    const bool succeeded = result.outcome.succeeded();
+    if (succeeded) {
+        for (const QString& line : result.outcome.message.split(QStringLiteral("\r\n")))
             context.out().line(CliOutput::field(line));
         context.out().line(CliOutput::field(request.backupFile()));
     } else {
-        context.out().message(failureLine(outcome));
+        context.out().message(failureLine(result));
     }
-    context.out().document(outcomeObject(outcome), outcome.succeeded());
-    return outcome.succeeded() ? exitSuccess : exitFailure;
+    context.out().document(outcomeObject(result), succeeded);
+    return succeeded ? exitSuccess : exitFailure;
 }
 
 int runBackupAll(CliContext& context)
@@ -151,66 +193,34 @@ int runBackupAll(CliContext& context)
     if (!folder)
         throw UsageError{QStringLiteral("请用 --folder 给出存放路径\n用法: corvane-cli ") +
                          synopsis};
-    const QString folderText = folderWithSeparator(*folder);
-    if (trimSpaces(folderText).isEmpty())
-        return reportOutcome(
-            context, Outcome::refusedWith(Refusal::BackupFolderEmpty, texts::chooseBackupFolder));
+    BackupAllRequest request;
+    request.folder = folderWithSeparator(*folder);
+    request.verify = verify;
+    request.copyOnly = copyOnly;
+    // The input check comes before the connection, so that a wrong command line needs no server.
+    if (const std::optional<Outcome> refusal = checkBackupAllRequest(request))
+        return reportOutcome(context, *refusal);
     if (!context.connect())
         return context.failureStatus();
 
-    std::vector<AccountSet> sets;
-    std::vector<int> unusableRows;
-    try {
-        sets = listUsableAccountSets(context.session(), unusableRows);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
-    }
     const BackupLogStore log(context.places().backupLog());
-    warnWhenTheLogIsUnusable(context, log);
-    QJsonArray results;
-    // A row without a name protects nothing, but must not keep the others from their backup.
-    int failures = static_cast<int>(unusableRows.size());
-    QJsonArray skipped;
-    for (int row : unusableRows) {
-        context.out().message(
-            QStringLiteral("跳过账套登记表 ZTDB 的第 %1 行: 没有数据库名或账套名").arg(row));
-        skipped.append(row);
-    }
-    // One after the other; a failure does not stop the others.
-    for (const AccountSet& set : sets) {
+    CliBackupDecisions decisions(context);
+    const BackupAllSummary summary =
+        backupAllAccountSets(context.session(), request, log, decisions, context.progress(),
+                             systemClock(), context.stopToken());
+    if (summary.outcome.failed()) {
         if (context.stopToken().stop_requested())
-            break;
-        BackupRequest request;
-        request.databaseName = set.databaseName;
-        request.accountSetName = set.accountSetName;
-        request.folder = folderText;
-        request.fileName = makeBackupFileName(set.databaseName, QDateTime::currentDateTime());
-        request.verify = verify;
-        request.copyOnly = copyOnly;
-        const BackupOutcome outcome =
-            backupAccountSet(context.session(), request, log, context.progress(), systemClock(),
-                             context.stopToken());
-        if (outcome.succeeded()) {
-            context.out().line(
-                CliOutput::field(
-                    outcome.message.split(QStringLiteral("\r\n")).join(QLatin1Char(' '))) +
-                QLatin1Char('\t') + CliOutput::field(request.backupFile()));
-        } else {
-            ++failures;
-            context.out().message(failureLine(outcome));
-            // A fatal server error can close the connection: the next set starts on a
-            // fresh one.
-            context.session().checkConnection();
-        }
-        results.append(outcomeObject(outcome));
+            return reportOutcome(context, Outcome::stoppedBeforeEnd());
+        return reportError(context, summary.outcome.message,
+                           summary.outcome.error.value_or(Error{}));
     }
-    if (sets.empty())
+    if (summary.accountSets == 0)
         context.out().message(QStringLiteral("服务器上没有登记的账套"));
-    context.out().document({{QStringLiteral("results"), results},
-                            {QStringLiteral("failed"), failures},
-                            {QStringLiteral("skippedRows"), skipped}},
-                           failures == 0);
-    return failures == 0 ? exitSuccess : exitFailure;
+    context.out().document({{QStringLiteral("results"), decisions.results()},
+                            {QStringLiteral("failed"), summary.failures},
+                            {QStringLiteral("skippedRows"), decisions.skipped()}},
+                           summary.failures == 0);
+    return summary.failures == 0 ? exitSuccess : exitFailure;
 }
 
 } // namespace corvane::cli

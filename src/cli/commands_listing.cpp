@@ -175,7 +175,7 @@ int runBackupLog(CliContext& context)
     const bool json = context.out().json();
     JsonListing listing(context.out(), {}, QStringLiteral("entries"));
     QByteArray element; // one row's JSON, its buffer reused
-    const std::optional<Error> error =
+    const Outcome read =
         BackupLogStore(context.places().backupLog())
             .forEachBackupLogEntry([&](const BackupLogEntry& entry) {
                 if (CliOutput::closed() || CliOutput::failed() ||
@@ -203,7 +203,7 @@ int runBackupLog(CliContext& context)
                 }
                 return true;
             });
-    if (error) {
+    if (const std::optional<Error>& error = read.error) {
         listing.finish({{QStringLiteral("error"), errorObject(*error)}}, false);
         context.out().error(QStringLiteral("读取备份日志失败"), *error);
         return exitFailure;

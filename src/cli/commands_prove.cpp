@@ -4,36 +4,25 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/outcome_report.h"
-#include "core/backup/prove_backup.h"
-#include "core/backuplog/backup_log_store.h"
-#include "core/registry/account_set_registry.h"
-#include "core/server/server_error.h"
+#include "core/backup/prove_backups.h"
+#include "core/session/server_session.h"
 
-#include <QCoreApplication>
 #include <QJsonArray>
-#include <QSysInfo>
 
 namespace corvane::cli {
 
 namespace {
-
-struct Target
-{
-    QString file;
-    int position = 0;
-    QString accountSet; // --latest: whose newest backup this is
-};
 
 QString seconds(double value)
 {
     return QString::number(value, 'f', 1) + QStringLiteral(" 秒");
 }
 
-QString describe(const Target& target, const ProveOutcome& outcome)
+QString describe(const ProveTarget& target, const ProveOutcome& outcome)
 {
-    QString text = QStringLiteral("测试恢复 ") + CliOutput::field(target.file);
-    if (outcome.position > 0)
-        text += QStringLiteral(" 第 %1 个备份集").arg(outcome.position);
+    QString text = QStringLiteral("测试恢复 ") + CliOutput::field(target.request.backupFile);
+    if (outcome.set)
+        text += QStringLiteral(" 第 %1 个备份集").arg(outcome.set->value());
     if (!outcome.databaseName.isEmpty())
         text += QStringLiteral(" (数据库 ") + CliOutput::field(outcome.databaseName) +
                 QStringLiteral(", 备份于 ") +
@@ -42,10 +31,10 @@ QString describe(const Target& target, const ProveOutcome& outcome)
     return text;
 }
 
-QJsonObject outcomeObject(const Target& target, const ProveOutcome& outcome)
+QJsonObject outcomeObject(const ProveTarget& target, const ProveOutcome& outcome)
 {
-    QJsonObject object{{QStringLiteral("file"), target.file},
-                       {QStringLiteral("set"), outcome.position},
+    QJsonObject object{{QStringLiteral("file"), target.request.backupFile},
+                       {QStringLiteral("set"), outcome.set ? outcome.set->value() : 0},
                        {QStringLiteral("database"), outcome.databaseName},
                        {QStringLiteral("backupDate"), outcome.backupDate.toString(Qt::ISODate)},
                        {QStringLiteral("tempDatabase"), outcome.tempDatabase},
@@ -54,27 +43,27 @@ QJsonObject outcomeObject(const Target& target, const ProveOutcome& outcome)
                        {QStringLiteral("restoreSeconds"), outcome.restoreSeconds},
                        {QStringLiteral("checkSeconds"), outcome.checkSeconds},
                        {QStringLiteral("dropped"), outcome.dropped},
-                       {QStringLiteral("ok"), outcome.succeeded()}};
-    if (!target.accountSet.isEmpty())
-        object.insert(QStringLiteral("accountSet"), target.accountSet);
-    if (!outcome.succeeded())
-        object.insert(QStringLiteral("error"), errorText(outcome));
+                       {QStringLiteral("ok"), outcome.outcome.succeeded()}};
+    if (!target.accountSetName.isEmpty())
+        object.insert(QStringLiteral("accountSet"), target.accountSetName);
+    if (!outcome.outcome.succeeded())
+        object.insert(QStringLiteral("error"), errorText(outcome.outcome));
     if (!outcome.checkFindings.isEmpty())
         object.insert(QStringLiteral("checkFindings"), outcome.checkFindings);
-    if (outcome.stopped())
+    if (outcome.outcome.stopped())
         object.insert(QStringLiteral("stopped"), true);
     return object;
 }
 
-void report(CliContext& context, const Target& target, const ProveOutcome& outcome)
+void report(CliContext& context, const ProveTarget& target, const ProveOutcome& outcome)
 {
     const QString head = describe(target, outcome);
-    if (outcome.succeeded()) {
+    if (outcome.outcome.succeeded()) {
         context.out().line(head + QStringLiteral(": 已恢复 (用时 ") +
                            seconds(outcome.restoreSeconds) +
                            QStringLiteral("), DBCC CHECKDB 没有发现问题 (用时 ") +
                            seconds(outcome.checkSeconds) + QStringLiteral(")"));
-    } else if (outcome.stopped()) {
+    } else if (outcome.outcome.stopped()) {
         context.out().message(head + QStringLiteral(": 已中止"));
     } else if (outcome.restored) {
         context.out().message(head + QStringLiteral(": 已恢复 (用时 ") +
@@ -83,7 +72,7 @@ void report(CliContext& context, const Target& target, const ProveOutcome& outco
                               CliOutput::oneLine(outcome.checkFindings));
     } else {
         context.out().message(head + QStringLiteral(": 恢复失败: ") +
-                              CliOutput::oneLine(errorText(outcome)));
+                              CliOutput::oneLine(errorText(outcome.outcome)));
     }
     if (!outcome.tempDatabase.isEmpty() && !outcome.dropped)
         context.out().message(QStringLiteral("注意: 临时数据库 ") +
@@ -91,28 +80,44 @@ void report(CliContext& context, const Target& target, const ProveOutcome& outco
                               QStringLiteral(" 没能删除, 下次测试恢复时会再删除"));
 }
 
-// The newest logged backup of each registered account set, in the registry's order.
-std::vector<Target> latestBackups(CliContext& context, QStringList& missing)
+// The command line's reports, printed as they come.
+class CliProveDecisions final : public ProveBackupsDecisions
 {
-    std::vector<int> unusable;
-    const std::vector<AccountSet> sets = listUsableAccountSets(context.session(), unusable);
-    const BackupLogListing listing =
-        BackupLogStore(context.places().backupLog()).listBackupLogEntries();
-    if (listing.error)
-        throw ServerError(QStringLiteral("无法读取备份日志: ") + listing.error->description, 0);
-    std::vector<Target> targets;
-    for (const AccountSet& set : sets) {
-        const auto newest = std::find_if(
-            listing.entries.begin(), listing.entries.end(), [&](const BackupLogEntry& e) {
-                return e.databaseName.compare(set.databaseName, Qt::CaseInsensitive) == 0;
-            });
-        if (newest == listing.entries.end())
-            missing.append(set.accountSetName);
-        else
-            targets.push_back({newest->filePath, newest->position, set.accountSetName});
+public:
+    explicit CliProveDecisions(CliContext& context) : m_context(context) {}
+
+    void connectionCheckFailed(const QString& serverName) override
+    {
+        m_context.out().message(connectionCheckFailedText(serverName));
     }
-    return targets;
-}
+    void staleDropped(const QString& databaseName) override
+    {
+        m_context.out().message(QStringLiteral("已删除以前的测试恢复遗留的临时数据库 ") +
+                                CliOutput::field(databaseName));
+        m_stale.append(databaseName);
+    }
+    void withoutLoggedBackup(const QString& accountSetName) override
+    {
+        m_context.out().message(QStringLiteral("账套 ") + CliOutput::field(accountSetName) +
+                                QStringLiteral(" 没有记入备份日志的备份"));
+        m_missing.append(accountSetName);
+    }
+    void proved(const ProveTarget& target, const ProveOutcome& result) override
+    {
+        report(m_context, target, result);
+        m_results.append(outcomeObject(target, result));
+    }
+
+    const QJsonArray& stale() const { return m_stale; }
+    const QJsonArray& missing() const { return m_missing; }
+    const QJsonArray& results() const { return m_results; }
+
+private:
+    CliContext& m_context;
+    QJsonArray m_stale;
+    QJsonArray m_missing;
+    QJsonArray m_results;
+};
 
 } // namespace
 
@@ -121,73 +126,44 @@ int runProveBackup(CliContext& context)
     const bool latest = context.arguments().takeFlag(QStringLiteral("--latest"));
     const std::optional<QString> setText = context.arguments().takeValue(QStringLiteral("--set"));
     const QString synopsis = QStringLiteral("prove-backup FILE [--set N] | prove-backup --latest");
-    std::vector<Target> targets;
+    ProveBackupsRequest request;
+    request.latest = latest;
+    request.backupLogPath = context.places().backupLog();
     if (latest) {
         context.arguments().positional(0, synopsis);
         if (setText)
             throw UsageError{QStringLiteral("--latest 不能和 --set 一起用\n用法: corvane-cli ") +
                              synopsis};
     } else {
-        Target target;
-        target.file = context.arguments().positional(1, synopsis).front();
+        request.target.request.backupFile = context.arguments().positional(1, synopsis).front();
         if (setText) {
             bool ok = false;
-            target.position = setText->toInt(&ok);
-            if (!ok || target.position < 1)
+            const int set = setText->toInt(&ok);
+            if (!ok || set < 1)
                 throw UsageError{QStringLiteral("--set 要给出备份集的序号 (1, 2, ...)")};
+            request.target.request.set = BackupSetNumber::fromStored(set);
         }
-        targets.push_back(target);
     }
     if (!context.connect())
         return context.failureStatus();
 
-    const QString host = QSysInfo::machineHostName();
-    const qint64 pid = QCoreApplication::applicationPid();
-    QJsonArray stale;
-    for (const QString& name :
-         dropStaleProveDatabases(context.session(), host, pid, QDateTime::currentDateTime())) {
-        context.out().message(QStringLiteral("已删除以前的测试恢复遗留的临时数据库 ") +
-                              CliOutput::field(name));
-        stale.append(name);
-    }
-
-    int failures = 0;
-    QJsonArray missingSets;
-    if (latest) {
-        QStringList missing;
-        try {
-            targets = latestBackups(context, missing);
-        } catch (const ServerError& error) {
-            return reportServerError(context, QStringLiteral("读取账套或备份日志失败"), error);
-        }
-        for (const QString& name : missing) {
-            ++failures;
-            context.out().message(QStringLiteral("账套 ") + CliOutput::field(name) +
-                                  QStringLiteral(" 没有记入备份日志的备份"));
-            missingSets.append(name);
-        }
-    }
-
-    QJsonArray results;
-    for (const Target& target : targets) {
+    CliProveDecisions decisions(context);
+    const ProveBackupsSummary summary =
+        proveBackups(context.session(), request, decisions, context.progress(), systemClock(),
+                     context.stopToken());
+    if (summary.outcome.failed()) {
         if (context.stopToken().stop_requested())
-            break;
-        const ProveOutcome outcome = proveBackup(context.session(), {target.file, target.position},
-                                                 context.progress(), context.stopToken());
-        report(context, target, outcome);
-        results.append(outcomeObject(target, outcome));
-        if (!outcome.succeeded()) {
-            ++failures;
-            context.session().checkConnection();
-        }
+            return reportOutcome(context, Outcome::stoppedBeforeEnd());
+        return reportError(context, summary.outcome.message,
+                           summary.outcome.error.value_or(Error{}));
     }
-    const bool stopped = context.stopToken().stop_requested();
-    context.out().document({{QStringLiteral("results"), results},
-                            {QStringLiteral("failed"), failures},
-                            {QStringLiteral("withoutBackup"), missingSets},
-                            {QStringLiteral("staleDropped"), stale}},
-                           failures == 0 && !stopped);
-    return failures == 0 && !stopped ? exitSuccess : exitFailure;
+    const bool ok = summary.failures == 0 && !summary.outcome.stopped();
+    context.out().document({{QStringLiteral("results"), decisions.results()},
+                            {QStringLiteral("failed"), summary.failures},
+                            {QStringLiteral("withoutBackup"), decisions.missing()},
+                            {QStringLiteral("staleDropped"), decisions.stale()}},
+                           ok);
+    return ok ? exitSuccess : exitFailure;
 }
 
 } // namespace corvane::cli

@@ -50,6 +50,8 @@ QString refusalName(Refusal refusal)
         return QStringLiteral("otherDatabase");
     case Refusal::UnsupportedFiles:
         return QStringLiteral("unsupportedFiles");
+    case Refusal::Declined:
+        return QStringLiteral("declined");
     }
     return {};
 }
@@ -110,8 +112,13 @@ int reportServerError(CliContext& context, const QString& what, const ServerErro
 {
     if (context.stopToken().stop_requested())
         return reportOutcome(context, Outcome::stoppedBeforeEnd());
-    context.out().error(what, error.error());
-    context.out().document({{QStringLiteral("error"), errorObject(error.error())}}, false);
+    return reportError(context, what, error.error());
+}
+
+int reportError(CliContext& context, const QString& what, const Error& error)
+{
+    context.out().error(what, error);
+    context.out().document({{QStringLiteral("error"), errorObject(error)}}, false);
     return exitFailure;
 }
 

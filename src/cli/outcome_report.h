@@ -5,6 +5,7 @@
 
 namespace corvane {
 class ServerError;
+struct Error;
 struct Outcome;
 } // namespace corvane
 
@@ -25,5 +26,7 @@ int reportOutcome(CliContext& context, const Outcome& outcome, QJsonObject detai
 // exit status 1.
 // A stop requested with Ctrl-C ends it as "操作已中止" instead.
 int reportServerError(CliContext& context, const QString& what, const ServerError& error);
+// The same for an error a sequence ended with before its own work (reading the registry).
+int reportError(CliContext& context, const QString& what, const Error& error);
 
 } // namespace corvane::cli

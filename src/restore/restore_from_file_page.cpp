@@ -1,7 +1,7 @@
 #include "restore/restore_from_file_page.h"
 
 #include "core/backup/backup_contents.h"
-#include "core/backup/prove_backup.h"
+#include "core/backup/prove_backups.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
 #include "core/server/management_server.h"
@@ -14,7 +14,6 @@
 #include "restore/option_labels.h"
 #include "restore/restore_texts.h"
 #include "ui/busy_guard.h"
-#include "ui/connection_check.h"
 #include "ui/dialog_widgets.h"
 #include "ui/file_filter.h"
 #include "ui/operation_runner.h"
@@ -22,14 +21,12 @@
 #include "ui_restore_from_file_page.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSysInfo>
 #include <QToolButton>
 
 namespace corvane::ui {
@@ -63,7 +60,7 @@ RestoreFromFilePage::RestoreFromFilePage(const DialogContext& context)
         if (position != m_contentsPosition)
             previewContents(position);
     });
-    connect(m_form->cmdProve, &QPushButton::clicked, this, &RestoreFromFilePage::proveBackupFile);
+    connect(m_form->cmdProve, &QPushButton::clicked, this, &RestoreFromFilePage::proveChosenFile);
 }
 
 RestoreFromFilePage::~RestoreFromFilePage() = default;
@@ -211,7 +208,7 @@ void RestoreFromFilePage::restore()
 
 // Restores the chosen set under a temporary name, checks it and drops it again: nothing is
 // restored over any account set.
-void RestoreFromFilePage::proveBackupFile()
+void RestoreFromFilePage::proveChosenFile()
 {
     if (isRestoring() || runner().isRunning())
         return;
@@ -221,8 +218,21 @@ void RestoreFromFilePage::proveBackupFile()
         m_form->txtBackupFileName->setFocus();
         return;
     }
-    checkConnectionOrTell(context().session, context().prompter, this);
     const int position = file == m_contentsFile ? m_contentsPosition : 0;
+    ProveRequest request{file, position > 0 ? std::optional(BackupSetNumber::fromStored(position))
+                                            : std::nullopt};
+    // The proof asks nothing; it tells a failed fresh connection and goes on.
+    struct Tell final : Decisions
+    {
+        RestoreFromFilePage& page;
+        explicit Tell(RestoreFromFilePage& p) : page(p) {}
+        void connectionCheckFailed(const QString& serverName) override
+        {
+            page.runner().ask([&] {
+                page.context().prompter.information(&page, connectionCheckFailedText(serverName));
+            });
+        }
+    } tell(*this);
     ProveOutcome outcome;
     {
         BusyGuard busy(m_form->cmdProve);
@@ -232,24 +242,25 @@ void RestoreFromFilePage::proveBackupFile()
         ProgressSink progress;
         connect(&progress, &ProgressSink::percentChanged, m_form->prgRestore,
                 &QProgressBar::setValue);
-        outcome = runner().run([&](std::stop_token stop) {
-            dropStaleProveDatabases(context().session, QSysInfo::machineHostName(),
-                                    QCoreApplication::applicationPid(), context().clock());
-            return proveBackup(context().session, ProveRequest{file, position}, &progress, stop);
-        });
+        outcome = runner().run(
+            [&](std::stop_token stop) {
+                return proveBackupFile(context().session, request, tell, &progress, context().clock,
+                                       stop);
+            },
+            &busy);
         m_form->prgRestore->setValue(0);
     }
-    if (outcome.succeeded()) {
+    if (outcome.outcome.succeeded()) {
         context().prompter.information(
             this,
-            restore::proveSucceeded(outcome.position, outcome.databaseName,
+            restore::proveSucceeded(outcome.set ? outcome.set->value() : 0, outcome.databaseName,
                                     outcome.backupDate.toString(QStringLiteral("yyyy-M-d H:mm:ss")),
                                     outcome.restoreSeconds, outcome.checkSeconds, outcome.dropped));
         return;
     }
     const QString reason = outcome.restored && !outcome.checkFindings.isEmpty()
                                ? outcome.checkFindings
-                               : errorText(outcome);
+                               : errorText(outcome.outcome);
     context().prompter.error(this, restore::proveFailed(reason, outcome.restored, outcome.dropped));
 }
 

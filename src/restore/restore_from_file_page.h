@@ -33,7 +33,7 @@ private:
     void previewContents(int position);
     void showContents(const QString& file, const BackupContentsReading& reading);
     void restore() override;
-    void proveBackupFile();
+    void proveChosenFile();
     QString chosenDatabase() const;
     int positionToRestore(const QString& file);
 

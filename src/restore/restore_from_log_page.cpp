@@ -43,8 +43,8 @@ RestoreFromLogPage::RestoreFromLogPage(const DialogContext& context)
     if (m_model->rowCount() > 0)
         m_form->DataGrid1->setCurrentIndex(m_model->index(0, 0));
     m_form->cmdRestore->setEnabled(m_model->rowCount() > 0);
-    if (listing.error)
-        this->context().prompter.plain(this, errorText(*listing.error));
+    if (listing.outcome.failed())
+        this->context().prompter.plain(this, errorText(listing.outcome));
 }
 
 RestoreFromLogPage::~RestoreFromLogPage() = default;

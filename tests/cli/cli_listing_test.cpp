@@ -219,7 +219,7 @@ TEST(CliListing, JsonCarriesQuotesBackslashesAndControlCharacters)
     entry.operatorName = QStringLiteral("sa");
     entry.position = 1;
     entry.setDateTime(QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)));
-    ASSERT_FALSE(BackupLogStore(bed.places().backupLog()).appendBackupLogEntry(entry));
+    ASSERT_FALSE(BackupLogStore(bed.places().backupLog()).appendBackupLogEntry(entry).error);
     const CliRun log = bed.run({QStringLiteral("--json"), QStringLiteral("backup-log")});
     ASSERT_EQ(log.exitCode, 0) << log.err.toStdString();
     const QJsonObject row = log.json()[QStringLiteral("entries")].toArray().at(0).toObject();

@@ -1,5 +1,6 @@
 #include "core/backup/backup_account_set.h"
 
+#include "core/backup/backup_decisions.h"
 #include "core/backup/backup_texts.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/server/server_error.h"
@@ -66,10 +67,17 @@ Error noSetError(const BackupRequest& request)
         0};
 }
 
-BackupOutcome failedAfterBackup(BackupOutcome outcome, Error error)
+BackupOutcome failedAfterBackup(BackupOutcome result, Error error)
 {
-    static_cast<Outcome&>(outcome) = Outcome::failure(std::move(error), true);
-    return outcome;
+    result.outcome = Outcome::failure(std::move(error), true);
+    return result;
+}
+
+BackupOutcome endedWith(Outcome outcome)
+{
+    BackupOutcome result;
+    result.outcome = std::move(outcome);
+    return result;
 }
 
 } // namespace
@@ -91,40 +99,56 @@ std::optional<Outcome> checkBackupRequest(const BackupRequest& request)
 }
 
 BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& request,
-                               const BackupLogStore& log, ProgressSink* progress,
-                               const Clock& clock, std::stop_token stop)
+                               const BackupLogStore& log, BackupDecisions& decisions,
+                               ProgressSink* progress, const Clock& clock, std::stop_token stop)
 {
-    BackupOutcome outcome;
-    if (std::optional<Outcome> refusal = checkBackupRequest(request)) {
-        static_cast<Outcome&>(outcome) = std::move(*refusal);
-        return outcome;
+    if (std::optional<Outcome> refusal = checkBackupRequest(request))
+        return endedWith(std::move(*refusal));
+    // An unusable log is found before the server's work, while the person can still decide.
+    if (const Outcome logCheck = log.checkCanTakeRows(); logCheck.error) {
+        if (!decisions.backUpWithUnusableLog(*logCheck.error))
+            return endedWith(Outcome::refusedWith(Refusal::Declined, {}));
     }
+    // Every server command works on a fresh connection: the dialog's command checked the
+    // connection when it opened the dialog, and each backup from the open dialog makes a fresh one
+    // again. A failure is told and the backup goes on; it then fails on the server.
+    if (request.checkConnection && !session.checkConnection())
+        decisions.connectionCheckFailed(session.serverName());
+    return backUpAndLog(session, request, log, progress, clock, stop);
+}
+
+BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
+                           const BackupLogStore& log, ProgressSink* progress, const Clock& clock,
+                           std::stop_token stop)
+{
+    if (std::optional<Outcome> refusal = checkBackupRequest(request))
+        return endedWith(std::move(*refusal));
+    BackupOutcome result;
     const QString backupFile = request.backupFile();
-    outcome.entry.filePath = backupFile;
-    outcome.entry.accountSetName = request.accountSetName;
-    outcome.entry.databaseName = request.databaseName;
-    outcome.entry.operatorName = session.loginName();
+    result.entry.filePath = backupFile;
+    result.entry.accountSetName = request.accountSetName;
+    result.entry.databaseName = request.databaseName;
+    result.entry.operatorName = session.loginName();
 
     ManagementServer* server = session.server();
     if (!server) {
-        static_cast<Outcome&>(outcome) =
-            Outcome::failure(Error{QStringLiteral("没有服务器连接"), 0});
-        return outcome;
+        result.outcome = Outcome::failure(Error{QStringLiteral("没有服务器连接"), 0});
+        return result;
     }
     if (stop.stop_requested()) {
-        static_cast<Outcome&>(outcome) = Outcome::stoppedBeforeEnd();
-        return outcome;
+        result.outcome = Outcome::stoppedBeforeEnd();
+        return result;
     }
 
     const std::optional<std::vector<BackupSetHeader>> before = setsBefore(*server, backupFile);
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        outcome.messages = server->backupDatabase(request.databaseName, backupFile, progress,
-                                                  {.copyOnly = request.copyOnly});
+        result.outcome.messages = server->backupDatabase(request.databaseName, backupFile, progress,
+                                                         {.copyOnly = request.copyOnly});
     } catch (const ServerError& error) {
-        static_cast<Outcome&>(outcome) =
+        result.outcome =
             stop.stop_requested() ? Outcome::stoppedBeforeEnd() : Outcome::failure(error.error());
-        return outcome;
+        return result;
     }
 
     // From here the set is in the file: no stop, so that the log names it.
@@ -132,40 +156,40 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
     try {
         sets = server->restoreHeaderOnly(backupFile);
     } catch (const ServerError& error) {
-        return failedAfterBackup(std::move(outcome), error.error());
+        return failedAfterBackup(std::move(result), error.error());
     }
-    outcome.entry.position = newSetOf(before, sets, request.databaseName);
-    if (outcome.entry.position == 0)
-        return failedAfterBackup(std::move(outcome), noSetError(request));
+    result.entry.position = newSetOf(before, sets, request.databaseName);
+    if (result.entry.position == 0)
+        return failedAfterBackup(std::move(result), noSetError(request));
 
-    outcome.entry.setDateTime(clock ? clock() : QDateTime::currentDateTime());
-    if (const auto error = log.appendBackupLogEntry(outcome.entry, &outcome.entry.id))
-        return failedAfterBackup(std::move(outcome), *error);
-    outcome.kind = OutcomeKind::Succeeded;
-    outcome.message = backupSucceededText(request.accountSetName);
+    result.entry.setDateTime(clock ? clock() : QDateTime::currentDateTime());
+    if (Outcome logged = log.appendBackupLogEntry(result.entry, &result.entry.id); logged.error)
+        return failedAfterBackup(std::move(result), std::move(*logged.error));
+    result.outcome.kind = OutcomeKind::Succeeded;
+    result.outcome.message = backupSucceededText(request.accountSetName);
     if (!request.verify)
-        return outcome;
+        return result;
 
     BackupVerification verification;
     const auto ours = std::find_if(sets.begin(), sets.end(), [&](const BackupSetHeader& set) {
-        return set.position == outcome.entry.position;
+        return set.position == result.entry.position;
     });
     verification.withChecksums = ours != sets.end() && ours->hasBackupChecksums;
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        server->restoreVerifyOnly(backupFile, outcome.entry.position, verification.withChecksums);
+        server->restoreVerifyOnly(backupFile, result.entry.position, verification.withChecksums);
         verification.verified = true;
     } catch (const ServerError& error) {
         verification.failure =
             stop.stop_requested() ? QStringLiteral("校验已中止") : errorText(error.error());
     }
-    outcome.verification = verification;
+    result.verification = verification;
     if (verification.verified) {
-        outcome.message = backupVerifiedText(request.accountSetName, verification);
-        return outcome;
+        result.outcome.message = backupVerifiedText(request.accountSetName, verification);
+        return result;
     }
     return failedAfterBackup(
-        std::move(outcome),
+        std::move(result),
         Error{backupNotVerifiedText(request.accountSetName, verification.failure), 0});
 }
 

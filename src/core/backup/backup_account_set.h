@@ -1,7 +1,8 @@
 #pragma once
 // One backup of an account set, as the backup dialog and the command line make it: the input
-// checks, a full backup appended to the file by the server, the position of the new set in the
-// file, then one row in the backup log.
+// checks, the backup log's check, the fresh connection, a full backup appended to the file by
+// the server, the position of the new set in the file, one row in the backup log, and the
+// verification when asked for.
 
 #include "core/backuplog/backup_log_entry.h"
 #include "core/outcome/clock.h"
@@ -14,6 +15,7 @@
 
 namespace corvane {
 
+class BackupDecisions;
 class BackupLogStore;
 class ProgressSink;
 class ServerSession;
@@ -24,10 +26,13 @@ struct BackupRequest
     QString accountSetName; // the name shown for it; logged as it stands; empty: none chosen
     QString folder;         // as typed; trimmed of spaces
     QString fileName;       // as typed; trimmed of spaces
-    bool verify = false; // RESTORE VERIFYONLY on the new set once it is logged
+    bool verify = false;    // RESTORE VERIFYONLY on the new set once it is logged
     // COPY_ONLY (the safety backup before a restore, or a support engineer's backup): the
     // differential base and the log chain are left as they were.
     bool copyOnly = false;
+    // Make the fresh connection before the server's work. The command line has just connected
+    // for this very command and leaves it off.
+    bool checkConnection = true;
 
     // The folder immediately followed by the file name, both trimmed: the path the server
     // writes, used as given.
@@ -42,8 +47,9 @@ struct BackupVerification
     QString failure;            // why it did not verify; empty when it did
 };
 
-struct BackupOutcome : Outcome
+struct BackupOutcome
 {
+    Outcome outcome;
     // Set when the request asked for verification and the backup was logged. A failed
     // verification makes the outcome a failure with serverChanged: the set is in the file and
     // its row in the log.
@@ -57,16 +63,26 @@ struct BackupOutcome : Outcome
 // BackupFolderEmpty, BackupFileNameEmpty, each with the dialog's text.
 std::optional<Outcome> checkBackupRequest(const BackupRequest& request);
 
-// Runs the checks, then the backup on the session's current server object (the caller has
-// checked the connection); then reads the new set's position with RESTORE HEADERONLY and
+// The whole backup in its order: the input checks (a refusal); the backup log's check, whose
+// failure is put to decisions.backUpWithUnusableLog (No: refused as Declined, nothing done); with
+// request.checkConnection the fresh connection, whose failure is told through
+// decisions.connectionCheckFailed and the backup goes on (and fails on the server); then
+// backUpAndLog().
+BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& request,
+                               const BackupLogStore& log, BackupDecisions& decisions,
+                               ProgressSink* progress = nullptr, const Clock& clock = systemClock(),
+                               std::stop_token stop = {});
+
+// Without a question and on the session's server object as it is: runs the input checks, then
+// the backup; then reads the new set's position with RESTORE HEADERONLY and
 // appends the log row with the session's login name and clock()'s local time. A failure after
 // the backup is serverChanged: the backup is in the file but no log row names it. A stop ends
 // the backup statement in flight (no set is written then); once the set is written, the row
 // is logged whatever happens. With `verify`, the logged set is then verified (WITH CHECKSUM
 // when its header says it has checksums); a stop ends the verification, which then failed.
-BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& request,
-                               const BackupLogStore& log, ProgressSink* progress = nullptr,
-                               const Clock& clock = systemClock(), std::stop_token stop = {});
+BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
+                           const BackupLogStore& log, ProgressSink* progress = nullptr,
+                           const Clock& clock = systemClock(), std::stop_token stop = {});
 
 // "备份账套 <name> 成功!": what a finished backup says, the same in the dialog and on the
 // command line.

@@ -88,21 +88,21 @@ std::optional<Error> spaceProblem(ManagementServer& server,
     return std::nullopt;
 }
 
-ProveOutcome failed(ProveOutcome outcome, Error error)
+ProveOutcome failed(ProveOutcome result, Error error)
 {
-    static_cast<Outcome&>(outcome) = Outcome::failure(std::move(error));
-    return outcome;
+    result.outcome = Outcome::failure(std::move(error));
+    return result;
 }
 
 // A DROP the server carried out leaves nothing to look for again.
-void dropIfThere(ManagementServer& server, ProveOutcome& outcome)
+void dropIfThere(ManagementServer& server, ProveOutcome& result)
 {
     try {
-        if (server.findDatabase(outcome.tempDatabase))
-            server.dropDatabase(outcome.tempDatabase);
-        outcome.dropped = true;
+        if (server.findDatabase(result.tempDatabase))
+            server.dropDatabase(result.tempDatabase);
+        result.dropped = true;
     } catch (const ServerError&) {
-        outcome.dropped = false;
+        result.dropped = false;
     }
 }
 
@@ -117,48 +117,50 @@ QString proveDatabaseName(const QString& host, qint64 processId, const QDateTime
 ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
                          ProgressSink* progress, std::stop_token stop)
 {
-    ProveOutcome outcome;
+    ProveOutcome result;
     ManagementServer* server = session.server();
     if (!server)
-        return failed(std::move(outcome), Error{QStringLiteral("没有服务器连接"), 0});
+        return failed(std::move(result), Error{QStringLiteral("没有服务器连接"), 0});
 
     // The chosen set, or the newest one.
     const BackupContentsReading reading =
-        readBackupContents(*server, request.backupFile, std::max(request.position, 0));
+        readBackupContents(*server, request.backupFile, request.set ? request.set->value() : 0);
     if (reading.error)
-        return failed(std::move(outcome), *reading.error);
+        return failed(std::move(result), *reading.error);
     const BackupSetHeader* chosen = reading.contents.set(reading.contents.position);
     if (chosen == nullptr)
-        return failed(std::move(outcome),
-                      Error{texts::backupSetMissing(request.backupFile, request.position), 0});
-    outcome.position = chosen->position;
-    outcome.databaseName = chosen->databaseName;
-    outcome.backupDate = chosen->backupFinishDate;
+        return failed(std::move(result),
+                      Error{texts::backupSetMissing(request.backupFile,
+                                                    request.set ? request.set->value() : 0),
+                            0});
+    result.set = BackupSetNumber::fromStored(chosen->position);
+    result.databaseName = chosen->databaseName;
+    result.backupDate = chosen->backupFinishDate;
     const std::vector<BackupFileEntry>& files = reading.contents.files;
     DefaultFolders folders;
     try {
         folders = targetFolders(*server);
         if (const std::optional<Error> problem = spaceProblem(*server, files, folders))
-            return failed(std::move(outcome), *problem);
+            return failed(std::move(result), *problem);
     } catch (const ServerError& error) {
-        return failed(std::move(outcome), error.error());
+        return failed(std::move(result), error.error());
     }
     if (stop.stop_requested()) {
-        static_cast<Outcome&>(outcome) = Outcome::stoppedBeforeEnd();
-        return outcome;
+        result.outcome = Outcome::stoppedBeforeEnd();
+        return result;
     }
 
     const QDateTime now = QDateTime::currentDateTime();
-    outcome.tempDatabase =
+    result.tempDatabase =
         proveDatabaseName(QSysInfo::machineHostName(), QCoreApplication::applicationPid(), now);
     RestoreRequest restore;
-    restore.database = outcome.tempDatabase;
+    restore.database = result.tempDatabase;
     restore.backupFile = request.backupFile;
-    restore.fileNumber = outcome.position;
+    restore.fileNumber = result.set->value();
     for (const BackupFileEntry& file : files) {
         const bool isLog = file.type == QLatin1Char('L');
         restore.relocations.push_back(
-            {file.logicalName, (isLog ? folders.log : folders.data) + outcome.tempDatabase +
+            {file.logicalName, (isLog ? folders.log : folders.data) + result.tempDatabase +
                                    QLatin1Char('_') + fileNamePart(file.logicalName) +
                                    (isLog ? QStringLiteral(".ldf") : QStringLiteral(".mdf"))});
     }
@@ -169,40 +171,40 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
         server->restoreDatabase(restore, progress);
-        outcome.restored = true;
+        result.restored = true;
     } catch (const ServerError& error) {
         failure = error.error();
     }
-    outcome.restoreSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+    result.restoreSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
 
-    if (outcome.restored && !stop.stop_requested()) {
+    if (result.restored && !stop.stop_requested()) {
         timer.restart();
         try {
             const ManagementServer::CancelOnStop cancel(*server, stop);
-            server->checkDatabase(outcome.tempDatabase, progress);
-            outcome.consistent = true;
+            server->checkDatabase(result.tempDatabase, progress);
+            result.consistent = true;
         } catch (const ServerError& error) {
             // What CHECKDB finds comes as its errors: they are the finding.
-            outcome.checkFindings = error.messages().empty()
-                                        ? errorText(error.error())
-                                        : joinMessageTexts(error.messages(), true);
+            result.checkFindings = error.messages().empty()
+                                       ? errorText(error.error())
+                                       : joinMessageTexts(error.messages(), true);
             failure = error.error();
         }
-        outcome.checkSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
+        result.checkSeconds = static_cast<double>(timer.elapsed()) / 1000.0;
     }
 
     // The drop must run after a stop too: the stop has ended only the statement in flight.
-    dropIfThere(*server, outcome);
+    dropIfThere(*server, result);
 
     if (stop.stop_requested()) {
-        static_cast<Outcome&>(outcome) = Outcome::stoppedBeforeEnd();
-        return outcome;
+        result.outcome = Outcome::stoppedBeforeEnd();
+        return result;
     }
-    if (!outcome.restored || !outcome.consistent)
-        return failed(std::move(outcome),
+    if (!result.restored || !result.consistent)
+        return failed(std::move(result),
                       failure.value_or(Error{QStringLiteral("测试恢复失败"), 0}));
-    outcome.kind = OutcomeKind::Succeeded;
-    return outcome;
+    result.outcome = Outcome::success();
+    return result;
 }
 
 QStringList dropStaleProveDatabases(ServerSession& session, const QString& host, qint64 processId,

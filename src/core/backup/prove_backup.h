@@ -3,12 +3,14 @@
 // default folders, DBCC CHECKDB on it, and the temporary database dropped in every case. It
 // restores nothing over any account set.
 
+#include "core/outcome/backup_set_number.h"
 #include "core/outcome/outcome.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stop_token>
 
 namespace corvane {
@@ -21,14 +23,15 @@ inline const QString kProvePrefix = QStringLiteral("corvane_prove_");
 struct ProveRequest
 {
     QString backupFile;
-    int position = 0; // the set (FILE = n); 0: the newest set in the file
+    std::optional<BackupSetNumber> set; // the set (FILE = n); none: the newest set in the file
 };
 
-struct ProveOutcome : Outcome
+struct ProveOutcome
 {
-    int position = 0;
-    QString databaseName; // the backed-up database
-    QDateTime backupDate; // when the set was finished
+    Outcome outcome;
+    std::optional<BackupSetNumber> set; // the set proved; none when no set was found
+    QString databaseName;               // the backed-up database
+    QDateTime backupDate;               // when the set was finished
     QString tempDatabase;
     bool restored = false;
     bool consistent = false; // DBCC CHECKDB found nothing

@@ -19,8 +19,9 @@ struct BackupLogEntry
     QString accountSetName; // account-set name as shown in the dialog
     QString databaseName;   // the account set's database
     QString operatorName;   // login name of the session that made the backup
-    int position = 0;       // the backup set's number inside the file (1 = first), as stored
+    int position = 0;       // the backup set's number inside the file (1 = first) as stored
 
+    // The set the row names: a row from before positions were kept (0) names the first.
     BackupSetNumber setNumber() const { return BackupSetNumber::fromStored(position); }
 
     QDateTime dateTime() const { return QDateTime(date, time); }

@@ -1,10 +1,9 @@
 #include "core/backuplog/backup_log_store.h"
 
+#include "core/backuplog/backup_log_errors.h"
 #include "core/backuplog/backup_log_schema.h"
 #include "core/backuplog/sqlite_handles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -22,57 +21,6 @@ const char kSelectStatement[] = "SELECT id,[Date],FilePath,ZTName,DBName,Operato
 const char kSelectWithoutPosition[] = "SELECT id,[Date],FilePath,ZTName,DBName,Operator,NULL FROM "
                                       "Log WHERE id < ? ORDER BY id DESC LIMIT ?";
 const char kAddPosition[] = "ALTER TABLE Log ADD COLUMN Position INTEGER";
-
-QString shownPath(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-// Turns SQLite's answer into a message an operator can act on; the file is always named.
-Error describe(int code, const QString& sqliteMessage, const QString& path)
-{
-    const QString file = shownPath(path);
-    QString text;
-    switch (code & 0xff) {
-    case SQLITE_CANTOPEN:
-        text = QFileInfo::exists(path)
-                   ? QStringLiteral("无法打开备份日志文件 %1: %2").arg(file, sqliteMessage)
-                   : QStringLiteral("找不到备份日志文件 %1").arg(file);
-        break;
-    case SQLITE_NOTADB:
-        text =
-            QStringLiteral("文件 %1 不是 SQLite 格式的备份日志数据库,无法使用;该文件未作任何改动")
-                .arg(file);
-        break;
-    case SQLITE_CORRUPT:
-        text = QStringLiteral("备份日志文件 %1 已损坏: %2").arg(file, sqliteMessage);
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        text = QStringLiteral("备份日志文件 %1 正被其他程序使用,请稍后再试").arg(file);
-        break;
-    case SQLITE_READONLY:
-        text = QStringLiteral("备份日志文件 %1 是只读的,无法写入").arg(file);
-        break;
-    case SQLITE_FULL:
-        text = QStringLiteral("磁盘已满,无法写入备份日志文件 %1").arg(file);
-        break;
-    default:
-        if (sqliteMessage.startsWith(QLatin1String("no such table")))
-            text = QStringLiteral("备份日志文件 %1 中没有表 Log").arg(file);
-        else
-            text = QStringLiteral("备份日志文件 %1 出错: %2").arg(file, sqliteMessage);
-        break;
-    }
-    return Error{text, code};
-}
-
-Error describe(sqlite3* db, int code, const QString& path)
-{
-    const int extended = db ? sqlite3_extended_errcode(db) : code;
-    const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    return describe(extended != 0 ? extended : code, message, path);
-}
 
 // Opens an existing store; never creates the file.
 std::optional<Error> openStore(const QString& path, int flags, SqliteConnection& out);
@@ -245,51 +193,46 @@ void parseDate(sqlite3_stmt* statement, int column, BackupLogEntry& entry)
     entry.time = QTime(digits(p + 11, 2), digits(p + 14, 2), digits(p + 17, 2));
 }
 
-} // namespace
-
-BackupLogStore::BackupLogStore(QString filePath) : m_filePath(std::move(filePath)) {}
-
-std::optional<Error> BackupLogStore::checkCanTakeRows() const
+std::optional<Error> canTakeRows(const QString& filePath)
 {
     SqliteConnection db;
-    if (auto error = openStore(m_filePath, SQLITE_OPEN_READWRITE, db))
+    if (auto error = openStore(filePath, SQLITE_OPEN_READWRITE, db))
         return error;
     // The write lock proves that nothing keeps the row out (a read-only file, another writer).
-    ImmediateTransaction transaction(db.get(), m_filePath);
+    ImmediateTransaction transaction(db.get(), filePath);
     if (transaction.error())
         return transaction.error();
     QStringList columns;
-    if (auto error = logColumns(db.get(), m_filePath, columns))
+    if (auto error = logColumns(db.get(), filePath, columns))
         return error;
-    return checkLogTable(columns, m_filePath);
+    return checkLogTable(columns, filePath);
 }
 
-std::optional<Error> BackupLogStore::appendBackupLogEntry(const BackupLogEntry& entry,
-                                                          qint64* rowId) const
+std::optional<Error> appendRow(const QString& filePath, const BackupLogEntry& entry, qint64* rowId)
 {
     SqliteConnection db;
-    if (auto error = openStore(m_filePath, SQLITE_OPEN_READWRITE, db))
+    if (auto error = openStore(filePath, SQLITE_OPEN_READWRITE, db))
         return error;
     // A row reports a finished backup: it must survive a power cut right after we return.
     sqlite3_exec(db.get(), "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
 
     // The column check and the row go together: two first writers of an old log both look
     // again inside the lock, and only the first adds the column.
-    ImmediateTransaction transaction(db.get(), m_filePath);
+    ImmediateTransaction transaction(db.get(), filePath);
     if (transaction.error())
         return transaction.error();
     QStringList columns;
-    if (auto error = logColumns(db.get(), m_filePath, columns))
+    if (auto error = logColumns(db.get(), filePath, columns))
         return error;
-    if (auto error = checkLogTable(columns, m_filePath))
+    if (auto error = checkLogTable(columns, filePath))
         return error;
     if (!hasColumn(columns, "Position")) {
-        if (auto error = exec(db.get(), kAddPosition, m_filePath))
+        if (auto error = exec(db.get(), kAddPosition, filePath))
             return error;
     }
 
     SqliteStatement insert;
-    if (auto error = prepare(db.get(), kInsertStatement, m_filePath, insert))
+    if (auto error = prepare(db.get(), kInsertStatement, filePath, insert))
         return error;
     const QString date = entry.date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
                          entry.time.toString(QStringLiteral("HH:mm:ss"));
@@ -307,42 +250,31 @@ std::optional<Error> BackupLogStore::appendBackupLogEntry(const BackupLogEntry& 
     if (rc == SQLITE_OK)
         rc = sqlite3_step(insert.get());
     if (rc != SQLITE_DONE)
-        return describe(db.get(), rc, m_filePath);
+        return describe(db.get(), rc, filePath);
     const qint64 id = sqlite3_last_insert_rowid(db.get());
     insert.reset();
-    if (auto error = transaction.commit(m_filePath))
+    if (auto error = transaction.commit(filePath))
         return error;
     if (rowId != nullptr)
         *rowId = id;
     return std::nullopt;
 }
 
-BackupLogListing BackupLogStore::listBackupLogEntries() const
-{
-    BackupLogListing listing;
-    listing.error = forEachBackupLogEntry([&listing](const BackupLogEntry& entry) {
-        listing.entries.push_back(entry);
-        return true;
-    });
-    if (listing.error)
-        listing.entries.clear();
-    return listing;
-}
-
-std::optional<Error> BackupLogStore::forEachBackupLogEntry(
-    const std::function<bool(const BackupLogEntry& entry)>& onEntry, int pageSize) const
+std::optional<Error> forEachRow(const QString& filePath,
+                                const std::function<bool(const BackupLogEntry& entry)>& onEntry,
+                                int pageSize)
 {
     SqliteConnection db;
-    if (auto error = openReadable(m_filePath, db))
+    if (auto error = openReadable(filePath, db))
         return error;
     QStringList columns;
-    if (auto error = logColumns(db.get(), m_filePath, columns))
+    if (auto error = logColumns(db.get(), filePath, columns))
         return error;
-    if (auto error = checkLogTable(columns, m_filePath))
+    if (auto error = checkLogTable(columns, filePath))
         return error;
     SqliteStatement select;
     const char* sql = hasColumn(columns, "Position") ? kSelectStatement : kSelectWithoutPosition;
-    if (auto error = prepare(db.get(), sql, m_filePath, select))
+    if (auto error = prepare(db.get(), sql, filePath, select))
         return error;
 
     std::vector<BackupLogEntry> page;
@@ -365,7 +297,7 @@ std::optional<Error> BackupLogStore::forEachBackupLogEntry(
             entry.position = sqlite3_column_int(row, 6);
         }
         if (rc != SQLITE_DONE)
-            return describe(db.get(), rc, m_filePath);
+            return describe(db.get(), rc, filePath);
         sqlite3_reset(select.get()); // the read lock goes before the caller sees the rows
         for (const BackupLogEntry& entry : page)
             if (!onEntry(entry))
@@ -374,6 +306,43 @@ std::optional<Error> BackupLogStore::forEachBackupLogEntry(
             return std::nullopt;
         below = page.back().id;
     }
+}
+
+Outcome asOutcome(std::optional<Error> error)
+{
+    return error ? Outcome::failure(std::move(*error)) : Outcome::success();
+}
+
+} // namespace
+
+BackupLogStore::BackupLogStore(QString filePath) : m_filePath(std::move(filePath)) {}
+
+Outcome BackupLogStore::checkCanTakeRows() const
+{
+    return asOutcome(canTakeRows(m_filePath));
+}
+
+Outcome BackupLogStore::appendBackupLogEntry(const BackupLogEntry& entry, qint64* rowId) const
+{
+    return asOutcome(appendRow(m_filePath, entry, rowId));
+}
+
+BackupLogListing BackupLogStore::listBackupLogEntries() const
+{
+    BackupLogListing listing;
+    listing.outcome = forEachBackupLogEntry([&listing](const BackupLogEntry& entry) {
+        listing.entries.push_back(entry);
+        return true;
+    });
+    if (!listing.outcome.succeeded())
+        listing.entries.clear();
+    return listing;
+}
+
+Outcome BackupLogStore::forEachBackupLogEntry(
+    const std::function<bool(const BackupLogEntry& entry)>& onEntry, int pageSize) const
+{
+    return asOutcome(forEachRow(m_filePath, onEntry, pageSize));
 }
 
 } // namespace corvane

@@ -4,12 +4,11 @@
 // file that is not a SQLite database is left exactly as it is.
 
 #include "core/backuplog/backup_log_entry.h"
-#include "core/outcome/error.h"
+#include "core/outcome/outcome.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -17,7 +16,7 @@ namespace corvane {
 struct BackupLogListing
 {
     std::vector<BackupLogEntry> entries; // newest first
-    std::optional<Error> error;          // set when the store could not be read
+    Outcome outcome;                     // failed, with the error, when the store could not be read
 };
 
 class BackupLogStore
@@ -29,15 +28,14 @@ public:
 
     // Whether a row could be written now: the file opens for writing, its write lock can be
     // taken, and it holds this program's table Log. Checked before a backup, so that an
-    // unusable log is found before the server's work.
-    std::optional<Error> checkCanTakeRows() const;
+    // unusable log is found before the server's work. Failed, with the reason, when not.
+    Outcome checkCanTakeRows() const;
 
     // Adds one row with bound values (any text is stored as it stands) and commits it durably
     // before returning; `rowId` receives the row's id. A log without the Position column (as
     // older versions wrote it) gains it, nullable, in the same transaction as the row. Each call
     // opens and closes its own connection.
-    std::optional<Error> appendBackupLogEntry(const BackupLogEntry& entry,
-                                              qint64* rowId = nullptr) const;
+    Outcome appendBackupLogEntry(const BackupLogEntry& entry, qint64* rowId = nullptr) const;
 
     // All rows, ordered by id descending.
     BackupLogListing listBackupLogEntries() const;
@@ -45,9 +43,8 @@ public:
     // The same a page at a time: each page is read, its statement reset (so no lock is held
     // while the caller works, and a reader paused on a full pipe never keeps a backup from
     // writing its row), then handed to `onEntry` row by row; false from it stops the listing.
-    std::optional<Error>
-    forEachBackupLogEntry(const std::function<bool(const BackupLogEntry& entry)>& onEntry,
-                          int pageSize = 1000) const;
+    Outcome forEachBackupLogEntry(const std::function<bool(const BackupLogEntry& entry)>& onEntry,
+                                  int pageSize = 1000) const;
 
 private:
     QString m_filePath;

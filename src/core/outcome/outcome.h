@@ -34,6 +34,7 @@ enum class Refusal
     BackupSetMissing,           // the file holds no backup set at that position
     OtherDatabase,              // the backup set is of another database than the target
     UnsupportedFiles,           // the set holds FILESTREAM or full-text files
+    Declined,                   // the person answered No to the use case's question
 };
 
 enum class OutcomeKind

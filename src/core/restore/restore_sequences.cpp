@@ -49,10 +49,11 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
         const BackupOutcome safety = makeSafetyBackup(
             session, check.database, request.accountSetName, *folder, log, clock, progress, stop);
         // A backup made but not logged still undoes the overwrite: go on and name it.
-        if (safety.succeeded() || safety.serverChanged)
+        if (safety.outcome.succeeded() || safety.outcome.serverChanged)
             result.safetyBackupFile = safety.entry.filePath;
-        else if (!decisions.restoreWithoutSafetyBackup(check.database, safety))
-            return declinedAt(std::move(result), RestoreDeclined::SafetyBackupFailed, safety);
+        else if (!decisions.restoreWithoutSafetyBackup(check.database, safety.outcome))
+            return declinedAt(std::move(result), RestoreDeclined::SafetyBackupFailed,
+                              safety.outcome);
     }
 
     RestoreOverRequest restore = request;

@@ -25,7 +25,7 @@ BackupOutcome makeSafetyBackup(ServerSession& session, const QString& databaseNa
     request.folder = withTrailingSeparator(trimSpaces(folder));
     request.fileName = safetyBackupFileName(databaseName, now);
     request.copyOnly = true;
-    return backupAccountSet(
+    return backUpAndLog(
         session, request, log, progress, [now] { return now; }, stop);
 }
 

@@ -71,7 +71,7 @@ protected:
 TEST_F(BackupLogStoreTest, EmptyStoreListsNothing)
 {
     const auto listing = BackupLogStore(m_path).listBackupLogEntries();
-    EXPECT_FALSE(listing.error.has_value());
+    EXPECT_FALSE(listing.outcome.error.has_value());
     EXPECT_TRUE(listing.entries.empty());
 }
 
@@ -84,11 +84,11 @@ TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
     second.filePath = QStringLiteral("D:\\备份\\ZT002_1228235901.bak");
     second.databaseName = QStringLiteral("ZT002");
     second.operatorName = QStringLiteral("backupop");
-    ASSERT_FALSE(store.appendBackupLogEntry(first).has_value());
-    ASSERT_FALSE(store.appendBackupLogEntry(second).has_value());
+    ASSERT_FALSE(store.appendBackupLogEntry(first).error.has_value());
+    ASSERT_FALSE(store.appendBackupLogEntry(second).error.has_value());
 
     const auto listing = store.listBackupLogEntries();
-    ASSERT_FALSE(listing.error.has_value());
+    ASSERT_FALSE(listing.outcome.error.has_value());
     ASSERT_EQ(listing.entries.size(), 2u);
     const BackupLogEntry& newest = listing.entries[0];
     const BackupLogEntry& oldest = listing.entries[1];
@@ -107,7 +107,7 @@ TEST_F(BackupLogStoreTest, RowsComeBackWithAllColumnsNewestFirst)
 
 TEST_F(BackupLogStoreTest, DateIsStoredAsUnambiguousLocalText)
 {
-    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))));
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))).error);
     EXPECT_EQ(rawNewest("Date"), QStringLiteral("2026-03-05 08:07:09"));
 }
 
@@ -128,7 +128,7 @@ TEST_F(BackupLogStoreTest, AnyTextIsStoredAsItStands)
         BackupLogEntry row = entry(text);
         row.filePath = QStringLiteral("/srv/it's/") + text;
         row.operatorName = text;
-        const auto error = store.appendBackupLogEntry(row);
+        const auto error = store.appendBackupLogEntry(row).error;
         ASSERT_FALSE(error.has_value()) << error->description.toStdString();
         const auto newest = store.listBackupLogEntries().entries.at(0);
         EXPECT_EQ(newest.accountSetName, text);
@@ -141,8 +141,8 @@ TEST_F(BackupLogStoreTest, AnyTextIsStoredAsItStands)
 // The reader of the restore page may use the classic statement text; the store answers it.
 TEST_F(BackupLogStoreTest, ClassicReaderStatementWorks)
 {
-    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))));
-    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("B"))));
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))).error);
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("B"))).error);
     EXPECT_EQ(rawNewest("*"), QStringLiteral("2")); // first column of "select *" is id
     EXPECT_EQ(rawNewest("ZTName"), QStringLiteral("B"));
 }
@@ -153,14 +153,14 @@ TEST_F(BackupLogStoreTest, MissingFileIsAnErrorAndIsNotCreated)
     const QString alsoMissing = m_dir.filePath(QStringLiteral("Other.mdb"));
     for (const QString& path : {missing, alsoMissing}) {
         const BackupLogStore store(path);
-        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
+        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A"))).error;
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->description.contains(QDir::toNativeSeparators(path)));
         EXPECT_TRUE(error->description.startsWith(QStringLiteral("找不到备份日志文件")));
         EXPECT_EQ(error->number & 0xff, SQLITE_CANTOPEN);
         EXPECT_TRUE(
             errorText(*error).endsWith(QStringLiteral("\r\n") + QString::number(error->number)));
-        EXPECT_TRUE(store.listBackupLogEntries().error.has_value());
+        EXPECT_TRUE(store.listBackupLogEntries().outcome.error.has_value());
         EXPECT_FALSE(QFile::exists(path));
     }
 }
@@ -180,14 +180,14 @@ TEST_F(BackupLogStoreTest, MissingTableIsAnErrorAndNothingIsCreated)
     for (const QString& path : {emptyFile, otherDb}) {
         const QByteArray before = fileBytes(path);
         const BackupLogStore store(path);
-        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
+        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A"))).error;
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(
             error->description,
             QStringLiteral("备份日志文件 %1 中没有表 Log").arg(QDir::toNativeSeparators(path)));
         const auto listing = store.listBackupLogEntries();
-        ASSERT_TRUE(listing.error.has_value());
-        EXPECT_EQ(listing.error->description, error->description);
+        ASSERT_TRUE(listing.outcome.error.has_value());
+        EXPECT_EQ(listing.outcome.error->description, error->description);
         EXPECT_EQ(fileBytes(path), before);
     }
 }
@@ -201,14 +201,14 @@ TEST_F(BackupLogStoreTest, NonSqliteFileIsReportedAndNeverOverwritten)
     for (const QByteArray& bytes : cases) {
         writeBytes(m_path, bytes);
         const BackupLogStore store(m_path);
-        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A")));
+        const auto error = store.appendBackupLogEntry(entry(QStringLiteral("A"))).error;
         ASSERT_TRUE(error.has_value());
         EXPECT_TRUE(error->description.contains(QDir::toNativeSeparators(m_path)))
             << error->description.toStdString();
         EXPECT_TRUE(error->description.contains(QStringLiteral("不是 SQLite 格式")))
             << error->description.toStdString();
         EXPECT_EQ(error->number & 0xff, SQLITE_NOTADB);
-        EXPECT_TRUE(store.listBackupLogEntries().error.has_value());
+        EXPECT_TRUE(store.listBackupLogEntries().outcome.error.has_value());
         EXPECT_EQ(fileBytes(m_path), bytes);
         EXPECT_FALSE(QFile::exists(m_path + QStringLiteral("-journal")));
     }
@@ -216,13 +216,13 @@ TEST_F(BackupLogStoreTest, NonSqliteFileIsReportedAndNeverOverwritten)
 
 TEST_F(BackupLogStoreTest, UnreadableDateTextGivesInvalidDateNotFailure)
 {
-    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))));
+    ASSERT_FALSE(BackupLogStore(m_path).appendBackupLogEntry(entry(QStringLiteral("A"))).error);
     sqlite3* db = nullptr;
     sqlite3_open(m_path.toUtf8().constData(), &db);
     sqlite3_exec(db, "update Log set Date='yesterday'", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     const auto listing = BackupLogStore(m_path).listBackupLogEntries();
-    ASSERT_FALSE(listing.error.has_value());
+    ASSERT_FALSE(listing.outcome.error.has_value());
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_FALSE(listing.entries[0].date.isValid());
     EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("A"));
@@ -260,25 +260,26 @@ TEST_F(BackupLogStoreTest, ALogWithoutPositionIsReadAndGainsTheColumnOnItsFirstR
                     "INSERT INTO Log(Date,FilePath,ZTName,DBName,Operator) VALUES("
                     "'2020-01-02 03:04:05','/old/a.bak','旧账套','ZT009','sa')");
     const BackupLogStore store(m_path);
-    EXPECT_FALSE(store.checkCanTakeRows().has_value());
+    EXPECT_FALSE(store.checkCanTakeRows().error.has_value());
     auto listing = store.listBackupLogEntries();
-    ASSERT_FALSE(listing.error.has_value()) << listing.error->description.toStdString();
+    ASSERT_FALSE(listing.outcome.error.has_value())
+        << listing.outcome.error->description.toStdString();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].position, 0);
     EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("旧账套"));
 
     qint64 id = 0;
-    ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("新"), 3), &id).has_value());
+    ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("新"), 3), &id).error.has_value());
     EXPECT_EQ(id, 2);
     listing = store.listBackupLogEntries();
-    ASSERT_FALSE(listing.error.has_value());
+    ASSERT_FALSE(listing.outcome.error.has_value());
     ASSERT_EQ(listing.entries.size(), 2u);
     EXPECT_EQ(listing.entries[0].position, 3);
     EXPECT_EQ(listing.entries[1].position, 0);
     EXPECT_EQ(listing.entries[1].filePath, QStringLiteral("/old/a.bak"));
     EXPECT_EQ(rawNewest("typeof(Position)"), QStringLiteral("integer"));
     // A second writer finds the column there and adds nothing.
-    ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("再"), 4)).has_value());
+    ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("再"), 4)).error.has_value());
     EXPECT_EQ(store.listBackupLogEntries().entries.size(), 3u);
 }
 
@@ -288,12 +289,12 @@ TEST_F(BackupLogStoreTest, ATableOfAnotherProgramIsNoLog)
     writeBytes(m_path, QByteArray());
     rawExec(m_path, "CREATE TABLE Log (id INTEGER PRIMARY KEY, Message TEXT)");
     const BackupLogStore store(m_path);
-    const auto check = store.checkCanTakeRows();
+    const auto check = store.checkCanTakeRows().error;
     ASSERT_TRUE(check.has_value());
     EXPECT_TRUE(check->description.contains(QStringLiteral("Date")))
         << check->description.toStdString();
-    EXPECT_TRUE(store.appendBackupLogEntry(entry(QStringLiteral("A"))).has_value());
-    EXPECT_TRUE(store.listBackupLogEntries().error.has_value());
+    EXPECT_TRUE(store.appendBackupLogEntry(entry(QStringLiteral("A"))).error.has_value());
+    EXPECT_TRUE(store.listBackupLogEntries().outcome.error.has_value());
 }
 
 // A program killed in the middle of a write leaves a hot journal; the next listing rolls it
@@ -301,7 +302,7 @@ TEST_F(BackupLogStoreTest, ATableOfAnotherProgramIsNoLog)
 TEST_F(BackupLogStoreTest, AHotJournalIsRolledBackByTheListing)
 {
     const BackupLogStore store(m_path);
-    ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("已提交"))).has_value());
+    ASSERT_FALSE(store.appendBackupLogEntry(entry(QStringLiteral("已提交"))).error.has_value());
     const QString journal = m_path + QStringLiteral("-journal");
     const QString savedDb = m_path + QStringLiteral(".saved");
     const QString savedJournal = journal + QStringLiteral(".saved");
@@ -335,7 +336,8 @@ TEST_F(BackupLogStoreTest, AHotJournalIsRolledBackByTheListing)
     ASSERT_TRUE(QFile::rename(savedJournal, journal));
 
     const auto listing = store.listBackupLogEntries();
-    ASSERT_FALSE(listing.error.has_value()) << listing.error->description.toStdString();
+    ASSERT_FALSE(listing.outcome.error.has_value())
+        << listing.outcome.error->description.toStdString();
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_EQ(listing.entries[0].accountSetName, QStringLiteral("已提交"));
     EXPECT_FALSE(QFile::exists(journal));

@@ -40,7 +40,7 @@ protected:
         const BackupRequest request{database, QStringLiteral("总公司"),
                                     QDir::toNativeSeparators(info.path()) + QDir::separator(),
                                     info.fileName()};
-        return backupAccountSet(
+        return backUpAndLog(
             *m_session, request, BackupLogStore(m_logPath), nullptr, [] { return kNow; }, stop);
     }
     QString backupFile(const QString& name) const { return m_dir.filePath(name); }
@@ -59,11 +59,12 @@ TEST_F(BackupSequenceTest, BackupThenPositionThenLogRow)
 {
     const QString file = backupFile(QStringLiteral("ZT001_1228235901.bak"));
     for (int position = 1; position <= 3; ++position) {
-        const BackupOutcome outcome = backUp(QStringLiteral("ZT001"), file);
+        const BackupOutcome result = backUp(QStringLiteral("ZT001"), file);
+        const Outcome& outcome = result.outcome;
         ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
         EXPECT_FALSE(outcome.error.has_value());
         EXPECT_EQ(outcome.message, QStringLiteral("备份账套 总公司 成功!"));
-        EXPECT_EQ(outcome.entry.position, position);
+        EXPECT_EQ(result.entry.position, position);
     }
     const auto logged = rows();
     ASSERT_EQ(logged.size(), 3u);
@@ -96,7 +97,8 @@ TEST_F(BackupSequenceTest, ServerFailureIsBackupFailedWithoutRow)
         if (c.control)
             m_bed.sandbox().runControl(c.control);
         const QString file = backupFile(QStringLiteral("refused.bak"));
-        const BackupOutcome outcome = backUp(QString::fromUtf8(c.database), file);
+        const BackupOutcome result = backUp(QString::fromUtf8(c.database), file);
+        const Outcome& outcome = result.outcome;
         EXPECT_TRUE(outcome.failed() && !outcome.serverChanged) << c.name;
         const QString ending =
             c.number ? QStringLiteral("\r\n") + QString::number(c.number) : QStringLiteral("\r\n");
@@ -111,8 +113,9 @@ TEST_F(BackupSequenceTest, ServerFailureIsBackupFailedWithoutRow)
 TEST_F(BackupSequenceTest, UnconnectedServerIsBackupFailed)
 {
     m_session->resetServer();
-    const BackupOutcome outcome =
+    const BackupOutcome result =
         backUp(QStringLiteral("ZT001"), backupFile(QStringLiteral("x.bak")));
+    const Outcome& outcome = result.outcome;
     EXPECT_TRUE(outcome.failed() && !outcome.serverChanged);
     EXPECT_FALSE(errorText(outcome).isEmpty());
     EXPECT_TRUE(rows().empty());
@@ -122,12 +125,13 @@ TEST_F(BackupSequenceTest, LogFailureAfterTheBackupIsLogEntryFailed)
 {
     ASSERT_TRUE(QFile::remove(m_logPath));
     const QString file = backupFile(QStringLiteral("kept.bak"));
-    const BackupOutcome outcome = backUp(QStringLiteral("ZT001"), file);
+    const BackupOutcome result = backUp(QStringLiteral("ZT001"), file);
+    const Outcome& outcome = result.outcome;
     EXPECT_TRUE(outcome.failed() && outcome.serverChanged);
     EXPECT_TRUE(errorText(outcome).contains(QDir::toNativeSeparators(m_logPath)))
         << errorText(outcome).toStdString();
     EXPECT_TRUE(QFile::exists(file)); // the backup stays
-    EXPECT_EQ(outcome.entry.position, 1);
+    EXPECT_EQ(result.entry.position, 1);
     EXPECT_FALSE(QFile::exists(m_logPath));
 }
 
@@ -174,7 +178,8 @@ TEST_F(BackupSequenceTest, AStopBeforeTheBackupWritesNothing)
     std::stop_source stop;
     stop.request_stop();
     const QString file = backupFile(QStringLiteral("stopped.bak"));
-    const BackupOutcome outcome = backUp(QStringLiteral("ZT001"), file, stop.get_token());
+    const BackupOutcome result = backUp(QStringLiteral("ZT001"), file, stop.get_token());
+    const Outcome& outcome = result.outcome;
     EXPECT_TRUE(outcome.stopped());
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_TRUE(rows().empty());
@@ -190,8 +195,9 @@ TEST_F(BackupSequenceTest, AStopDuringTheBackupEndsItsStatementAndLogsNothing)
         stop.request_stop();
     });
     const auto started = std::chrono::steady_clock::now();
-    const BackupOutcome outcome = backUp(
+    const BackupOutcome result = backUp(
         QStringLiteral("ZT001"), backupFile(QStringLiteral("cancelled.bak")), stop.get_token());
+    const Outcome& outcome = result.outcome;
     stopper.join();
     EXPECT_TRUE(outcome.stopped()) << errorText(outcome).toStdString();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
@@ -200,7 +206,7 @@ TEST_F(BackupSequenceTest, AStopDuringTheBackupEndsItsStatementAndLogsNothing)
     // The connection serves the next backup.
     const BackupOutcome next =
         backUp(QStringLiteral("ZT001"), backupFile(QStringLiteral("next.bak")));
-    EXPECT_TRUE(next.succeeded()) << errorText(next).toStdString();
+    EXPECT_TRUE(next.outcome.succeeded()) << errorText(next.outcome).toStdString();
 }
 
 // A backup that did not write (an informational 3014 answered instead of running it) must not
@@ -209,12 +215,12 @@ TEST_F(BackupSequenceTest, ABackupThatWroteNoNewSetIsNotLogged)
 {
     const QString file = backupFile(QStringLiteral("twice.bak"));
     const BackupOutcome first = backUp(QStringLiteral("ZT001"), file);
-    ASSERT_TRUE(first.succeeded()) << errorText(first).toStdString();
+    ASSERT_TRUE(first.outcome.succeeded()) << errorText(first.outcome).toStdString();
     EXPECT_GT(first.entry.id, 0);
     m_bed.sandbox().runControl("SANDBOX FAIL NEXT N'BACKUP%' ERROR 3014 SEVERITY 10 MESSAGE "
                                "N'BACKUP DATABASE successfully processed 0 pages.'");
     const BackupOutcome second = backUp(QStringLiteral("ZT001"), file);
-    EXPECT_TRUE(second.failed());
+    EXPECT_TRUE(second.outcome.failed());
     EXPECT_EQ(second.entry.position, 0);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].id, first.entry.id);

@@ -45,8 +45,7 @@ protected:
                               QStringLiteral("ZT001.bak")};
         request.verify = verify;
         request.copyOnly = copyOnly;
-        return backupAccountSet(s, request, BackupLogStore(logPath()), nullptr,
-                                [] { return kNow; });
+        return backUpAndLog(s, request, BackupLogStore(logPath()), nullptr, [] { return kNow; });
     }
     QString logPath() const { return m_bed.home().places().backupLog(); }
     std::vector<BackupLogEntry> rows() const
@@ -87,11 +86,12 @@ TEST_F(BackupVerifyTest, ChecksumsAndVerificationAsTheSettingsSay)
     size_t logged = 0;
     for (const Case& c : cases) {
         auto s = session(c.checksum);
-        const BackupOutcome outcome = backUp(*s, true);
+        const BackupOutcome result = backUp(*s, true);
+        const Outcome& outcome = result.outcome;
         ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
-        ASSERT_TRUE(outcome.verification.has_value());
-        EXPECT_TRUE(outcome.verification->verified);
-        EXPECT_EQ(outcome.verification->withChecksums, c.checksum);
+        ASSERT_TRUE(result.verification.has_value());
+        EXPECT_TRUE(result.verification->verified);
+        EXPECT_EQ(result.verification->withChecksums, c.checksum);
         EXPECT_EQ(outcome.message,
                   QStringLiteral("备份账套 总公司 成功!\r\n") + QString::fromUtf8(c.verifiedLine));
         EXPECT_EQ(rows().size(), ++logged);
@@ -105,9 +105,10 @@ TEST_F(BackupVerifyTest, ChecksumsAndVerificationAsTheSettingsSay)
 TEST_F(BackupVerifyTest, WithoutVerifyNothingIsVerifiedAndCopyOnlyIsAsked)
 {
     auto s = session(true);
-    const BackupOutcome outcome = backUp(*s, false, true);
+    const BackupOutcome result = backUp(*s, false, true);
+    const Outcome& outcome = result.outcome;
     ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
-    EXPECT_FALSE(outcome.verification.has_value());
+    EXPECT_FALSE(result.verification.has_value());
     EXPECT_EQ(outcome.message, QStringLiteral("备份账套 总公司 成功!"));
     EXPECT_TRUE(statements("RESTORE VERIFYONLY").empty());
     ASSERT_EQ(statements("BACKUP DATABASE").size(), 1u);
@@ -124,30 +125,31 @@ TEST_F(BackupVerifyTest, AFailedVerificationIsReportedAfterTheRowIsLogged)
     auto s = session(true);
     m_bed.sandbox().runControl("SANDBOX FAIL NEXT N'RESTORE VERIFYONLY%' ERROR 3189 MESSAGE "
                                "N'Damage to the backup set was detected.'");
-    const BackupOutcome outcome = backUp(*s, true);
+    const BackupOutcome result = backUp(*s, true);
+    const Outcome& outcome = result.outcome;
     EXPECT_TRUE(outcome.failed());
     EXPECT_TRUE(outcome.serverChanged);
-    ASSERT_TRUE(outcome.verification.has_value());
-    EXPECT_FALSE(outcome.verification->verified);
-    EXPECT_NE(outcome.verification->failure.indexOf(QStringLiteral("Damage to the backup set")),
-              -1);
+    ASSERT_TRUE(result.verification.has_value());
+    EXPECT_FALSE(result.verification->verified);
+    EXPECT_NE(result.verification->failure.indexOf(QStringLiteral("Damage to the backup set")), -1);
     const QString text = errorText(outcome);
     EXPECT_TRUE(text.startsWith(
         QStringLiteral("账套 总公司 已备份并记入备份日志, 但备份文件没有通过校验:\r\n")))
         << text.toStdString();
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows().front().position, 1);
-    EXPECT_GT(outcome.entry.id, 0);
+    EXPECT_GT(result.entry.id, 0);
 }
 
 TEST_F(BackupVerifyTest, ADamagedDatabaseFailsTheBackupWithTheServersErrorAndLogsNothing)
 {
     auto s = session(true);
     m_bed.sandbox().runControl("SANDBOX DAMAGE DATABASE N'ZT001'");
-    const BackupOutcome outcome = backUp(*s, true);
+    const BackupOutcome result = backUp(*s, true);
+    const Outcome& outcome = result.outcome;
     EXPECT_TRUE(outcome.failed());
     EXPECT_FALSE(outcome.serverChanged);
-    EXPECT_FALSE(outcome.verification.has_value());
+    EXPECT_FALSE(result.verification.has_value());
     ASSERT_TRUE(outcome.error.has_value());
     EXPECT_EQ(outcome.error->number, 3043) << errorText(outcome).toStdString();
     EXPECT_NE(

@@ -470,7 +470,7 @@ TEST_F(RestoreSequences, SafetyBackupIsLoggedAndRestorable)
     const BackupOutcome safety =
         makeSafetyBackup(*session, QStringLiteral("ZT_B"), QStringLiteral("乙"), folder, log,
                          [when] { return when; });
-    ASSERT_TRUE(safety.succeeded()) << errorText(safety).toStdString();
+    ASSERT_TRUE(safety.outcome.succeeded()) << errorText(safety.outcome).toStdString();
     const QString file = folder + QStringLiteral("/ZT_B_before_restore_0305080709.bak");
     EXPECT_EQ(safety.entry.filePath, file);
     EXPECT_TRUE(QFile::exists(file));

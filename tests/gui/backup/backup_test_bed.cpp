@@ -75,8 +75,8 @@ std::optional<QByteArray> BackupTestBed::readSetting() const
 std::vector<BackupLogEntry> BackupTestBed::logRows() const
 {
     const auto listing = BackupLogStore(backupLogFile()).listBackupLogEntries();
-    if (listing.error)
-        QTest::qFail(qPrintable(listing.error->description), __FILE__, __LINE__);
+    if (listing.outcome.error)
+        QTest::qFail(qPrintable(listing.outcome.error->description), __FILE__, __LINE__);
     return listing.entries;
 }
 

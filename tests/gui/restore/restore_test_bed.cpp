@@ -54,8 +54,9 @@ void RestoreTestBed::logBackup(const QString& file, const QString& accountSetNam
     entry.operatorName = QStringLiteral("sa");
     entry.position = position;
     entry.setDateTime(when);
-    if (const auto error = BackupLogStore(backupLogFile()).appendBackupLogEntry(entry))
-        QTest::qFail(qPrintable(error->description), __FILE__, __LINE__);
+    if (const auto logged = BackupLogStore(backupLogFile()).appendBackupLogEntry(entry);
+        logged.error)
+        QTest::qFail(qPrintable(logged.error->description), __FILE__, __LINE__);
 }
 
 int RestoreTestBed::restoreStatements()
