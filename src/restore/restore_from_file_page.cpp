@@ -134,11 +134,11 @@ void RestoreFromFilePage::previewContents(int position)
 void RestoreFromFilePage::showContents(const QString& file, const BackupContentsReading& reading)
 {
     m_contentsFile = file;
-    m_contentsPosition = reading.error ? 0 : reading.contents.position;
+    m_contentsPosition = reading.outcome.failed() ? 0 : reading.contents.position;
     if (file.isEmpty())
         m_form->fraBackupContents->clear();
-    else if (reading.error)
-        m_form->fraBackupContents->showProblem(reading.error->description);
+    else if (reading.outcome.failed())
+        m_form->fraBackupContents->showProblem(reading.outcome.error->description);
     else
         m_form->fraBackupContents->showContents(reading.contents);
 }

@@ -95,8 +95,8 @@ void RestoreFromLogPage::showContentsOfCurrentRow()
         [this, row](const BackupContentsReading& reading) {
             if (currentRow() != row)
                 return; // another row became current meanwhile: its own reading follows
-            if (reading.error)
-                m_form->fraBackupContents->showProblem(reading.error->description);
+            if (reading.outcome.failed())
+                m_form->fraBackupContents->showProblem(reading.outcome.error->description);
             else
                 m_form->fraBackupContents->showContents(reading.contents);
         });

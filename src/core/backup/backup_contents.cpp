@@ -68,7 +68,7 @@ BackupContentsReading readBackupContents(ManagementServer& server, const QString
             reading.contents.files = server.restoreFileListOnly(backupFile, chosen);
         }
     } catch (const ServerError& error) {
-        reading.error = readableError(error.error(), backupFile);
+        reading.outcome = Outcome::failure(readableError(error.error(), backupFile));
     }
     return reading;
 }

@@ -2,7 +2,7 @@
 // What a backup file holds, as the restore pages show it before anything is restored: its
 // backup sets and the logical files of one of them.
 
-#include "core/outcome/error.h"
+#include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
 
 #include <QString>
@@ -27,9 +27,9 @@ struct BackupContents
 struct BackupContentsReading
 {
     BackupContents contents;
-    // The server could not read the file; its description starts with the plain words of
-    // readableError() where the number is one of a file that is no backup.
-    std::optional<Error> error;
+    // Failed when the server could not read the file; the error's description starts with the
+    // plain words of readableError() where the number is one of a file that is no backup.
+    Outcome outcome;
 };
 
 // The newest set (highest position) of `database` (letter case ignored), else the newest set

@@ -125,8 +125,8 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     // The chosen set, or the newest one.
     const BackupContentsReading reading =
         readBackupContents(*server, request.backupFile, request.set ? request.set->value() : 0);
-    if (reading.error)
-        return failed(std::move(result), *reading.error);
+    if (reading.outcome.failed())
+        return failed(std::move(result), *reading.outcome.error);
     const BackupSetHeader* chosen = reading.contents.set(reading.contents.position);
     if (chosen == nullptr)
         return failed(std::move(result),

@@ -437,8 +437,8 @@ TEST_F(RestoreSequences, FileThatIsNoBackupIsSaidInPlainWords)
     EXPECT_TRUE(restoreStatements(bed.sandbox()).empty());
 
     const BackupContentsReading reading = readBackupContents(*session->server(), path, 0);
-    ASSERT_TRUE(reading.error.has_value());
-    EXPECT_EQ(reading.error->description, result.outcome.error->description);
+    ASSERT_TRUE(reading.outcome.failed());
+    EXPECT_EQ(reading.outcome.error->description, result.outcome.error->description);
 }
 
 TEST_F(RestoreSequences, ContentsListTheSetsAndTheChosenSetsFiles)
@@ -449,7 +449,7 @@ TEST_F(RestoreSequences, ContentsListTheSetsAndTheChosenSetsFiles)
     backupOf(QStringLiteral("ZT_A"), QStringLiteral("mixed.bak"));
     const BackupContentsReading ofB =
         readBackupContents(*session->server(), backup, 0, QStringLiteral("zt_b"));
-    ASSERT_FALSE(ofB.error.has_value()) << ofB.error->description.toStdString();
+    ASSERT_TRUE(ofB.outcome.succeeded()) << errorText(ofB.outcome).toStdString();
     ASSERT_EQ(ofB.contents.sets.size(), 4u);
     EXPECT_EQ(ofB.contents.position, 3); // the newest set of ZT_B
     ASSERT_EQ(ofB.contents.files.size(), 2u);
