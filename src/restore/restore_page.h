@@ -38,16 +38,16 @@ public:
 protected:
     struct SharedControls
     {
-        QRadioButton* over = nullptr;       // Option1
-        QRadioButton* asNew = nullptr;      // Option2
-        QLabel* newNameLabel = nullptr;     // Label2
-        QLineEdit* newName = nullptr;       // txtNewZTName
-        QLabel* newDatabaseLabel = nullptr; // Label5
-        QLineEdit* newDatabase = nullptr;   // txtNewDBName
+        QRadioButton* over = nullptr;
+        QRadioButton* asNew = nullptr;
+        QLabel* newNameLabel = nullptr;
+        QLineEdit* newName = nullptr;
+        QLabel* newDatabaseLabel = nullptr;
+        QLineEdit* newDatabase = nullptr;
         BackupContentsView* contents = nullptr;
         QProgressBar* progress = nullptr;
-        QPushButton* restoreButton = nullptr; // cmdRestore
-        QPushButton* closeButton = nullptr;   // cmdCancel
+        QPushButton* restoreButton = nullptr;
+        QPushButton* closeButton = nullptr;
     };
     struct ButtonTexts
     {
