@@ -45,13 +45,6 @@ bool confirmRestoreOver(bool yes, const AccountSet& set, const QString& file)
            answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-// Only a registered account set may be restored over: its name (exact), else its database
-// name (letter case ignored). Anything else is refused before a restore statement is sent.
-std::optional<AccountSet> registeredAccountSet(ServerSession& session, const QString& name)
-{
-    return findRegisteredAccountSet(listAccountSets(session), name);
-}
-
 struct RestoreOverOptions
 {
     QString name;
@@ -70,12 +63,13 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
         return context.failureStatus();
     QJsonObject details{{QStringLiteral("file"), options.file},
                         {QStringLiteral("set"), options.set}};
-    std::optional<AccountSet> chosen;
-    try {
-        chosen = registeredAccountSet(context.session(), options.name);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
-    }
+    // Only a registered account set may be restored over: its name (exact), else its database
+    // name (letter case ignored). Anything else is refused before a restore statement is sent.
+    const AccountSetList listed = listAccountSets(context.session());
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套列表失败"),
+                                 listed.outcome.error.value_or(Error{}));
+    const std::optional<AccountSet> chosen = findRegisteredAccountSet(listed.sets, options.name);
     if (!chosen)
         return reportOutcome(
             context,

@@ -10,7 +10,6 @@
 #include "core/backup/backup_file_name.h"
 #include "core/backup/backup_texts.h"
 #include "core/backuplog/backup_log_store.h"
-#include "core/server/server_error.h"
 #include "core/text/server_path.h"
 #include "core/text/trim_spaces.h"
 
@@ -110,13 +109,12 @@ int runBackup(CliContext& context)
     if (!context.connect())
         return context.failureStatus();
 
-    AccountSet set;
+    const AccountSetList listed = listAccountSets(context.session());
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套列表失败"),
+                                 listed.outcome.error.value_or(Error{}));
     QStringList otherNames;
-    try {
-        set = chooseAccountSet(context.session(), trimSpaces(name), &otherNames);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
-    }
+    const AccountSet set = chooseAccountSet(listed.sets, trimSpaces(name), &otherNames);
     if (!otherNames.isEmpty())
         context.out().message(
             QStringLiteral("注意: 数据库 %1 登记为多个账套 (%2, %3), 备份日志记为 %2")
@@ -158,13 +156,12 @@ int runBackupAll(CliContext& context)
     if (!context.connect())
         return context.failureStatus();
 
-    std::vector<AccountSet> sets;
-    std::vector<int> unusableRows;
-    try {
-        sets = listUsableAccountSets(context.session(), unusableRows);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
-    }
+    const AccountSetList listed = listUsableAccountSets(context.session());
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套列表失败"),
+                                 listed.outcome.error.value_or(Error{}));
+    const std::vector<AccountSet>& sets = listed.sets;
+    const std::vector<int>& unusableRows = listed.unusableRows;
     const BackupLogStore log(context.places().backupLog());
     warnWhenTheLogIsUnusable(context, log);
     QJsonArray results;

@@ -7,7 +7,6 @@
 #include "core/backup/prove_backup.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/registry/account_set_registry.h"
-#include "core/server/server_error.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -91,17 +90,24 @@ void report(CliContext& context, const Target& target, const ProveOutcome& outco
                               QStringLiteral(" 没能删除, 下次测试恢复时会再删除"));
 }
 
-// The newest logged backup of each registered account set, in the registry's order.
-std::vector<Target> latestBackups(CliContext& context, QStringList& missing)
+// The newest logged backup of each registered account set, in the registry's order; `failure`
+// when the registry or the log cannot be read.
+std::vector<Target> latestBackups(CliContext& context, QStringList& missing,
+                                  std::optional<Error>& failure)
 {
-    std::vector<int> unusable;
-    const std::vector<AccountSet> sets = listUsableAccountSets(context.session(), unusable);
+    const AccountSetList listed = listUsableAccountSets(context.session());
+    if (!listed.outcome.succeeded()) {
+        failure = listed.outcome.error.value_or(Error{});
+        return {};
+    }
     const BackupLogListing listing =
         BackupLogStore(context.places().backupLog()).listBackupLogEntries();
-    if (listing.error)
-        throw ServerError(QStringLiteral("无法读取备份日志: ") + listing.error->description, 0);
+    if (listing.error) {
+        failure = Error{QStringLiteral("无法读取备份日志: ") + listing.error->description, 0};
+        return {};
+    }
     std::vector<Target> targets;
-    for (const AccountSet& set : sets) {
+    for (const AccountSet& set : listed.sets) {
         const auto newest = std::find_if(
             listing.entries.begin(), listing.entries.end(), [&](const BackupLogEntry& e) {
                 return e.databaseName.compare(set.databaseName, Qt::CaseInsensitive) == 0;
@@ -155,11 +161,10 @@ int runProveBackup(CliContext& context)
     QJsonArray missingSets;
     if (latest) {
         QStringList missing;
-        try {
-            targets = latestBackups(context, missing);
-        } catch (const ServerError& error) {
-            return reportServerError(context, QStringLiteral("读取账套或备份日志失败"), error);
-        }
+        std::optional<Error> failure;
+        targets = latestBackups(context, missing, failure);
+        if (failure)
+            return reportServerError(context, QStringLiteral("读取账套或备份日志失败"), *failure);
         for (const QString& name : missing) {
             ++failures;
             context.out().message(QStringLiteral("账套 ") + CliOutput::field(name) +

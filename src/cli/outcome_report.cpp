@@ -106,10 +106,15 @@ int reportOutcome(CliContext& context, const Outcome& outcome, QJsonObject detai
 
 int reportServerError(CliContext& context, const QString& what, const ServerError& error)
 {
+    return reportServerError(context, what, error.error());
+}
+
+int reportServerError(CliContext& context, const QString& what, const Error& error)
+{
     if (context.stopToken().stop_requested())
         return reportOutcome(context, Outcome::stoppedBeforeEnd());
-    context.out().error(what, error.error());
-    context.out().document({{QStringLiteral("error"), errorObject(error.error())}}, false);
+    context.out().error(what, error);
+    context.out().document({{QStringLiteral("error"), errorObject(error)}}, false);
     return exitFailure;
 }
 

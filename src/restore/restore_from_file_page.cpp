@@ -1,11 +1,10 @@
 #include "restore/restore_from_file_page.h"
 
+#include "core/backup/backup_contents.h"
 #include "core/backup/prove_backup.h"
 #include "core/outcome/program_places.h"
 #include "core/registry/account_set_registry.h"
-#include "core/backup/backup_contents.h"
 #include "core/server/progress_sink.h"
-#include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
@@ -165,12 +164,13 @@ void RestoreFromFilePage::fillAccountSets()
     QStringList names;
     QStringList databases;
     std::optional<Error> failure;
-    try {
+    {
         const BusyGuard busy;
-        m_runner->run(
-            [&](std::stop_token) { listAccountSets(m_context.session, names, databases); });
-    } catch (const ServerError& error) {
-        failure = error.error();
+        Outcome listed;
+        m_runner->run([&](std::stop_token) {
+            listed = listAccountSets(m_context.session, names, databases);
+        });
+        failure = listed.error;
     }
     m_accountSets->addItems(names);
     m_databases->addItems(databases);

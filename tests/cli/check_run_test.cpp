@@ -39,7 +39,8 @@ protected:
     {
         bed.createSampleDatabase(QStringLiteral("ZT_A"));
         session = bed.connectSession();
-        for (const TableInfo& t : session->server()->databaseTables(QStringLiteral("ZT_A")))
+        for (const TableInfo& t :
+             session->server()->catalog().databaseTables(QStringLiteral("ZT_A")))
             if (!t.isSystem)
                 serverOrder.append(t.name);
         ASSERT_EQ(serverOrder.size(), 2);

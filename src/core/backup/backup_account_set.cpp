@@ -29,7 +29,7 @@ std::optional<std::vector<BackupSetHeader>> setsBefore(ManagementServer& server,
                                                        const QString& file)
 {
     try {
-        return server.restoreHeaderOnly(file);
+        return server.backups().restoreHeaderOnly(file);
     } catch (const ServerError& error) {
         if (error.number() == cannotOpenBackupDevice)
             return std::vector<BackupSetHeader>{};
@@ -119,8 +119,9 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
     const std::optional<std::vector<BackupSetHeader>> before = setsBefore(*server, backupFile);
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        outcome.messages = server->backupDatabase(request.databaseName, backupFile, progress,
-                                                  {.copyOnly = request.copyOnly});
+        outcome.messages = server->backups().backupDatabase(
+            request.databaseName, backupFile, progress,
+            {.checksum = session.settings().backupChecksum, .copyOnly = request.copyOnly});
     } catch (const ServerError& error) {
         static_cast<Outcome&>(outcome) =
             stop.stop_requested() ? Outcome::stoppedBeforeEnd() : Outcome::failure(error.error());
@@ -130,7 +131,7 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
     // From here the set is in the file: no stop, so that the log names it.
     std::vector<BackupSetHeader> sets;
     try {
-        sets = server->restoreHeaderOnly(backupFile);
+        sets = server->backups().restoreHeaderOnly(backupFile);
     } catch (const ServerError& error) {
         return failedAfterBackup(std::move(outcome), error.error());
     }
@@ -153,7 +154,8 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
     verification.withChecksums = ours != sets.end() && ours->hasBackupChecksums;
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        server->restoreVerifyOnly(backupFile, outcome.entry.position, verification.withChecksums);
+        server->backups().restoreVerifyOnly(backupFile, outcome.entry.position,
+                                            verification.withChecksums);
         verification.verified = true;
     } catch (const ServerError& error) {
         verification.failure =

@@ -54,7 +54,7 @@ BackupContentsReading readBackupContents(ManagementServer& server, const QString
 {
     BackupContentsReading reading;
     try {
-        reading.contents.sets = server.restoreHeaderOnly(backupFile);
+        reading.contents.sets = server.backups().restoreHeaderOnly(backupFile);
         std::sort(reading.contents.sets.begin(), reading.contents.sets.end(),
                   [](const BackupSetHeader& a, const BackupSetHeader& b) {
                       return a.position < b.position;
@@ -63,7 +63,7 @@ BackupContentsReading readBackupContents(ManagementServer& server, const QString
             position > 0 ? position : preferredSetPosition(reading.contents.sets, database);
         if (reading.contents.set(chosen) != nullptr) {
             reading.contents.position = chosen;
-            reading.contents.files = server.restoreFileListOnly(backupFile, chosen);
+            reading.contents.files = server.backups().restoreFileListOnly(backupFile, chosen);
         }
     } catch (const ServerError& error) {
         reading.error = readableError(error.error(), backupFile);

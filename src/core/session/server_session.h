@@ -18,8 +18,7 @@ namespace corvane {
 class ServerSession
 {
 public:
-    explicit ServerSession(AppSettings settings = AppSettings::load(),
-                           ProgramPlaces places = ProgramPlaces::ofThisProgram());
+    ServerSession(AppSettings settings, ProgramPlaces places);
 
     const QString& serverName() const { return m_serverName; }
     const QString& loginName() const { return m_loginName; }

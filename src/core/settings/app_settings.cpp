@@ -1,6 +1,5 @@
 #include "core/settings/app_settings.h"
 
-#include "core/outcome/program_places.h"
 #include "core/settings/ini_switch.h"
 
 #include <QFileInfo>
@@ -40,10 +39,8 @@ AppSettings AppSettings::defaults()
 AppSettings AppSettings::load(const QString& iniPath)
 {
     AppSettings s = defaults();
-    const QString path =
-        iniPath.isEmpty() ? ProgramPlaces::ofThisProgram().serverSettings() : iniPath;
-    if (QFileInfo::exists(path)) {
-        QSettings ini(path, QSettings::IniFormat);
+    if (QFileInfo::exists(iniPath)) {
+        QSettings ini(iniPath, QSettings::IniFormat);
         s.odbcDriver = ini.value(QStringLiteral("Server/OdbcDriver"), s.odbcDriver).toString();
         s.localServer = ini.value(QStringLiteral("Server/LocalServer"), s.localServer).toString();
         s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption).toString();

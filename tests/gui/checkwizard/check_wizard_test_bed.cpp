@@ -61,7 +61,7 @@ void CheckWizardTestBed::createDatabase(const QString& name, const QStringList& 
 QStringList CheckWizardTestBed::serverTableOrder(const QString& database)
 {
     QStringList names;
-    for (const TableInfo& table : m_session->server()->databaseTables(database)) {
+    for (const TableInfo& table : m_session->server()->catalog().databaseTables(database)) {
         if (!table.isSystem)
             names << table.name;
     }
