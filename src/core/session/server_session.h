@@ -45,7 +45,6 @@ public:
     // tryConnect with the stored values. The caller shows connectionCheckFailedText(serverName())
     // when it fails.
     bool checkConnection();
-    // Stores the values of a successful logon.
     void storeLogon(const QString& server, const QString& login, const QString& password);
 
     const AppSettings& settings() const { return m_settings; }

@@ -45,9 +45,6 @@ struct AppSettings
     // The defaults, then `iniPath` (ProgramPlaces::serverSettings(): corvane.ini in the program
     // directory) when it exists, then the environment overrides.
     static AppSettings load(const QString& iniPath);
-
-    // Parses "host:port,host:port"; entries that do not parse are skipped.
-    static QList<DiscoveryTarget> parseDiscoveryTargets(const QString& text);
 };
 
 } // namespace corvane
