@@ -3,7 +3,6 @@
 #include "cli/cli_context.h"
 #include "cli/exit_status.h"
 #include "core/outcome/outcome.h"
-#include "core/server/server_error.h"
 
 namespace corvane::cli {
 
@@ -102,11 +101,6 @@ int reportOutcome(CliContext& context, const Outcome& outcome, QJsonObject detai
     details.insert(QStringLiteral("serverChanged"), outcome.serverChanged);
     out.document(details, false);
     return exitFailure;
-}
-
-int reportServerError(CliContext& context, const QString& what, const ServerError& error)
-{
-    return reportServerError(context, what, error.error());
 }
 
 int reportServerError(CliContext& context, const QString& what, const Error& error)
