@@ -93,7 +93,8 @@ void benchClientBackup(const QString& workDir)
     const QString folder = workDir + QStringLiteral("/client-backups/");
     QDir().mkpath(folder);
 
-    ServerSession session;
+    const ProgramPlaces home = ProgramPlaces::ofThisProgram();
+    ServerSession session(AppSettings::load(home.serverSettings()), home);
     const QString server = QString::fromStdString(sandbox.serverAddress());
     if (!session.tryConnect(server, QStringLiteral("sa"), kPassword)) {
         std::fprintf(stderr, "bench_backup: logon failed: %s\n", qPrintable(session.lastError()));

@@ -282,8 +282,8 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < rebuilds; ++i)
-            session->server()->rebuildTableIndexes(small, QStringLiteral("dbo"),
-                                                   QStringLiteral("T%1").arg(i));
+            session->server()->maintenance().rebuildTableIndexes(small, QStringLiteral("dbo"),
+                                                                 QStringLiteral("T%1").arg(i));
         bare.wallMs = double(timer.nsecsElapsed()) / 1e6;
         bare.cpuMs = processCpuMs() - cpuBefore;
         bare.serverMs = serverMs(bed.sandbox(), before, &bare.statements);

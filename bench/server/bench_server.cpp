@@ -114,7 +114,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "  %.1f s\n", double(setupTimer.elapsed()) / 1000);
     }
 
-    ServerSession session;
+    const ProgramPlaces places = ProgramPlaces::ofThisProgram();
+    ServerSession session(AppSettings::load(places.serverSettings()), places);
     const QString address = QString::fromStdString(sandbox.serverAddress());
     if (!session.tryConnect(address, QStringLiteral("sa"), saPassword)) {
         std::fprintf(stderr, "cannot connect: %s\n", session.lastError().toLocal8Bit().constData());
@@ -123,13 +124,13 @@ int main(int argc, char** argv)
     session.storeLogon(address, QStringLiteral("sa"), saPassword);
 
     std::vector<Row> rows;
-    rows.push_back(
-        measure("listDatabases", sandbox, runs, [&] { session.server()->listDatabases(); }));
+    rows.push_back(measure("listDatabases", sandbox, runs,
+                           [&] { session.server()->catalog().listDatabases(); }));
     for (int n : sizes) {
         const QString db = QStringLiteral("T%1").arg(n);
         size_t count = 0;
         Row r = measure("databaseTables (" + std::to_string(n) + " tables)", sandbox, runs,
-                        [&] { count = session.server()->databaseTables(db).size(); });
+                        [&] { count = session.server()->catalog().databaseTables(db).size(); });
         r.note = std::to_string(count) + " rows";
         rows.push_back(r);
     }
@@ -139,7 +140,7 @@ int main(int argc, char** argv)
     }));
     {
         sandbox.runControl("SANDBOX LOGIN DELAY 15000");
-        ServerSession late;
+        ServerSession late(AppSettings::load(places.serverSettings()), places);
         Row r = measure("login time-out (server never answers)", sandbox, 1,
                         [&] { late.tryConnect(address, QStringLiteral("sa"), saPassword); });
         r.note = "goal 10 000..11 000 ms";

@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     if (withLogon)
         std::getline(std::cin, password);
 
-    corvane::ServerSession session;
+    const corvane::ProgramPlaces places = corvane::ProgramPlaces::ofThisProgram();
+    corvane::ServerSession session(corvane::AppSettings::load(places.serverSettings()), places);
     corvane::testing::ScriptedPrompter prompter; // answers every message at once
     prompter.setFailureHandler([](const QString&) {});
     corvane::ui::MainWindow window(session, prompter);

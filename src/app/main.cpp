@@ -12,7 +12,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
 
-    corvane::ServerSession session;
+    const corvane::ProgramPlaces places = corvane::ProgramPlaces::ofThisProgram();
+    corvane::ServerSession session(corvane::AppSettings::load(places.serverSettings()), places);
     corvane::ui::QtPrompter prompter;
     corvane::ui::MainWindow window(session, prompter);
     corvane::ui::SplashWindow splash(&window);

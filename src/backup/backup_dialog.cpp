@@ -6,7 +6,6 @@
 #include "core/backuplog/backup_log_store.h"
 #include "core/registry/account_set_registry.h"
 #include "core/server/progress_sink.h"
-#include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/settings/backup_path_setting.h"
 #include "core/settings/verify_after_backup_setting.h"
@@ -107,12 +106,14 @@ void BackupDialog::fillFromRegistryAndSetting()
     QStringList names;
     QStringList databases;
     std::optional<QString> listingError;
-    try {
+    {
         const BusyGuard busy;
-        m_runner->run(
-            [&](std::stop_token) { listAccountSets(m_context.session, names, databases); });
-    } catch (const ServerError& error) {
-        listingError = errorText(error.error());
+        Outcome listed;
+        m_runner->run([&](std::stop_token) {
+            listed = listAccountSets(m_context.session, names, databases);
+        });
+        if (listed.failed())
+            listingError = errorText(listed);
     }
     m_accountSets->addItems(names);
     m_databases->addItems(databases);

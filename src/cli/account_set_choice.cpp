@@ -29,10 +29,10 @@ AccountSet onlyOne(const std::vector<AccountSet>& matches, const QString& name,
 
 } // namespace
 
-AccountSet chooseAccountSet(ServerSession& session, const QString& name, QStringList* otherNames)
+AccountSet chooseAccountSet(const std::vector<AccountSet>& sets, const QString& name,
+                            QStringList* otherNames)
 {
-    return findRegisteredAccountSet(listAccountSets(session), name, otherNames)
-        .value_or(AccountSet{name, name});
+    return findRegisteredAccountSet(sets, name, otherNames).value_or(AccountSet{name, name});
 }
 
 std::optional<AccountSet> findRegisteredAccountSet(const std::vector<AccountSet>& sets,

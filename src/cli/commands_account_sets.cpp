@@ -119,25 +119,19 @@ private:
     std::optional<UsageError> m_usageError;
 };
 
-// Only a registered account set may be restored over: its name (exact), else its database
-// name (letter case ignored). Anything else is refused before a restore statement is sent.
-std::optional<AccountSet> registeredAccountSet(ServerSession& session, const QString& name)
-{
-    return findRegisteredAccountSet(listAccountSets(session), name);
-}
-
 int restoreOver(CliContext& context, const RestoreOverOptions& options)
 {
     if (!context.connect())
         return context.failureStatus();
     QJsonObject details{{QStringLiteral("file"), options.file},
                         {QStringLiteral("set"), options.set}};
-    std::optional<AccountSet> chosen;
-    try {
-        chosen = registeredAccountSet(context.session(), options.name);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
-    }
+    // Only a registered account set may be restored over: its name (exact), else its database
+    // name (letter case ignored). Anything else is refused before a restore statement is sent.
+    const AccountSetList listed = listAccountSets(context.session());
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套列表失败"),
+                                 listed.outcome.error.value_or(Error{}));
+    const std::optional<AccountSet> chosen = findRegisteredAccountSet(listed.sets, options.name);
     if (!chosen)
         return reportOutcome(
             context,

@@ -148,13 +148,12 @@ int runBackup(CliContext& context)
     if (!context.connect())
         return context.failureStatus();
 
-    AccountSet set;
+    const AccountSetList listed = listAccountSets(context.session());
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套列表失败"),
+                                 listed.outcome.error.value_or(Error{}));
     QStringList otherNames;
-    try {
-        set = chooseAccountSet(context.session(), trimSpaces(name), &otherNames);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
-    }
+    const AccountSet set = chooseAccountSet(listed.sets, trimSpaces(name), &otherNames);
     if (!otherNames.isEmpty())
         context.out().message(
             QStringLiteral("注意: 数据库 %1 登记为多个账套 (%2, %3), 备份日志记为 %2")
@@ -211,8 +210,8 @@ int runBackupAll(CliContext& context)
     if (summary.outcome.failed()) {
         if (context.stopToken().stop_requested())
             return reportOutcome(context, Outcome::stoppedBeforeEnd());
-        return reportError(context, summary.outcome.message,
-                           summary.outcome.error.value_or(Error{}));
+        return reportServerError(context, summary.outcome.message,
+                                 summary.outcome.error.value_or(Error{}));
     }
     if (summary.accountSets == 0)
         context.out().message(QStringLiteral("服务器上没有登记的账套"));

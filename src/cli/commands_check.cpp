@@ -8,7 +8,7 @@
 #include "cli/outcome_report.h"
 #include "cli/terminal.h"
 #include "core/check/check_run.h"
-#include "core/server/server_error.h"
+#include "core/session/server_listings.h"
 #include "core/text/gb18030_text.h"
 #include "core/text/trim_spaces.h"
 
@@ -20,10 +20,10 @@ namespace {
 
 // Every table name of the database once (two schemas may hold one name; the run
 // rebuilds both).
-QStringList allTableNames(ServerSession& session, const QString& database)
+QStringList allTableNames(const std::vector<TableInfo>& tables)
 {
     QStringList names;
-    for (const TableInfo& table : session.server()->databaseTables(database)) {
+    for (const TableInfo& table : tables) {
         if (!table.isSystem && !names.contains(table.name))
             names.append(table.name);
     }
@@ -51,12 +51,11 @@ int runCheck(CliContext& context)
         return context.failureStatus();
     // The wizard finds its database by the exact name it listed; a typed name is looked up
     // with the server's own comparison and then used as the server spells it.
-    QString database = typed;
-    try {
-        database = context.session().server()->findDatabase(typed).value_or(typed);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取数据库列表失败"), error);
-    }
+    const DatabaseLookup lookup = lookUpDatabase(context.session(), typed);
+    if (!lookup.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取数据库列表失败"),
+                                 lookup.outcome.error.value_or(Error{}));
+    const QString database = lookup.databaseName.value_or(typed);
 
     CheckRunRequest request;
     request.databaseName = database;
@@ -67,12 +66,12 @@ int runCheck(CliContext& context)
     if (tables) {
         request.tableNames = *tables;
     } else if (reindexAll) {
-        try {
-            request.tableNames = allTableNames(context.session(), database);
-        } catch (const ServerError& error) {
+        const TableList listed = listTables(context.session(), database);
+        if (!listed.outcome.succeeded())
             return reportServerError(context,
-                                     QStringLiteral("读取数据库 %1 的表失败").arg(database), error);
-        }
+                                     QStringLiteral("读取数据库 %1 的表失败").arg(database),
+                                     listed.outcome.error.value_or(Error{}));
+        request.tableNames = allTableNames(listed.tables);
     }
 
     CheckReportListener listener;

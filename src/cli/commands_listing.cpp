@@ -8,6 +8,8 @@
 #include "cli/outcome_report.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/registry/account_set_registry.h"
+#include "core/session/server_listings.h"
+#include "core/session/server_session.h"
 #include "core/text/trim_spaces.h"
 
 #include <QJsonArray>
@@ -62,10 +64,10 @@ int finishStopped(CliContext& context, JsonListing& listing)
     return exitFailure;
 }
 
-int reportListingError(CliContext& context, const QString& what, const ServerError& error)
+int reportListingError(CliContext& context, const QString& what, const Error& error)
 {
     if (context.out().json()) {
-        context.out().error(what, error.error());
+        context.out().error(what, error);
         return exitFailure;
     }
     return reportServerError(context, what, error);
@@ -76,7 +78,7 @@ int reportListingError(CliContext& context, const QString& what, const ServerErr
 int runServers(CliContext& context)
 {
     context.arguments().positional(0, QStringLiteral("servers"));
-    ServerSession session;
+    ServerSession session(AppSettings::load(context.places().serverSettings()), context.places());
     QStringList names;
     if (!session.tryListNetworkServers(names)) {
         const QString lastError = session.lastError();
@@ -97,21 +99,19 @@ int runDatabases(CliContext& context)
         return context.failureStatus();
     const bool json = context.out().json();
     JsonListing listing(context.out(), {}, QStringLiteral("databases"));
-    try {
-        const ManagementServer::CancelOnStop cancel(*context.session().server(),
-                                                    context.stopToken());
-        context.session().server()->forEachDatabase([&](const QString& name) {
+    const Outcome listed =
+        streamDatabases(context.session(), context.stopToken(), [&](const QString& name) {
             CliOutput::stopWhenGone();
             if (json)
                 listing.append(name);
             else
                 context.out().line(CliOutput::field(name));
         });
-    } catch (const ServerError& error) {
-        if (context.stopToken().stop_requested())
-            return finishStopped(context, listing);
-        listing.finish({{QStringLiteral("error"), errorObject(error.error())}}, false);
-        return reportListingError(context, QStringLiteral("读取数据库列表失败"), error);
+    if (listed.stopped())
+        return finishStopped(context, listing);
+    if (listed.failed()) {
+        listing.finish({{QStringLiteral("error"), errorObject(*listed.error)}}, false);
+        return reportListingError(context, QStringLiteral("读取数据库列表失败"), *listed.error);
     }
     listing.finish({}, true);
     return exitSuccess;
@@ -126,10 +126,8 @@ int runTables(CliContext& context)
     const bool json = context.out().json();
     JsonListing listing(context.out(), {{QStringLiteral("database"), database}},
                         QStringLiteral("tables"));
-    try {
-        const ManagementServer::CancelOnStop cancel(*context.session().server(),
-                                                    context.stopToken());
-        context.session().server()->forEachTable(database, [&](const TableInfo& table) {
+    const Outcome listed =
+        streamTables(context.session(), database, context.stopToken(), [&](const TableInfo& table) {
             CliOutput::stopWhenGone();
             if (json)
                 listing.append(QJsonObject{{QStringLiteral("schema"), table.schema},
@@ -138,12 +136,12 @@ int runTables(CliContext& context)
             else
                 context.out().line(tableText(table));
         });
-    } catch (const ServerError& error) {
-        if (context.stopToken().stop_requested())
-            return finishStopped(context, listing);
-        listing.finish({{QStringLiteral("error"), errorObject(error.error())}}, false);
+    if (listed.stopped())
+        return finishStopped(context, listing);
+    if (listed.failed()) {
+        listing.finish({{QStringLiteral("error"), errorObject(*listed.error)}}, false);
         return reportListingError(context, QStringLiteral("读取数据库 %1 的表失败").arg(database),
-                                  error);
+                                  *listed.error);
     }
     listing.finish({}, true);
     return exitSuccess;
@@ -154,18 +152,18 @@ int runAccountSets(CliContext& context)
     context.arguments().positional(0, QStringLiteral("account-sets"));
     if (!context.connect())
         return context.failureStatus();
-    try {
-        QJsonArray sets;
-        for (const AccountSet& set : listAccountSets(context.session())) {
-            context.out().line(CliOutput::field(set.accountSetName) + QLatin1Char('\t') +
-                               CliOutput::field(set.databaseName));
-            sets.append(QJsonObject{{QStringLiteral("accountSet"), set.accountSetName},
-                                    {QStringLiteral("database"), set.databaseName}});
-        }
-        context.out().document({{QStringLiteral("accountSets"), sets}}, true);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取账套列表失败"), error);
+    const AccountSetList listed = listAccountSets(context.session());
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套列表失败"),
+                                 listed.outcome.error.value_or(Error{}));
+    QJsonArray sets;
+    for (const AccountSet& set : listed.sets) {
+        context.out().line(CliOutput::field(set.accountSetName) + QLatin1Char('\t') +
+                           CliOutput::field(set.databaseName));
+        sets.append(QJsonObject{{QStringLiteral("accountSet"), set.accountSetName},
+                                {QStringLiteral("database"), set.databaseName}});
     }
+    context.out().document({{QStringLiteral("accountSets"), sets}}, true);
     return exitSuccess;
 }
 
@@ -220,42 +218,39 @@ int runBackupContents(CliContext& context)
         context.arguments().positional(1, QStringLiteral("backup-contents FILE")).front();
     if (!context.connect())
         return context.failureStatus();
-    ManagementServer* server = context.session().server();
-    try {
-        const ManagementServer::CancelOnStop cancel(*server, context.stopToken());
-        QJsonArray sets;
-        for (const BackupSetHeader& header : server->restoreHeaderOnly(file)) {
-            context.out().line(QStringLiteral("备份集 %1: 数据库 %2, %3")
-                                   .arg(QString::number(header.position),
-                                        CliOutput::field(header.databaseName),
-                                        dateTimeText(header.backupStartDate)));
-            QJsonArray files;
-            for (const BackupFileEntry& entry :
-                 server->restoreFileListOnly(file, header.position)) {
-                context.out().line(QStringLiteral("    %1\t%2\t%3")
-                                       .arg(CliOutput::field(entry.logicalName),
-                                            QString(entry.type),
-                                            CliOutput::field(entry.physicalName)));
-                files.append(QJsonObject{{QStringLiteral("logicalName"), entry.logicalName},
-                                         {QStringLiteral("physicalName"), entry.physicalName},
-                                         {QStringLiteral("type"), QString(entry.type)},
-                                         {QStringLiteral("size"), entry.size}});
-            }
-            sets.append(
-                QJsonObject{{QStringLiteral("set"), header.position},
-                            {QStringLiteral("database"), header.databaseName},
-                            {QStringLiteral("server"), header.serverName},
-                            {QStringLiteral("type"), header.backupType},
-                            {QStringLiteral("started"), dateTimeText(header.backupStartDate)},
-                            {QStringLiteral("finished"), dateTimeText(header.backupFinishDate)},
-                            {QStringLiteral("size"), header.backupSize},
-                            {QStringLiteral("files"), files}});
+    const BackupFileListing listed = listBackupFile(context.session(), file, context.stopToken());
+    QJsonArray sets;
+    for (size_t i = 0; i < listed.sets.size(); ++i) {
+        const BackupSetHeader& header = listed.sets[i];
+        context.out().line(QStringLiteral("备份集 %1: 数据库 %2, %3")
+                               .arg(QString::number(header.position),
+                                    CliOutput::field(header.databaseName),
+                                    dateTimeText(header.backupStartDate)));
+        if (i >= listed.files.size())
+            break; // its file list failed
+        QJsonArray files;
+        for (const BackupFileEntry& entry : listed.files[i]) {
+            context.out().line(QStringLiteral("    %1\t%2\t%3")
+                                   .arg(CliOutput::field(entry.logicalName), QString(entry.type),
+                                        CliOutput::field(entry.physicalName)));
+            files.append(QJsonObject{{QStringLiteral("logicalName"), entry.logicalName},
+                                     {QStringLiteral("physicalName"), entry.physicalName},
+                                     {QStringLiteral("type"), QString(entry.type)},
+                                     {QStringLiteral("size"), entry.size}});
         }
-        context.out().document({{QStringLiteral("file"), file}, {QStringLiteral("sets"), sets}},
-                               true);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取备份文件 %1 失败").arg(file), error);
+        sets.append(QJsonObject{{QStringLiteral("set"), header.position},
+                                {QStringLiteral("database"), header.databaseName},
+                                {QStringLiteral("server"), header.serverName},
+                                {QStringLiteral("type"), header.backupType},
+                                {QStringLiteral("started"), dateTimeText(header.backupStartDate)},
+                                {QStringLiteral("finished"), dateTimeText(header.backupFinishDate)},
+                                {QStringLiteral("size"), header.backupSize},
+                                {QStringLiteral("files"), files}});
     }
+    if (!listed.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取备份文件 %1 失败").arg(file),
+                                 listed.outcome.error.value_or(Error{}));
+    context.out().document({{QStringLiteral("file"), file}, {QStringLiteral("sets"), sets}}, true);
     return exitSuccess;
 }
 

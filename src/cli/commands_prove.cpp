@@ -154,8 +154,8 @@ int runProveBackup(CliContext& context)
     if (summary.outcome.failed()) {
         if (context.stopToken().stop_requested())
             return reportOutcome(context, Outcome::stoppedBeforeEnd());
-        return reportError(context, summary.outcome.message,
-                           summary.outcome.error.value_or(Error{}));
+        return reportServerError(context, summary.outcome.message,
+                                 summary.outcome.error.value_or(Error{}));
     }
     const bool ok = summary.failures == 0 && !summary.outcome.stopped();
     context.out().document({{QStringLiteral("results"), decisions.results()},

@@ -6,7 +6,7 @@
 #include "cli/exit_status.h"
 #include "cli/outcome_report.h"
 #include "core/registry/register_account_set.h"
-#include "core/server/server_error.h"
+#include "core/session/server_listings.h"
 #include "core/text/trim_spaces.h"
 
 namespace corvane::cli {
@@ -18,12 +18,11 @@ int runRegister(CliContext& context)
     const QString accountSetName = trimSpaces(words.at(1));
     if (!context.connect())
         return context.failureStatus();
-    std::optional<QString> database;
-    try {
-        database = context.session().server()->findDatabase(typedDatabase);
-    } catch (const ServerError& error) {
-        return reportServerError(context, QStringLiteral("读取数据库列表失败"), error);
-    }
+    const DatabaseLookup lookup = lookUpDatabase(context.session(), typedDatabase);
+    if (!lookup.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取数据库列表失败"),
+                                 lookup.outcome.error.value_or(Error{}));
+    const std::optional<QString>& database = lookup.databaseName;
     QJsonObject details{{QStringLiteral("database"), database.value_or(typedDatabase)},
                         {QStringLiteral("accountSet"), accountSetName}};
     if (!database)

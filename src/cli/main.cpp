@@ -6,7 +6,6 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
-#include "core/server/server_error.h"
 #include "core/session/process_protection.h"
 
 #include <QCoreApplication>

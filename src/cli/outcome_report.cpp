@@ -3,7 +3,6 @@
 #include "cli/cli_context.h"
 #include "cli/exit_status.h"
 #include "core/outcome/outcome.h"
-#include "core/server/server_error.h"
 
 namespace corvane::cli {
 
@@ -108,15 +107,10 @@ int reportOutcome(CliContext& context, const Outcome& outcome, QJsonObject detai
     return exitFailure;
 }
 
-int reportServerError(CliContext& context, const QString& what, const ServerError& error)
+int reportServerError(CliContext& context, const QString& what, const Error& error)
 {
     if (context.stopToken().stop_requested())
         return reportOutcome(context, Outcome::stoppedBeforeEnd());
-    return reportError(context, what, error.error());
-}
-
-int reportError(CliContext& context, const QString& what, const Error& error)
-{
     context.out().error(what, error);
     context.out().document({{QStringLiteral("error"), errorObject(error)}}, false);
     return exitFailure;

@@ -4,7 +4,6 @@
 #include <QString>
 
 namespace corvane {
-class ServerError;
 struct Error;
 struct Outcome;
 } // namespace corvane
@@ -25,8 +24,6 @@ int reportOutcome(CliContext& context, const Outcome& outcome, QJsonObject detai
 // A server error outside a sequence: message on standard error, JSON document;
 // exit status 1.
 // A stop requested with Ctrl-C ends it as "操作已中止" instead.
-int reportServerError(CliContext& context, const QString& what, const ServerError& error);
-// The same for an error a sequence ended with before its own work (reading the registry).
-int reportError(CliContext& context, const QString& what, const Error& error);
+int reportServerError(CliContext& context, const QString& what, const Error& error);
 
 } // namespace corvane::cli

@@ -6,7 +6,6 @@
 #include "core/registry/account_set_registry.h"
 #include "core/server/management_server.h"
 #include "core/server/progress_sink.h"
-#include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
@@ -70,12 +69,13 @@ void RestoreFromFilePage::fillAccountSets()
     QStringList names;
     QStringList databases;
     std::optional<Error> failure;
-    try {
+    {
         const BusyGuard busy;
-        runner().run(
-            [&](std::stop_token) { listAccountSets(context().session, names, databases); });
-    } catch (const ServerError& error) {
-        failure = error.error();
+        Outcome listed;
+        runner().run([&](std::stop_token) {
+            listed = listAccountSets(context().session, names, databases);
+        });
+        failure = listed.error;
     }
     m_form->cboDatabaseList->addItems(names);
     m_form->cboDatabaseList2->addItems(databases);

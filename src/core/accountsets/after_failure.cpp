@@ -1,6 +1,7 @@
 #include "core/accountsets/after_failure.h"
 
 #include "core/registry/account_set_registry.h"
+#include "core/registry/registry_table.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
 
@@ -11,7 +12,7 @@ MadeState lookAgain(ServerSession& session, const QString& databaseName)
     if (!session.checkConnection())
         return MadeState::Unknown;
     try {
-        if (!session.server()->findDatabase(databaseName))
+        if (!session.server()->catalog().findDatabase(databaseName))
             return MadeState::NotMade;
         return isRegistered(session, databaseName) ? MadeState::MadeAndRegistered
                                                    : MadeState::MadeNotRegistered;

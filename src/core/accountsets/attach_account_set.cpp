@@ -3,6 +3,7 @@
 #include "core/accountsets/after_failure.h"
 #include "core/accountsets/database_lookup.h"
 #include "core/registry/account_set_registry.h"
+#include "core/registry/registry_table.h"
 #include "core/session/server_session.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
@@ -50,8 +51,8 @@ AttachOutcome attachOnce(ServerSession& session, const AttachAccountSetRequest& 
         ManagementServer* server = session.server();
         const QString attachText =
             request.rebuildLog
-                ? server->attachDatabaseRebuildingLog(databaseName, dataFile, progress)
-                : server->attachDatabase(databaseName, dataFile, logFile, progress);
+                ? server->databases().attachDatabaseRebuildingLog(databaseName, dataFile, progress)
+                : server->databases().attachDatabase(databaseName, dataFile, logFile, progress);
         attached = true;
         registerAccountSet(session, databaseName, accountSetName);
         const QString success = texts::attachSucceeded(databaseName);

@@ -6,7 +6,7 @@ namespace corvane {
 
 bool serverHasDatabase(ServerSession& session, const QString& name)
 {
-    return session.server()->findDatabase(name).has_value();
+    return session.server()->catalog().findDatabase(name).has_value();
 }
 
 } // namespace corvane

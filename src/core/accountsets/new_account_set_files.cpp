@@ -3,6 +3,7 @@
 #include "core/accountsets/after_failure.h"
 #include "core/accountsets/database_lookup.h"
 #include "core/registry/account_set_registry.h"
+#include "core/registry/registry_table.h"
 #include "core/server/management_server.h"
 #include "core/session/server_session.h"
 #include "core/text/file_name_part.h"
@@ -73,7 +74,7 @@ Outcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseN
             restore.relocations = templateRelocations(databaseName, dataFolder);
         } else {
             const std::vector<BackupFileEntry> entries =
-                server->restoreFileListOnly(backupFile, fileNumber);
+                server->backups().restoreFileListOnly(backupFile, fileNumber);
             std::optional<std::vector<FileRelocation>> placed =
                 newDatabaseRelocations(databaseName, dataFolder, entries);
             if (!placed) {
@@ -89,7 +90,7 @@ Outcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseN
         if (stop.stop_requested())
             return Outcome::stoppedBeforeEnd();
         sent = true;
-        ServerMessages messages = server->restoreDatabase(restore, progress);
+        ServerMessages messages = server->backups().restoreDatabase(restore, progress);
         restored = true;
         registerAccountSet(session, databaseName, accountSetName);
         Outcome outcome = Outcome::success(texts::accountSetCreated);

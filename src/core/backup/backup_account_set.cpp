@@ -30,7 +30,7 @@ std::optional<std::vector<BackupSetHeader>> setsBefore(ManagementServer& server,
                                                        const QString& file)
 {
     try {
-        return server.restoreHeaderOnly(file);
+        return server.backups().restoreHeaderOnly(file);
     } catch (const ServerError& error) {
         if (error.number() == cannotOpenBackupDevice)
             return std::vector<BackupSetHeader>{};
@@ -143,8 +143,9 @@ BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
     const std::optional<std::vector<BackupSetHeader>> before = setsBefore(*server, backupFile);
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        result.outcome.messages = server->backupDatabase(request.databaseName, backupFile, progress,
-                                                         {.copyOnly = request.copyOnly});
+        result.outcome.messages = server->backups().backupDatabase(
+            request.databaseName, backupFile, progress,
+            {.checksum = session.settings().backupChecksum, .copyOnly = request.copyOnly});
     } catch (const ServerError& error) {
         result.outcome =
             stop.stop_requested() ? Outcome::stoppedBeforeEnd() : Outcome::failure(error.error());
@@ -154,7 +155,7 @@ BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
     // From here the set is in the file: no stop, so that the log names it.
     std::vector<BackupSetHeader> sets;
     try {
-        sets = server->restoreHeaderOnly(backupFile);
+        sets = server->backups().restoreHeaderOnly(backupFile);
     } catch (const ServerError& error) {
         return failedAfterBackup(std::move(result), error.error());
     }
@@ -177,7 +178,8 @@ BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
     verification.withChecksums = ours != sets.end() && ours->hasBackupChecksums;
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        server->restoreVerifyOnly(backupFile, result.entry.position, verification.withChecksums);
+        server->backups().restoreVerifyOnly(backupFile, result.entry.position,
+                                            verification.withChecksums);
         verification.verified = true;
     } catch (const ServerError& error) {
         verification.failure =

@@ -37,14 +37,14 @@ BackupAllSummary backupAllAccountSets(ServerSession& session, const BackupAllReq
     if (std::optional<Outcome> refusal = checkBackupAllRequest(request))
         return endedWith(std::move(*refusal));
     BackupAllSummary summary;
-    std::vector<AccountSet> sets;
-    try {
-        sets = listUsableAccountSets(session, summary.skippedRows);
-    } catch (const ServerError& error) {
-        Outcome failed = Outcome::failure(error.error());
+    AccountSetList listed = listUsableAccountSets(session);
+    if (!listed.outcome.succeeded()) {
+        Outcome failed = std::move(listed.outcome);
         failed.message = QStringLiteral("读取账套列表失败");
         return endedWith(std::move(failed));
     }
+    const std::vector<AccountSet>& sets = listed.sets;
+    summary.skippedRows = listed.unusableRows;
     summary.accountSets = static_cast<int>(sets.size());
     // Asked once for all: the backups still run (a scheduled job should protect the data), their
     // rows cannot be written.

@@ -56,7 +56,7 @@ BackupContentsReading readBackupContents(ManagementServer& server, const QString
     BackupContentsReading reading;
     try {
         const ManagementServer::CancelOnStop cancel(server, stop);
-        reading.contents.sets = server.restoreHeaderOnly(backupFile);
+        reading.contents.sets = server.backups().restoreHeaderOnly(backupFile);
         std::sort(reading.contents.sets.begin(), reading.contents.sets.end(),
                   [](const BackupSetHeader& a, const BackupSetHeader& b) {
                       return a.position < b.position;
@@ -65,7 +65,7 @@ BackupContentsReading readBackupContents(ManagementServer& server, const QString
             position > 0 ? position : preferredSetPosition(reading.contents.sets, database);
         if (reading.contents.set(chosen) != nullptr) {
             reading.contents.position = chosen;
-            reading.contents.files = server.restoreFileListOnly(backupFile, chosen);
+            reading.contents.files = server.backups().restoreFileListOnly(backupFile, chosen);
         }
     } catch (const ServerError& error) {
         reading.outcome = Outcome::failure(readableError(error.error(), backupFile));

@@ -45,9 +45,10 @@ bool processRunning(qint64 pid)
 // The default folders, or where master's files are on servers that do not say.
 DefaultFolders targetFolders(ManagementServer& server)
 {
-    DefaultFolders folders = server.defaultFolders();
+    DefaultFolders folders = server.catalog().defaultFolders();
     if (folders.data.isEmpty() || folders.log.isEmpty()) {
-        for (const DatabaseFile& file : server.databaseFiles(QStringLiteral("master"))) {
+        for (const DatabaseFile& file :
+             server.databases().databaseFiles(QStringLiteral("master"))) {
             QString& folder = file.type == QLatin1Char('L') ? folders.log : folders.data;
             if (folder.isEmpty())
                 folder = serverFolderOf(file.physicalName);
@@ -66,8 +67,8 @@ std::optional<Error> spaceProblem(ManagementServer& server,
     qint64 log = 0;
     for (const BackupFileEntry& file : files)
         (file.type == QLatin1Char('L') ? log : data) += file.size;
-    const std::optional<VolumeSpace> dataVolume = server.volumeOfFolder(folders.data, 1);
-    const std::optional<VolumeSpace> logVolume = server.volumeOfFolder(folders.log, 2);
+    const std::optional<VolumeSpace> dataVolume = server.catalog().volumeOfFolder(folders.data, 1);
+    const std::optional<VolumeSpace> logVolume = server.catalog().volumeOfFolder(folders.log, 2);
     std::vector<std::pair<VolumeSpace, qint64>> needs;
     if (dataVolume && logVolume && dataVolume->mountPoint == logVolume->mountPoint) {
         needs.push_back({*dataVolume, data + log});
@@ -98,8 +99,8 @@ ProveOutcome failed(ProveOutcome result, Error error)
 void dropIfThere(ManagementServer& server, ProveOutcome& result)
 {
     try {
-        if (server.findDatabase(result.tempDatabase))
-            server.dropDatabase(result.tempDatabase);
+        if (server.catalog().findDatabase(result.tempDatabase))
+            server.databases().dropDatabase(result.tempDatabase);
         result.dropped = true;
     } catch (const ServerError&) {
         result.dropped = false;
@@ -170,7 +171,7 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     timer.start();
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
-        server->restoreDatabase(restore, progress);
+        server->backups().restoreDatabase(restore, progress);
         result.restored = true;
     } catch (const ServerError& error) {
         failure = error.error();
@@ -181,7 +182,7 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
         timer.restart();
         try {
             const ManagementServer::CancelOnStop cancel(*server, stop);
-            server->checkDatabase(result.tempDatabase, progress);
+            server->maintenance().checkDatabase(result.tempDatabase, progress);
             result.consistent = true;
         } catch (const ServerError& error) {
             // What CHECKDB finds comes as its errors: they are the finding.
@@ -215,7 +216,7 @@ QStringList dropStaleProveDatabases(ServerSession& session, const QString& host,
     if (!server)
         return dropped;
     const QString ours = kProvePrefix + fileNamePart(host) + QLatin1Char('_');
-    for (const QString& name : server->listDatabases()) {
+    for (const QString& name : server->catalog().listDatabases()) {
         if (!name.startsWith(ours, Qt::CaseInsensitive))
             continue;
         const QStringList rest = name.mid(ours.size()).split(QLatin1Char('_'));
@@ -229,7 +230,7 @@ QStringList dropStaleProveDatabases(ServerSession& session, const QString& host,
         if (made.secsTo(now) <= 24 * 3600 && processRunning(pid))
             continue;
         try {
-            server->dropDatabase(name);
+            server->databases().dropDatabase(name);
             dropped.append(name);
         } catch (const ServerError&) {
             // Another run may be dropping it at this moment; the next run tries again.

@@ -37,16 +37,22 @@ Outcome unreadable(const Error& error)
 }
 
 // The newest logged backup of each registered account set, in the registry's order; the
-// account sets without one in `missing`. Throws ServerError.
+// account sets without one in `missing`. `failure` when the registry or the log cannot be read.
 std::vector<ProveTarget> latestBackups(ServerSession& session, const QString& backupLogPath,
-                                       QStringList& missing)
+                                       QStringList& missing, Outcome& failure)
 {
-    std::vector<int> unusable;
-    const std::vector<AccountSet> sets = listUsableAccountSets(session, unusable);
+    const AccountSetList listed = listUsableAccountSets(session);
+    if (!listed.outcome.succeeded()) {
+        failure = unreadable(listed.outcome.error.value_or(Error{}));
+        return {};
+    }
+    const std::vector<AccountSet>& sets = listed.sets;
     const BackupLogListing listing = BackupLogStore(backupLogPath).listBackupLogEntries();
-    if (listing.outcome.error)
-        throw ServerError(QStringLiteral("无法读取备份日志: ") + listing.outcome.error->description,
-                          0);
+    if (listing.outcome.error) {
+        failure = unreadable(
+            Error{QStringLiteral("无法读取备份日志: ") + listing.outcome.error->description, 0});
+        return {};
+    }
     std::vector<ProveTarget> targets;
     for (const AccountSet& set : sets) {
         const auto newest = std::find_if(
@@ -74,10 +80,10 @@ ProveBackupsSummary proveBackups(ServerSession& session, const ProveBackupsReque
     std::vector<ProveTarget> targets;
     if (request.latest) {
         QStringList missing;
-        try {
-            targets = latestBackups(session, request.backupLogPath, missing);
-        } catch (const ServerError& error) {
-            summary.outcome = unreadable(error.error());
+        Outcome failure;
+        targets = latestBackups(session, request.backupLogPath, missing, failure);
+        if (failure.failed()) {
+            summary.outcome = std::move(failure);
             return summary;
         }
         for (const QString& name : missing) {

@@ -135,7 +135,8 @@ CheckRunResult CheckRun::run(const Clock& clock)
 bool CheckRun::findDatabase()
 {
     try {
-        m_result.databaseFound = server()->listDatabases().contains(m_request.databaseName);
+        m_result.databaseFound =
+            server()->catalog().listDatabases().contains(m_request.databaseName);
     } catch (const ServerError& error) {
         stepFailed(error, texts::databaseListFailed);
         return false;
@@ -149,7 +150,7 @@ bool CheckRun::rebuildChosenTables()
 {
     std::vector<TableInfo> tables;
     try {
-        tables = server()->databaseTables(m_request.databaseName);
+        tables = server()->catalog().databaseTables(m_request.databaseName);
     } catch (const ServerError& error) {
         stepFailed(error, texts::tableListFailed);
     }
@@ -193,8 +194,8 @@ void CheckRun::shrink()
     if (m_observer.progress != nullptr)
         m_observer.progress->reset();
     try {
-        server()->shrinkDatabase(m_request.databaseName, m_request.targetFreePercent,
-                                 m_observer.progress);
+        server()->maintenance().shrinkDatabase(m_request.databaseName, m_request.targetFreePercent,
+                                               m_observer.progress);
         m_report.prepend(texts::databaseShrunk);
     } catch (const ServerError& error) {
         stepFailed(error, texts::shrinkFailed);
@@ -208,7 +209,7 @@ void CheckRun::checkCatalog()
         m_observer.progress->reset();
     try {
         const ServerMessages messages =
-            server()->checkCatalog(m_request.databaseName, m_observer.progress);
+            server()->maintenance().checkCatalog(m_request.databaseName, m_observer.progress);
         m_result.integrityClean = isCatalogCheckClean(messages);
         m_report.prepend(*m_result.integrityClean
                              ? texts::integrityNormal
@@ -228,7 +229,7 @@ void CheckRun::checkpoint()
 {
     tell({CheckRunStep::Kind::Checkpoint});
     try {
-        server()->checkpointDatabase(m_request.databaseName);
+        server()->maintenance().checkpointDatabase(m_request.databaseName);
     } catch (const ServerError& error) {
         stepFailed(error, texts::checkpointFailed);
     }

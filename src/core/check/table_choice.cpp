@@ -99,12 +99,13 @@ TableChoiceLoad loadTableChoice(ServerSession& session, const QString& databaseN
     TableChoiceLoad load;
     try {
         ManagementServer* server = session.server();
-        if (!server->listDatabases().contains(databaseName)) {
+        if (!server->catalog().listDatabases().contains(databaseName)) {
             load.outcome =
                 Outcome::failure(Error{texts::databaseNotOnServer(databaseName), 0, {}, {}});
             return load;
         }
-        load.choice = TableChoice::fromTables(server->databaseTables(databaseName), chosenBefore);
+        load.choice =
+            TableChoice::fromTables(server->catalog().databaseTables(databaseName), chosenBefore);
     } catch (const ServerError& error) {
         load.outcome = Outcome::failure(error.error());
     }

@@ -1,6 +1,7 @@
 #include "core/registry/register_account_set.h"
 
 #include "core/registry/account_set_registry.h"
+#include "core/registry/registry_table.h"
 #include "core/server/server_error.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"

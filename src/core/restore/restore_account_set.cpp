@@ -27,9 +27,9 @@ void ensureMultiUser(ServerSession& session, const QString& database)
         return;
     }
     try {
-        const QString access = session.server()->userAccess(database);
+        const QString access = session.server()->databases().userAccess(database);
         if (!access.isEmpty() && access != QStringLiteral("MULTI_USER"))
-            session.server()->setMultiUser(database);
+            session.server()->databases().setMultiUser(database);
     } catch (const ServerError&) {
         // The restore's own failure is what the operator hears about.
     }
@@ -62,7 +62,8 @@ BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
     BackupSetCheck check;
     const int wanted = set.value();
     try {
-        for (const BackupSetHeader& set : session.server()->restoreHeaderOnly(backupFile)) {
+        for (const BackupSetHeader& set :
+             session.server()->backups().restoreHeaderOnly(backupFile)) {
             if (set.position == wanted) {
                 check.set = set;
                 return check;
@@ -95,14 +96,14 @@ RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverReque
     }
     try {
         ManagementServer* server = session.server();
-        const std::optional<QString> spelled = server->findDatabase(request.databaseName);
+        const std::optional<QString> spelled = server->catalog().findDatabase(request.databaseName);
         if (!spelled) {
             check.outcome = Outcome::refusedWith(
                 Refusal::TargetMissing, texts::restoreTargetMissing(request.accountSetName));
             return check;
         }
         check.database = *spelled;
-        const std::optional<int> id = server->databaseId(check.database);
+        const std::optional<int> id = server->catalog().databaseId(check.database);
         if (id && *id <= lastSystemDatabaseId) {
             check.outcome = Outcome::refusedWith(Refusal::SystemDatabase,
                                                  texts::systemDatabaseNotATarget(check.database));
@@ -142,8 +143,9 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
         restore.closeOtherConnections = request.closeOtherConnections;
         // Without MOVE the server would put the files where the backup's database had them.
         const std::vector<BackupFileEntry> backupFiles =
-            server->restoreFileListOnly(request.backupFile, restore.fileNumber);
-        const std::vector<DatabaseFile> targetFiles = server->databaseFiles(check.database);
+            server->backups().restoreFileListOnly(request.backupFile, restore.fileNumber);
+        const std::vector<DatabaseFile> targetFiles =
+            server->databases().databaseFiles(check.database);
         restore.relocations = relocateOntoTarget(check.database, backupFiles, targetFiles);
         // A restore over a database is never ended half-way: the last chance to stop is here.
         if (stop.stop_requested()) {
@@ -151,7 +153,7 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
             return result;
         }
         sent = true;
-        ServerMessages messages = server->restoreDatabase(restore, progress);
+        ServerMessages messages = server->backups().restoreDatabase(restore, progress);
         result.relocations = restore.relocations;
         result.outcome = Outcome::success(texts::restoredOverAccountSet(request.accountSetName));
         result.outcome.messages = std::move(messages);
@@ -173,8 +175,8 @@ SessionsInTheWay sessionsInTheWay(ServerSession& session, const QString& databas
 {
     SessionsInTheWay found;
     try {
-        found.sessions = session.server()->databaseSessions(database);
-        found.allVisible = session.server()->canViewServerState();
+        found.sessions = session.server()->databases().databaseSessions(database);
+        found.allVisible = session.server()->databases().canViewServerState();
     } catch (const ServerError& error) {
         found.listing = Outcome::failure(error.error());
     }

@@ -64,7 +64,7 @@ struct DatabaseFile
 
 // sys.master_files.type (0 rows, 1 log, 2 FILESTREAM, 4 full-text) as a
 // FILELISTONLY letter.
-QChar fileTypeLetter(int masterFilesType); // defined with the management server
+QChar fileTypeLetter(int masterFilesType); // defined with the database statements
 
 // One row of RESTORE FILELISTONLY.
 struct BackupFileEntry
@@ -95,7 +95,10 @@ struct BackupSetHeader
 // How a backup is taken beyond the full backup appended to its file.
 struct BackupOptions
 {
-    bool copyOnly = false; // COPY_ONLY
+    // WITH CHECKSUM: pages verified as they are read, a checksum stored with the set. The
+    // caller passes its settings' choice ([Backup] Checksum).
+    bool checksum = true;
+    bool copyOnly = false;
 };
 
 // Where the server puts a new database's files by default, each ending in a separator; empty

@@ -18,8 +18,7 @@ namespace corvane {
 class ServerSession
 {
 public:
-    explicit ServerSession(AppSettings settings = AppSettings::load(),
-                           ProgramPlaces places = ProgramPlaces::ofThisProgram());
+    ServerSession(AppSettings settings, ProgramPlaces places);
 
     const QString& serverName() const { return m_serverName; }
     const QString& loginName() const { return m_loginName; }
@@ -46,7 +45,6 @@ public:
     // tryConnect with the stored values. The caller shows connectionCheckFailedText(serverName())
     // when it fails.
     bool checkConnection();
-    // Stores the values of a successful logon.
     void storeLogon(const QString& server, const QString& login, const QString& password);
 
     const AppSettings& settings() const { return m_settings; }

@@ -8,7 +8,7 @@ bool tryListDatabases(ServerSession& session, QStringList& names)
 {
     names.clear();
     try {
-        names = session.server()->listDatabases();
+        names = session.server()->catalog().listDatabases();
         return true;
     } catch (const ServerError& e) {
         session.setLastFailure(e.error());
@@ -20,7 +20,7 @@ bool tryRebuildIndexes(ServerSession& session, const QString& database, const QS
                        const QString& table)
 {
     try {
-        session.server()->rebuildTableIndexes(database, schema, table);
+        session.server()->maintenance().rebuildTableIndexes(database, schema, table);
         return true;
     } catch (const ServerError& e) {
         session.setLastFailure(e.error());

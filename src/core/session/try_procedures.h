@@ -12,7 +12,6 @@ class ServerSession;
 // The databases of the session's connected server, in the server's order (0-based list; the
 // dialogs' 1-based numbering is theirs). `names` is left empty on failure.
 bool tryListDatabases(ServerSession& session, QStringList& names);
-// Rebuilds every index of one table.
 bool tryRebuildIndexes(ServerSession& session, const QString& database, const QString& schema,
                        const QString& table);
 

@@ -1,6 +1,5 @@
 #include "core/settings/app_settings.h"
 
-#include "core/outcome/program_places.h"
 #include "core/settings/ini_switch.h"
 
 #include <QFileInfo>
@@ -22,6 +21,30 @@ QString defaultStartServiceCommand()
 #endif
 }
 
+// "host:port,host:port"; entries that do not parse are skipped.
+QList<DiscoveryTarget> parseDiscoveryTargets(const QString& text)
+{
+    QList<DiscoveryTarget> targets;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString entry = part.trimmed();
+        const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+        DiscoveryTarget t;
+        if (colon < 0) {
+            t.host = entry;
+        } else {
+            bool ok = false;
+            const uint port = entry.mid(colon + 1).toUInt(&ok);
+            if (!ok || port == 0 || port > 65535)
+                continue;
+            t.host = entry.left(colon);
+            t.port = static_cast<quint16>(port);
+        }
+        if (!t.host.isEmpty())
+            targets.append(t);
+    }
+    return targets;
+}
+
 } // namespace
 
 AppSettings AppSettings::defaults()
@@ -40,10 +63,8 @@ AppSettings AppSettings::defaults()
 AppSettings AppSettings::load(const QString& iniPath)
 {
     AppSettings s = defaults();
-    const QString path =
-        iniPath.isEmpty() ? ProgramPlaces::ofThisProgram().serverSettings() : iniPath;
-    if (QFileInfo::exists(path)) {
-        QSettings ini(path, QSettings::IniFormat);
+    if (QFileInfo::exists(iniPath)) {
+        QSettings ini(iniPath, QSettings::IniFormat);
         s.odbcDriver = ini.value(QStringLiteral("Server/OdbcDriver"), s.odbcDriver).toString();
         s.localServer = ini.value(QStringLiteral("Server/LocalServer"), s.localServer).toString();
         s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption).toString();
@@ -80,29 +101,6 @@ AppSettings AppSettings::load(const QString& iniPath)
     s.discoveryWaitMs = qBound(100, s.discoveryWaitMs, 10000);
     s.instanceLookupMs = qBound(100, s.instanceLookupMs, 10000);
     return s;
-}
-
-QList<DiscoveryTarget> AppSettings::parseDiscoveryTargets(const QString& text)
-{
-    QList<DiscoveryTarget> targets;
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString entry = part.trimmed();
-        const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
-        DiscoveryTarget t;
-        if (colon < 0) {
-            t.host = entry;
-        } else {
-            bool ok = false;
-            const uint port = entry.mid(colon + 1).toUInt(&ok);
-            if (!ok || port == 0 || port > 65535)
-                continue;
-            t.host = entry.left(colon);
-            t.port = static_cast<quint16>(port);
-        }
-        if (!t.host.isEmpty())
-            targets.append(t);
-    }
-    return targets;
 }
 
 } // namespace corvane

@@ -42,11 +42,9 @@ struct AppSettings
     bool restoreSafetyBackup = true;
 
     static AppSettings defaults();
-    // corvane.ini from the program directory (or `iniPath`), then the environment overrides.
-    static AppSettings load(const QString& iniPath = {});
-
-    // Parses "host:port,host:port"; entries that do not parse are skipped.
-    static QList<DiscoveryTarget> parseDiscoveryTargets(const QString& text);
+    // The defaults, then `iniPath` (ProgramPlaces::serverSettings(): corvane.ini in the program
+    // directory) when it exists, then the environment overrides.
+    static AppSettings load(const QString& iniPath);
 };
 
 } // namespace corvane

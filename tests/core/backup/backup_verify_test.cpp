@@ -114,7 +114,8 @@ TEST_F(BackupVerifyTest, WithoutVerifyNothingIsVerifiedAndCopyOnlyIsAsked)
     ASSERT_EQ(statements("BACKUP DATABASE").size(), 1u);
     EXPECT_NE(statements("BACKUP DATABASE").front().find(", CHECKSUM, COPY_ONLY, STATS = 10"),
               std::string::npos);
-    const auto sets = s->server()->restoreHeaderOnly(m_dir.filePath(QStringLiteral("ZT001.bak")));
+    const auto sets =
+        s->server()->backups().restoreHeaderOnly(m_dir.filePath(QStringLiteral("ZT001.bak")));
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_TRUE(sets.front().isCopyOnly);
     EXPECT_TRUE(sets.front().hasBackupChecksums);

@@ -45,7 +45,8 @@ protected:
               "INSERT INTO dbo.Customer VALUES (1, N'甲'), (2, N'乙')"})
             sql(statement, "ZT_A");
         session = bed.connectSession();
-        for (const TableInfo& t : session->server()->databaseTables(QStringLiteral("ZT_A")))
+        for (const TableInfo& t :
+             session->server()->catalog().databaseTables(QStringLiteral("ZT_A")))
             if (!t.isSystem)
                 serverOrder.append(t.name);
         ASSERT_EQ(serverOrder.size(), 2);

@@ -281,7 +281,7 @@ TEST_F(RestoreSequences, ARestoreAsNewIsCheckedBeforeItIsConfirmed)
         EXPECT_TRUE(checked.refused());
         EXPECT_EQ(checked.refusal, *c.refusal);
     }
-    EXPECT_FALSE(session->server()->findDatabase(QStringLiteral("ZT_NEW")).has_value());
+    EXPECT_FALSE(session->server()->catalog().findDatabase(QStringLiteral("ZT_NEW")).has_value());
 }
 
 TEST_F(RestoreSequences, AsNewPlacesTemplateFilesInTheDataFolderAndRegisters)
@@ -568,7 +568,8 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
     const RestoreOverResult restored = restoreOver(request, closing);
     ASSERT_TRUE(restored.outcome.succeeded()) << errorText(restored.outcome).toStdString();
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size(), 1u);
-    EXPECT_EQ(session->server()->userAccess(QStringLiteral("ZT_A")), QStringLiteral("MULTI_USER"));
+    EXPECT_EQ(session->server()->databases().userAccess(QStringLiteral("ZT_A")),
+              QStringLiteral("MULTI_USER"));
     // The log holds batches: the ALTER leads the batch, the restore and MULTI_USER follow in it.
     bool oneBatch = false;
     for (const auto& entry : bed.sandbox().statementLog()) {

@@ -24,8 +24,8 @@ TEST_F(Faults, DroppedConnectionDuringBackupIsAnErrorAndTheNextCheckWorks)
     sandbox().runControl("SANDBOX DROP NEXT N'BACKUP%'");
     ProgressSink sink;
     try {
-        session.server()->backupDatabase(QStringLiteral("ZT001"),
-                                         dataPath(QStringLiteral("ZT001.bak")), &sink);
+        session.server()->backups().backupDatabase(QStringLiteral("ZT001"),
+                                                   dataPath(QStringLiteral("ZT001.bak")), &sink);
         FAIL() << "expected the dropped connection to fail the backup";
     } catch (const ServerError& e) {
         EXPECT_FALSE(errorText(e.error()).isEmpty());
@@ -73,10 +73,11 @@ TEST_F(Faults, ACatalogQueryPastTheQueryTimeoutFails)
         EXPECT_TRUE(session.checkConnection()) << session.lastError().toStdString();
     };
     timesOut("SELECT user_access_desc%",
-             [&] { session.server()->userAccess(QStringLiteral("ZT001")); });
+             [&] { session.server()->databases().userAccess(QStringLiteral("ZT001")); });
     timesOut("SELECT database_id FROM sys.databases%",
-             [&] { session.server()->databaseId(QStringLiteral("ZT001")); });
+             [&] { session.server()->catalog().databaseId(QStringLiteral("ZT001")); });
     timesOut("SELECT session_id, host_name%",
-             [&] { session.server()->databaseSessions(QStringLiteral("ZT001")); });
-    EXPECT_EQ(session.server()->userAccess(QStringLiteral("ZT001")), QStringLiteral("MULTI_USER"));
+             [&] { session.server()->databases().databaseSessions(QStringLiteral("ZT001")); });
+    EXPECT_EQ(session.server()->databases().userAccess(QStringLiteral("ZT001")),
+              QStringLiteral("MULTI_USER"));
 }

@@ -43,31 +43,31 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     const size_t before = toolStatementCount();
     int sent = 0;
 
-    EXPECT_TRUE(server->listDatabases().contains(databaseName));
+    EXPECT_TRUE(server->catalog().listDatabases().contains(databaseName));
     ++sent;
-    const auto tables = server->databaseTables(databaseName);
+    const auto tables = server->catalog().databaseTables(databaseName);
     ++sent;
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_EQ(tables[0].schema, name);
     EXPECT_EQ(tables[0].name, name);
 
-    server->rebuildTableIndexes(databaseName, name, name);
+    server->maintenance().rebuildTableIndexes(databaseName, name, name);
     ++sent;
-    server->executeInDatabase(databaseName, QStringLiteral("CHECKPOINT"));
+    server->maintenance().executeInDatabase(databaseName, QStringLiteral("CHECKPOINT"));
     ++sent;
-    server->checkpointDatabase(databaseName);
+    server->maintenance().checkpointDatabase(databaseName);
     ++sent;
-    EXPECT_TRUE(isCatalogCheckClean(server->checkCatalog(databaseName)));
+    EXPECT_TRUE(isCatalogCheckClean(server->maintenance().checkCatalog(databaseName)));
     ++sent;
-    server->shrinkDatabase(databaseName, 10);
+    server->maintenance().shrinkDatabase(databaseName, 10);
     ++sent;
 
     // The backup file and the new database's files carry the name in their paths as well.
     const QString folder = dataPath(QString()) + QLatin1Char('/');
     const QString file = folder + name.trimmed() + QStringLiteral(".bak");
-    server->backupDatabase(databaseName, file);
+    server->backups().backupDatabase(databaseName, file);
     ++sent;
-    const auto files = server->restoreFileListOnly(file);
+    const auto files = server->backups().restoreFileListOnly(file);
     ++sent;
     ASSERT_EQ(files.size(), 2u);
     const QString copy = databaseName.left(118) + QStringLiteral("_copy");
@@ -77,11 +77,11 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     request.relocations = {
         {files[0].logicalName, folder + name.trimmed() + QStringLiteral("_c.mdf")},
         {files[1].logicalName, folder + name.trimmed() + QStringLiteral("_c.ldf")}};
-    server->restoreDatabase(request);
+    server->backups().restoreDatabase(request);
     sent += 1;
-    EXPECT_TRUE(server->listDatabases().contains(copy));
+    EXPECT_TRUE(server->catalog().listDatabases().contains(copy));
     ++sent;
-    EXPECT_EQ(server->databaseTables(copy).size(), 1u);
+    EXPECT_EQ(server->catalog().databaseTables(copy).size(), 1u);
     ++sent;
 
     // Nothing more, nothing split: each call one batch that the server ran as sent.
@@ -96,7 +96,7 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     for (const auto& e : log)
         EXPECT_EQ(e.outcome, "ok") << e.text;
     // master and the name's database are still there.
-    EXPECT_TRUE(server->listDatabases().contains(QStringLiteral("master")));
+    EXPECT_TRUE(server->catalog().listDatabases().contains(QStringLiteral("master")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, HostileNames, ::testing::ValuesIn(hostileNames),
@@ -113,19 +113,19 @@ TEST_F(OverlongNames, AreRefusedBeforeAnythingIsSent)
     auto server = connectSa();
     const QString tooLong(129, QLatin1Char('x'));
     const size_t before = toolStatementCount();
-    EXPECT_THROW(server->databaseTables(tooLong), InvalidIdentifierError);
-    EXPECT_THROW(server->backupDatabase(tooLong, dataPath(QStringLiteral("x.bak"))),
+    EXPECT_THROW(server->catalog().databaseTables(tooLong), InvalidIdentifierError);
+    EXPECT_THROW(server->backups().backupDatabase(tooLong, dataPath(QStringLiteral("x.bak"))),
                  InvalidIdentifierError);
-    EXPECT_THROW(
-        server->rebuildTableIndexes(QStringLiteral("master"), QStringLiteral("dbo"), tooLong),
-        InvalidIdentifierError);
-    EXPECT_THROW(server->shrinkDatabase(tooLong, 10), InvalidIdentifierError);
-    EXPECT_THROW(server->checkCatalog(tooLong), InvalidIdentifierError);
-    EXPECT_THROW(server->executeInDatabase(tooLong, QStringLiteral("CHECKPOINT")),
+    EXPECT_THROW(server->maintenance().rebuildTableIndexes(QStringLiteral("master"),
+                                                           QStringLiteral("dbo"), tooLong),
+                 InvalidIdentifierError);
+    EXPECT_THROW(server->maintenance().shrinkDatabase(tooLong, 10), InvalidIdentifierError);
+    EXPECT_THROW(server->maintenance().checkCatalog(tooLong), InvalidIdentifierError);
+    EXPECT_THROW(server->maintenance().executeInDatabase(tooLong, QStringLiteral("CHECKPOINT")),
                  InvalidIdentifierError);
     RestoreRequest r;
     r.database = tooLong;
     r.backupFile = dataPath(QStringLiteral("x.bak"));
-    EXPECT_THROW(server->restoreDatabase(r), InvalidIdentifierError);
+    EXPECT_THROW(server->backups().restoreDatabase(r), InvalidIdentifierError);
     EXPECT_EQ(toolStatementCount(), before);
 }

@@ -58,19 +58,19 @@ TEST_F(Operations, ConnectedServerReportsNameAndStatus)
     ManagementServer unconnected(settings());
     EXPECT_TRUE(unconnected.connectedServerName().isEmpty());
     EXPECT_NE(unconnected.serverStatus(), 1);
-    EXPECT_THROW(unconnected.listDatabases(), ServerError);
+    EXPECT_THROW(unconnected.catalog().listDatabases(), ServerError);
 }
 
 TEST_F(Operations, ListingsTakeOneBatchEach)
 {
     const size_t before = toolStatementCount();
-    const QStringList databases = server->listDatabases();
+    const QStringList databases = server->catalog().listDatabases();
     ASSERT_GE(databases.size(), 5);
     EXPECT_EQ(databases.front(), QStringLiteral("master"));
     EXPECT_TRUE(databases.contains(QStringLiteral("ZT001")));
     EXPECT_EQ(toolStatementCount(), before + 1);
 
-    const std::vector<TableInfo> tables = server->databaseTables(QStringLiteral("ZT001"));
+    const std::vector<TableInfo> tables = server->catalog().databaseTables(QStringLiteral("ZT001"));
     EXPECT_EQ(toolStatementCount(), before + 2);
     const TableInfo dbo{QStringLiteral("dbo"), QStringLiteral("Voucher"), false};
     const TableInfo acc{QStringLiteral("acc"), QStringLiteral("Voucher"), false};
@@ -78,13 +78,15 @@ TEST_F(Operations, ListingsTakeOneBatchEach)
     EXPECT_EQ(std::count(tables.begin(), tables.end(), acc), 1);
 
     // Three-part names to a missing database: "Invalid object name".
-    EXPECT_EQ(errorNumber([&] { server->databaseTables(QStringLiteral("NoSuchDb")); }), 208);
+    EXPECT_EQ(errorNumber([&] { server->catalog().databaseTables(QStringLiteral("NoSuchDb")); }),
+              208);
 }
 
 TEST_F(Operations, DatabaseFilesListsDataThenLogInOneBatch)
 {
     const size_t before = toolStatementCount();
-    const std::vector<DatabaseFile> files = server->databaseFiles(QStringLiteral("ZT001"));
+    const std::vector<DatabaseFile> files =
+        server->databases().databaseFiles(QStringLiteral("ZT001"));
     EXPECT_EQ(toolStatementCount(), before + 1);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].type, QLatin1Char('D'));
@@ -94,7 +96,7 @@ TEST_F(Operations, DatabaseFilesListsDataThenLogInOneBatch)
     EXPECT_EQ(files[1].logicalName, QStringLiteral("ZT001_log"));
     EXPECT_LT(files[0].fileId, files[1].fileId);
 
-    EXPECT_TRUE(server->databaseFiles(QStringLiteral("NoSuchDb")).empty());
+    EXPECT_TRUE(server->databases().databaseFiles(QStringLiteral("NoSuchDb")).empty());
 }
 
 // The free space under a folder is read through a database file that lies in it, else through
@@ -128,33 +130,35 @@ TEST_F(Operations, TheVolumeOfAFolderIsThatOfAFileInIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());
-        const std::optional<VolumeSpace> volume = server->volumeOfFolder(c.folder, c.masterFileId);
+        const std::optional<VolumeSpace> volume =
+            server->catalog().volumeOfFolder(c.folder, c.masterFileId);
         ASSERT_TRUE(volume.has_value());
         EXPECT_GT(volume->availableBytes, 0);
         EXPECT_FALSE(volume->mountPoint.isEmpty());
         EXPECT_NE(volumeStatement().find(c.asked), std::string::npos) << volumeStatement();
     }
     sandbox().runControl("SANDBOX VOLUME FREE 12345");
-    EXPECT_EQ(server->volumeOfFolder(far + QLatin1Char('/'), 1)->availableBytes, 12345);
+    EXPECT_EQ(server->catalog().volumeOfFolder(far + QLatin1Char('/'), 1)->availableBytes, 12345);
 }
 
 TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
 {
-    server->executeInDatabase(QStringLiteral("ZT001"),
-                              QStringLiteral("CREATE TABLE [Made] ([x] int NULL)"));
-    const auto tables = server->databaseTables(QStringLiteral("ZT001"));
+    server->maintenance().executeInDatabase(QStringLiteral("ZT001"),
+                                            QStringLiteral("CREATE TABLE [Made] ([x] int NULL)"));
+    const auto tables = server->catalog().databaseTables(QStringLiteral("ZT001"));
     EXPECT_TRUE(std::any_of(tables.begin(), tables.end(),
                             [](const TableInfo& t) { return t.name == QStringLiteral("Made"); }));
     try {
-        server->executeInDatabase(QStringLiteral("ZT001"), QStringLiteral("SELEC nonsense"));
+        server->maintenance().executeInDatabase(QStringLiteral("ZT001"),
+                                                QStringLiteral("SELEC nonsense"));
         FAIL() << "expected a syntax error";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 102);
         EXPECT_TRUE(errorText(e.error()).endsWith(QStringLiteral("\r\n102")));
     }
     EXPECT_EQ(errorNumber([&] {
-                  server->executeInDatabase(QStringLiteral("NoSuchDb"),
-                                            QStringLiteral("CHECKPOINT"));
+                  server->maintenance().executeInDatabase(QStringLiteral("NoSuchDb"),
+                                                          QStringLiteral("CHECKPOINT"));
               }),
               911);
 }
@@ -164,7 +168,8 @@ TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
     const QString file = dataPath(QStringLiteral("ZT001_1224010203.bak"));
     ProgressSink sink;
     QSignalSpy percents(&sink, &ProgressSink::percentChanged);
-    const ServerMessages first = server->backupDatabase(QStringLiteral("ZT001"), file, &sink);
+    const ServerMessages first =
+        server->backups().backupDatabase(QStringLiteral("ZT001"), file, &sink);
     EXPECT_TRUE(hasMessage(first, 3014));
     EXPECT_EQ(sink.lastPercent(), 100);
     QCoreApplication::processEvents();
@@ -173,9 +178,9 @@ TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
     const int firstPercent = percents.front().front().toInt();
     EXPECT_GT(firstPercent, 0);
     EXPECT_LT(firstPercent, 100);
-    server->backupDatabase(QStringLiteral("ZT001"), file);
+    server->backups().backupDatabase(QStringLiteral("ZT001"), file);
 
-    const std::vector<BackupSetHeader> headers = server->restoreHeaderOnly(file);
+    const std::vector<BackupSetHeader> headers = server->backups().restoreHeaderOnly(file);
     ASSERT_EQ(headers.size(), 2u);
     EXPECT_EQ(headers[0].position, 1);
     EXPECT_EQ(headers[1].position, 2);
@@ -183,23 +188,23 @@ TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
     EXPECT_TRUE(headers[1].backupStartDate.isValid());
     EXPECT_TRUE(headers[1].backupFinishDate.isValid());
 
-    const std::vector<BackupFileEntry> files = server->restoreFileListOnly(file, 2);
+    const std::vector<BackupFileEntry> files = server->backups().restoreFileListOnly(file, 2);
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].type, QLatin1Char('D'));
     EXPECT_EQ(files[1].type, QLatin1Char('L'));
     EXPECT_FALSE(files[0].logicalName.isEmpty());
     EXPECT_FALSE(files[0].physicalName.isEmpty());
 
-    EXPECT_TRUE(hasMessage(server->restoreVerifyOnly(file, 2), 3262));
+    EXPECT_TRUE(hasMessage(server->backups().restoreVerifyOnly(file, 2), 3262));
     // A set beyond the last one is the server's error, not an empty list.
-    EXPECT_NE(errorNumber([&] { server->restoreFileListOnly(file, 3); }), 0);
+    EXPECT_NE(errorNumber([&] { server->backups().restoreFileListOnly(file, 3); }), 0);
 }
 
 TEST_F(Operations, BackupToAPathThatCannotBeWrittenGivesTheCauseFirst)
 {
     try {
-        server->backupDatabase(QStringLiteral("ZT001"),
-                               dataPath(QStringLiteral("no/such/dir/x.bak")));
+        server->backups().backupDatabase(QStringLiteral("ZT001"),
+                                         dataPath(QStringLiteral("no/such/dir/x.bak")));
         FAIL() << "expected 3201";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 3201);
@@ -207,8 +212,8 @@ TEST_F(Operations, BackupToAPathThatCannotBeWrittenGivesTheCauseFirst)
         EXPECT_TRUE(e.description().contains(QStringLiteral("\r\n")));
     }
     EXPECT_EQ(errorNumber([&] {
-                  server->backupDatabase(QStringLiteral("NoSuchDb"),
-                                         dataPath(QStringLiteral("y.bak")));
+                  server->backups().backupDatabase(QStringLiteral("NoSuchDb"),
+                                                   dataPath(QStringLiteral("y.bak")));
               }),
               911);
 }
@@ -216,8 +221,8 @@ TEST_F(Operations, BackupToAPathThatCannotBeWrittenGivesTheCauseFirst)
 TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
 {
     const QString file = dataPath(QStringLiteral("zt.bak"));
-    server->backupDatabase(QStringLiteral("ZT001"), file);
-    const auto files = server->restoreFileListOnly(file);
+    server->backups().backupDatabase(QStringLiteral("ZT001"), file);
+    const auto files = server->backups().restoreFileListOnly(file);
     ASSERT_EQ(files.size(), 2u);
 
     RestoreRequest request;
@@ -225,7 +230,7 @@ TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
     request.backupFile = file;
     // Without MOVE the files would go where ZT001's are: 1834 + 3156 per file, 3013 last.
     try {
-        server->restoreDatabase(request);
+        server->backups().restoreDatabase(request);
         FAIL() << "expected the files to be in use";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 1834);
@@ -235,7 +240,7 @@ TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
     request.relocations = {{files[0].logicalName, dataPath(QStringLiteral("ZT002.mdf"))},
                            {files[1].logicalName, dataPath(QStringLiteral("ZT002_log.ldf"))}};
     ProgressSink sink;
-    server->restoreDatabase(request, &sink);
+    server->backups().restoreDatabase(request, &sink);
     EXPECT_EQ(sink.lastPercent(), 100);
     const TestResult rows = setup("SELECT [memo] FROM [dbo].[Voucher] ORDER BY [id]", "ZT002");
     ASSERT_EQ(rows.rows.size(), 2u);
@@ -246,29 +251,29 @@ TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
     RestoreRequest over = request;
     over.database = QStringLiteral("Other");
     over.relocations.clear();
-    EXPECT_EQ(errorNumber([&] { server->restoreDatabase(over); }), 3154);
+    EXPECT_EQ(errorNumber([&] { server->backups().restoreDatabase(over); }), 3154);
 
     RestoreRequest badMove = request;
     badMove.database = QStringLiteral("ZT003");
     badMove.relocations = {{QStringLiteral("NoSuchLogical"), dataPath(QStringLiteral("a.mdf"))}};
-    EXPECT_EQ(errorNumber([&] { server->restoreDatabase(badMove); }), 3234);
+    EXPECT_EQ(errorNumber([&] { server->backups().restoreDatabase(badMove); }), 3234);
 
     RestoreRequest missing = request;
     missing.database = QStringLiteral("ZT004");
     missing.backupFile = dataPath(QStringLiteral("missing.bak"));
-    EXPECT_EQ(errorNumber([&] { server->restoreDatabase(missing); }), 3201);
+    EXPECT_EQ(errorNumber([&] { server->backups().restoreDatabase(missing); }), 3201);
 }
 
 TEST_F(Operations, RestoreReplaceOverwritesTheSameDatabase)
 {
     const QString file = dataPath(QStringLiteral("zt.bak"));
-    server->backupDatabase(QStringLiteral("ZT001"), file);
+    server->backups().backupDatabase(QStringLiteral("ZT001"), file);
     setup("DELETE FROM [dbo].[Voucher]", "ZT001");
     RestoreRequest request;
     request.database = QStringLiteral("ZT001");
     request.backupFile = file;
     request.replace = true;
-    server->restoreDatabase(request);
+    server->backups().restoreDatabase(request);
     EXPECT_EQ(setup("SELECT COUNT(*) FROM [dbo].[Voucher]", "ZT001").rows[0][0],
               std::optional<std::string>("2"));
 }
@@ -276,15 +281,15 @@ TEST_F(Operations, RestoreReplaceOverwritesTheSameDatabase)
 TEST_F(Operations, AttachReportsTheServersErrors)
 {
     EXPECT_EQ(errorNumber([&] {
-                  server->attachDatabase(QStringLiteral("ZT009"),
-                                         dataPath(QStringLiteral("none.mdf")),
-                                         dataPath(QStringLiteral("none_log.ldf")));
+                  server->databases().attachDatabase(QStringLiteral("ZT009"),
+                                                     dataPath(QStringLiteral("none.mdf")),
+                                                     dataPath(QStringLiteral("none_log.ldf")));
               }),
               5120);
     EXPECT_EQ(errorNumber([&] {
-                  server->attachDatabase(QStringLiteral("ZT001"),
-                                         dataPath(QStringLiteral("none.mdf")),
-                                         dataPath(QStringLiteral("none_log.ldf")));
+                  server->databases().attachDatabase(QStringLiteral("ZT001"),
+                                                     dataPath(QStringLiteral("none.mdf")),
+                                                     dataPath(QStringLiteral("none_log.ldf")));
               }),
               1801);
 }
@@ -293,48 +298,53 @@ TEST_F(Operations, RebuildShrinkCheckAndCheckpoint)
 {
     ProgressSink steps;
     QSignalSpy stepSpy(&steps, &ProgressSink::stepReported);
-    server->rebuildTableIndexes(QStringLiteral("ZT001"), QStringLiteral("dbo"),
-                                QStringLiteral("Voucher"), &steps);
+    server->maintenance().rebuildTableIndexes(QStringLiteral("ZT001"), QStringLiteral("dbo"),
+                                              QStringLiteral("Voucher"), &steps);
     QCoreApplication::processEvents();
     EXPECT_GE(stepSpy.count(), 1);
     EXPECT_EQ(errorNumber([&] {
-                  server->rebuildTableIndexes(QStringLiteral("ZT001"), QStringLiteral("dbo"),
-                                              QStringLiteral("NoSuchTable"));
+                  server->maintenance().rebuildTableIndexes(QStringLiteral("ZT001"),
+                                                            QStringLiteral("dbo"),
+                                                            QStringLiteral("NoSuchTable"));
               }),
               1088);
 
-    const ServerMessages shrink = server->shrinkDatabase(QStringLiteral("ZT001"), 10);
+    const ServerMessages shrink = server->maintenance().shrinkDatabase(QStringLiteral("ZT001"), 10);
     EXPECT_TRUE(std::any_of(shrink.begin(), shrink.end(), [](const ServerMessage& m) {
         return m.number == 2528;
     })) << joinMessageTexts(shrink).toStdString();
 
-    const ServerMessages clean = server->checkCatalog(QStringLiteral("ZT001"));
+    const ServerMessages clean = server->maintenance().checkCatalog(QStringLiteral("ZT001"));
     EXPECT_TRUE(isCatalogCheckClean(clean)) << joinMessageTexts(clean).toStdString();
     sandbox().runControl("SANDBOX DAMAGE DATABASE N'ZT001'");
     ServerMessages damaged;
     try {
-        damaged = server->checkCatalog(QStringLiteral("ZT001"));
+        damaged = server->maintenance().checkCatalog(QStringLiteral("ZT001"));
     } catch (const ServerError& e) {
         damaged = e.messages();
     }
     EXPECT_FALSE(isCatalogCheckClean(damaged));
     EXPECT_GT(damaged.size(), 1u);
 
-    server->checkpointDatabase(QStringLiteral("ZT001"));
-    EXPECT_EQ(errorNumber([&] { server->checkpointDatabase(QStringLiteral("NoSuchDb")); }), 911);
-    EXPECT_EQ(errorNumber([&] { server->checkCatalog(QStringLiteral("NoSuchDb")); }), 2520);
+    server->maintenance().checkpointDatabase(QStringLiteral("ZT001"));
+    EXPECT_EQ(
+        errorNumber([&] { server->maintenance().checkpointDatabase(QStringLiteral("NoSuchDb")); }),
+        911);
+    EXPECT_EQ(errorNumber([&] { server->maintenance().checkCatalog(QStringLiteral("NoSuchDb")); }),
+              2520);
 }
 
 TEST_F(Operations, RestoreWorksAfterTheConnectionWasUsedInTheDatabase)
 {
     const QString file = dataPath(QStringLiteral("zt.bak"));
-    server->backupDatabase(QStringLiteral("ZT001"), file);
-    server->checkpointDatabase(QStringLiteral("ZT001")); // leaves the session in ZT001
+    server->backups().backupDatabase(QStringLiteral("ZT001"), file);
+    server->maintenance().checkpointDatabase(
+        QStringLiteral("ZT001")); // leaves the session in ZT001
     RestoreRequest request;
     request.database = QStringLiteral("ZT001");
     request.backupFile = file;
     request.replace = true;
-    EXPECT_NO_THROW(server->restoreDatabase(request));
+    EXPECT_NO_THROW(server->backups().restoreDatabase(request));
 }
 
 class LimitedLogin : public SandboxTest
@@ -352,9 +362,9 @@ TEST_F(LimitedLogin, WithoutViewServerStateNoVolumeIsKnown)
 {
     ManagementServer server(settings());
     server.connectServer(address(), QStringLiteral("clerk"), QStringLiteral("Clerk#1"));
-    EXPECT_FALSE(server.volumeOfFolder(QString(), 1).has_value());
-    EXPECT_FALSE(server.canViewServerState());
-    EXPECT_TRUE(connectSa()->canViewServerState());
+    EXPECT_FALSE(server.catalog().volumeOfFolder(QString(), 1).has_value());
+    EXPECT_FALSE(server.databases().canViewServerState());
+    EXPECT_TRUE(connectSa()->databases().canViewServerState());
 }
 
 TEST_F(LimitedLogin, MaintenanceWithoutPermissionGivesThePermissionError)
@@ -363,7 +373,7 @@ TEST_F(LimitedLogin, MaintenanceWithoutPermissionGivesThePermissionError)
     ManagementServer server(settings());
     server.connectServer(address(), QStringLiteral("clerk"), QStringLiteral("Clerk#1"));
     try {
-        server.backupDatabase(QStringLiteral("ZT001"), dataPath(QStringLiteral("x.bak")));
+        server.backups().backupDatabase(QStringLiteral("ZT001"), dataPath(QStringLiteral("x.bak")));
         FAIL() << "expected a permission error";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 262);
@@ -375,8 +385,8 @@ TEST_F(Operations, AttachAPairOfFilesReturnsTheServersMessages)
     // Files of a database that is not attached: copies made while the server is stopped.
     const auto files = [&] {
         const QString file = dataPath(QStringLiteral("zt.bak"));
-        server->backupDatabase(QStringLiteral("ZT001"), file);
-        return server->restoreFileListOnly(file);
+        server->backups().backupDatabase(QStringLiteral("ZT001"), file);
+        return server->backups().restoreFileListOnly(file);
     }();
     ASSERT_EQ(files.size(), 2u);
     server.reset();
@@ -388,9 +398,10 @@ TEST_F(Operations, AttachAPairOfFilesReturnsTheServersMessages)
     sandbox().start();
     server = connectSa();
     try {
-        const QString text = server->attachDatabase(QStringLiteral("ZT_附加"), data, log);
+        const QString text =
+            server->databases().attachDatabase(QStringLiteral("ZT_附加"), data, log);
         (void)text; // informational messages, if the server sends any
-        EXPECT_TRUE(server->listDatabases().contains(QStringLiteral("ZT_附加")));
+        EXPECT_TRUE(server->catalog().listDatabases().contains(QStringLiteral("ZT_附加")));
         EXPECT_EQ(setup("SELECT COUNT(*) FROM [dbo].[Voucher]", "ZT_附加").rows.at(0).at(0),
                   std::optional<std::string>("2"));
     } catch (const ServerError& e) {
@@ -402,8 +413,8 @@ TEST_F(Operations, AttachAPairOfFilesReturnsTheServersMessages)
 TEST_F(Operations, BackupIntoAMissingFolderIsTheServersError)
 {
     try {
-        server->backupDatabase(QStringLiteral("ZT001"),
-                               dataPath(QStringLiteral("no/such/dir/x.bak")));
+        server->backups().backupDatabase(QStringLiteral("ZT001"),
+                                         dataPath(QStringLiteral("no/such/dir/x.bak")));
         FAIL() << "expected the error to reach the caller";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 3201);

@@ -2,6 +2,7 @@
 #include "sandbox_fixture.h"
 
 #include "core/registry/account_set_registry.h"
+#include "core/registry/registry_table.h"
 #include "core/session/server_session.h"
 #include "core/text/gb18030_text.h"
 
@@ -31,7 +32,7 @@ TEST_F(Registry, MissingTableIsCreatedFromTheScriptThenRowsListInZtidOrder)
 {
     EXPECT_FALSE(hasRegistryTable(*session));
     QStringList visible{QStringLiteral("stale")}, hidden{QStringLiteral("stale")};
-    listAccountSets(*session, visible, hidden);
+    EXPECT_TRUE(listAccountSets(*session, visible, hidden).succeeded());
     EXPECT_TRUE(visible.isEmpty());
     EXPECT_TRUE(hidden.isEmpty());
 
@@ -40,12 +41,12 @@ TEST_F(Registry, MissingTableIsCreatedFromTheScriptThenRowsListInZtidOrder)
     registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("北京分公司"));
     registerAccountSet(*session, QStringLiteral("ZT'003"), QStringLiteral("北京分公司"));
 
-    listAccountSets(*session, visible, hidden);
+    EXPECT_TRUE(listAccountSets(*session, visible, hidden).succeeded());
     EXPECT_EQ(visible, (QStringList{QStringLiteral("O'Neil 公司"), QStringLiteral("北京分公司"),
                                     QStringLiteral("北京分公司")}));
     EXPECT_EQ(hidden, (QStringList{QStringLiteral("ZT002"), QStringLiteral("ZT001"),
                                    QStringLiteral("ZT'003")}));
-    EXPECT_EQ(listAccountSets(*session).front(),
+    EXPECT_EQ(listAccountSets(*session).sets.front(),
               (AccountSet{QStringLiteral("ZT002"), QStringLiteral("O'Neil 公司")}));
 
     // The server stored the Chinese text as Unicode.
@@ -65,7 +66,9 @@ TEST_F(Registry, TableDroppedBetweenTwoRegistrationsIsCreatedAgain)
     setup("DROP TABLE [dbo].[ZTDB]");
     registerAccountSet(*session, QStringLiteral("ZT002"), QStringLiteral("二"));
     const std::vector<AccountSet> expected{{QStringLiteral("ZT002"), QStringLiteral("二")}};
-    EXPECT_EQ(listAccountSets(*session), expected);
+    const AccountSetList listed = listAccountSets(*session);
+    EXPECT_TRUE(listed.outcome.succeeded());
+    EXPECT_EQ(listed.sets, expected);
 }
 
 TEST_F(Registry, TableNameDiffersOnlyInCaseCountsAsPresent)
@@ -74,7 +77,7 @@ TEST_F(Registry, TableNameDiffersOnlyInCaseCountsAsPresent)
           "[dbname] nvarchar(128) NULL, [ztname] nvarchar(128) NULL)");
     EXPECT_TRUE(hasRegistryTable(*session));
     registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
-    EXPECT_EQ(listAccountSets(*session).size(), 1u);
+    EXPECT_EQ(listAccountSets(*session).sets.size(), 1u);
 }
 
 TEST_F(Registry, ANullNameStopsTheListingAfterTheEarlierRows)
@@ -85,9 +88,21 @@ TEST_F(Registry, ANullNameStopsTheListingAfterTheEarlierRows)
           "INSERT INTO [ZTDB] ([dbname],[ztname]) VALUES (N'ZT002', NULL);"
           "INSERT INTO [ZTDB] ([dbname],[ztname]) VALUES (N'ZT003', N'三')");
     QStringList visible, hidden;
-    EXPECT_THROW(listAccountSets(*session, visible, hidden), ServerError);
+    const Outcome listed = listAccountSets(*session, visible, hidden);
+    ASSERT_TRUE(listed.failed());
+    EXPECT_EQ(listed.error->number, 94);
     EXPECT_EQ(visible, QStringList{QStringLiteral("一")});
     EXPECT_EQ(hidden, QStringList{QStringLiteral("ZT001")});
+    const AccountSetList sets = listAccountSets(*session);
+    EXPECT_TRUE(sets.outcome.failed());
+    EXPECT_EQ(sets.sets,
+              (std::vector<AccountSet>{{QStringLiteral("ZT001"), QStringLiteral("一")}}));
+    // The jobs that go on past such a row list the others and name its position.
+    const AccountSetList usable = listUsableAccountSets(*session);
+    EXPECT_TRUE(usable.outcome.succeeded());
+    EXPECT_EQ(usable.sets.size(), 2u);
+    EXPECT_EQ(usable.unusableRows, std::vector<int>{2});
+    EXPECT_THROW(isRegistered(*session, QStringLiteral("ZT003")), ServerError);
 }
 
 TEST_F(Registry, WithoutTheScriptRegistrationFails)
@@ -127,12 +142,9 @@ TEST_F(Registry, ListingFollowsTheStoredCredentials)
     registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
     session->storeLogon(address(), QStringLiteral("sa"), QStringLiteral("wrong"));
     QStringList visible, hidden;
-    try {
-        listAccountSets(*session, visible, hidden);
-        FAIL() << "expected the login to fail";
-    } catch (const ServerError& e) {
-        EXPECT_EQ(e.number(), 18456);
-    }
+    const Outcome listed = listAccountSets(*session, visible, hidden);
+    ASSERT_TRUE(listed.failed());
+    EXPECT_EQ(listed.error->number, 18456);
     const QString text = masterConnectionString(*session);
     EXPECT_TRUE(text.contains(QStringLiteral("DATABASE=master;")));
     EXPECT_TRUE(text.endsWith(QLatin1Char(';')));

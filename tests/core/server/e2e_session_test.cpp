@@ -133,13 +133,13 @@ TEST_F(Session, StartAndConnectRunsTheConfiguredCommand)
         << session.lastError().toStdString();
     AppSettings none = settings();
     none.startServiceCommand.clear();
-    ServerSession without(none);
+    ServerSession without(none, places());
     EXPECT_FALSE(
         without.tryStartAndConnect(QStringLiteral("(local)"), QStringLiteral("sa"), saPassword));
     EXPECT_TRUE(without.lastError().contains(QStringLiteral("没有设置")));
     AppSettings missing = settings();
     missing.startServiceCommand = QStringLiteral("/nonexistent/start-service --now");
-    ServerSession bad(missing);
+    ServerSession bad(missing, places());
     EXPECT_FALSE(
         bad.tryStartAndConnect(QStringLiteral("(local)"), QStringLiteral("sa"), saPassword));
 }

@@ -1,6 +1,6 @@
 #include "core/backup/backup_file_name.h"
 #include "core/check/check_run.h"
-#include "core/registry/account_set_registry.h"
+#include "core/server/registry_statements.h"
 #include "core/server/sql_text.h"
 #include "core/session/server_session.h"
 

@@ -45,7 +45,7 @@ void CheckWizardTestBed::createDatabase(const QString& name, const QStringList& 
 QStringList CheckWizardTestBed::serverTableOrder(const QString& database)
 {
     QStringList names;
-    for (const TableInfo& table : session().server()->databaseTables(database)) {
+    for (const TableInfo& table : session().server()->catalog().databaseTables(database)) {
         if (!table.isSystem)
             names << table.name;
     }

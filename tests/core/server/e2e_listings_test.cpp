@@ -1,0 +1,90 @@
+// The listings the dialogs and the command line read: a failure, or a stop, comes back in the
+// outcome with what was read before it.
+#include "sandbox_fixture.h"
+
+#include "core/session/server_listings.h"
+#include "core/session/server_session.h"
+
+#include <stop_token>
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+class Listings : public SandboxTest
+{
+protected:
+    void SetUp() override
+    {
+        SandboxTest::SetUp();
+        session = newSession();
+        ASSERT_TRUE(session->tryConnect(address(), QStringLiteral("sa"), saPassword));
+    }
+    std::unique_ptr<ServerSession> session;
+};
+
+} // namespace
+
+TEST_F(Listings, ADatabaseIsFoundAsTheServerSpellsItOrNotAtAll)
+{
+    setup("CREATE DATABASE [Zt_Case]");
+    const DatabaseLookup found = lookUpDatabase(*session, QStringLiteral("ZT_CASE"));
+    ASSERT_TRUE(found.outcome.succeeded());
+    EXPECT_EQ(found.databaseName, std::optional<QString>(QStringLiteral("Zt_Case")));
+    const DatabaseLookup absent = lookUpDatabase(*session, QStringLiteral("ZT_NONE"));
+    EXPECT_TRUE(absent.outcome.succeeded());
+    EXPECT_FALSE(absent.databaseName.has_value());
+}
+
+TEST_F(Listings, TablesOfAMissingDatabaseFailWithTheServersError)
+{
+    const TableList tables = listTables(*session, QStringLiteral("ZT_NONE"));
+    ASSERT_TRUE(tables.outcome.failed());
+    EXPECT_NE(tables.outcome.error->number, 0);
+    EXPECT_TRUE(tables.tables.empty());
+    setup("CREATE DATABASE [ZT001]");
+    setup("CREATE TABLE [dbo].[T1] ([id] int NOT NULL)", "ZT001");
+    const TableList present = listTables(*session, QStringLiteral("ZT001"));
+    ASSERT_TRUE(present.outcome.succeeded());
+    ASSERT_EQ(present.tables.size(), 1u);
+    EXPECT_EQ(present.tables.front().name, QStringLiteral("T1"));
+}
+
+TEST_F(Listings, AStopRequestedBeforehandEndsTheListingAsStopped)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    int names = 0;
+    const Outcome listed =
+        streamDatabases(*session, stop.get_token(), [&](const QString&) { ++names; });
+    EXPECT_TRUE(listed.stopped());
+    EXPECT_EQ(names, 0);
+    // The connection takes statements again once the listing is over.
+    EXPECT_TRUE(streamDatabases(*session, {}, [&](const QString&) { ++names; }).succeeded());
+    EXPECT_GT(names, 0);
+}
+
+TEST_F(Listings, AFileThatIsNoBackupFailsBeforeAnySet)
+{
+    const BackupFileListing listing =
+        listBackupFile(*session, dataPath(QStringLiteral("missing.bak")), {});
+    ASSERT_TRUE(listing.outcome.failed());
+    EXPECT_TRUE(listing.sets.empty());
+    EXPECT_TRUE(listing.files.empty());
+}
+
+TEST_F(Listings, EverySetOfABackupFileComesWithItsFiles)
+{
+    setup("CREATE DATABASE [ZT001]");
+    const QString file = dataPath(QStringLiteral("two.bak"));
+    ServerSession& s = *session;
+    s.server()->backups().backupDatabase(QStringLiteral("ZT001"), file);
+    s.server()->backups().backupDatabase(QStringLiteral("ZT001"), file);
+    const BackupFileListing listing = listBackupFile(s, file, {});
+    ASSERT_TRUE(listing.outcome.succeeded());
+    ASSERT_EQ(listing.sets.size(), 2u);
+    ASSERT_EQ(listing.files.size(), 2u);
+    EXPECT_EQ(listing.sets[1].position, 2);
+    EXPECT_EQ(listing.files[1].size(), 2u);
+}
