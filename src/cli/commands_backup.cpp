@@ -10,7 +10,6 @@
 #include "core/backup/backup_all.h"
 #include "core/backup/backup_file_name.h"
 #include "core/backuplog/backup_log_store.h"
-#include "core/server/server_error.h"
 #include "core/session/server_session.h"
 #include "core/text/server_path.h"
 #include "core/text/trim_spaces.h"
