@@ -62,7 +62,10 @@ RestoreFromFilePage::RestoreFromFilePage(const DialogContext& context)
     connect(m_form->cmdProve, &QPushButton::clicked, this, &RestoreFromFilePage::proveChosenFile);
 }
 
-RestoreFromFilePage::~RestoreFromFilePage() = default;
+RestoreFromFilePage::~RestoreFromFilePage()
+{
+    disconnectControls();
+}
 
 void RestoreFromFilePage::fillAccountSets()
 {

@@ -47,7 +47,10 @@ RestoreFromLogPage::RestoreFromLogPage(const DialogContext& context)
         this->context().prompter.plain(this, errorText(listing.outcome));
 }
 
-RestoreFromLogPage::~RestoreFromLogPage() = default;
+RestoreFromLogPage::~RestoreFromLogPage()
+{
+    disconnectControls();
+}
 
 void RestoreFromLogPage::setUpGrid()
 {

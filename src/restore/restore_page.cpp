@@ -43,6 +43,12 @@ void RestorePage::shareControls(const SharedControls& controls, const ButtonText
     connect(m_shared.closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void RestorePage::disconnectControls()
+{
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
+
 bool RestorePage::isRestoring() const
 {
     return m_sequence && m_sequence->isRestoring();

@@ -59,6 +59,10 @@ protected:
     // Once the page's form is set up: texts, the mode, the buttons and the sequence.
     void shareControls(const SharedControls& controls, const ButtonTexts& texts);
 
+    // From the page's destructor, before its form goes: the controls' signals (a box's
+    // editingFinished as the focus leaves it) reach the page no more while they are destroyed.
+    void disconnectControls();
+
     bool restoresAsNew() const;
     // The mode changed; `byOperator` is false while the page opens.
     virtual void modeChosen(bool asNew, bool byOperator);
