@@ -42,7 +42,7 @@ struct GoAhead final : corvane::RestoreDecisions
     {
         return true;
     }
-    std::optional<QString> safetyFolder() override { return std::nullopt; }
+    std::optional<corvane::ServerPath> safetyFolder() override { return std::nullopt; }
     bool restoreWithoutSafetyBackup(const QString&, const corvane::Outcome&) override
     {
         return true;
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
         RestoreOverRequest request;
         request.databaseName = QStringLiteral("ZT001");
         request.accountSetName = QStringLiteral("总公司");
-        request.backupFile = backupFile;
+        request.backupFile = ServerPath(backupFile);
         GoAhead decisions;
         const RestoreOverResult outcome =
             restoreOverAccountSet(*session, request, decisions, systemClock());
@@ -213,15 +213,16 @@ int main(int argc, char** argv)
     };
     const BackupLogStore log(places.backupLog());
     const auto backUp = [&](bool verify) {
-        BackupRequest request{QStringLiteral("ZT001"), QStringLiteral("总公司"), bed.home().path(),
-                              QStringLiteral("verify.bak")};
+        BackupRequest request{QStringLiteral("ZT001"), QStringLiteral("总公司"),
+                              ServerPath(bed.home().path()), QStringLiteral("verify.bak")};
         request.verify = verify;
         return backUpAndLog(*session, request, log).outcome.succeeded();
     };
     const double withVerify = clientShare([&] { return backUp(true); });
     const double withoutVerify = clientShare([&] { return backUp(false); });
     const double proveMs = clientShare([&] {
-        return proveBackup(*session, ProveRequest{backupFile, BackupSetNumber::fromStored(1)})
+        return proveBackup(*session,
+                           ProveRequest{ServerPath(backupFile), BackupSetNumber::fromStored(1)})
             .outcome.succeeded();
     });
 

@@ -84,15 +84,15 @@ void AttachDatabaseDialog::connectionCheckFailed(const QString& serverName)
         [&] { m_context.prompter.information(this, connectionCheckFailedText(serverName)); });
 }
 
-bool AttachDatabaseDialog::rebuildLog(const QString& logFile, const AttachOutcome& failed)
+bool AttachDatabaseDialog::rebuildLog(const ServerPath& logFile, const AttachOutcome& failed)
 {
     return m_runner->ask([&] {
         // The failed attach is told and logged first, as after any attach; then the question.
         setLog(m_log);
         tellOutcome(failed, QString());
         m_rebuildAsked = true;
-        m_rebuildAccepted =
-            m_context.prompter.questionDefaultNo(this, accountsets::rebuildLogQuestion(logFile));
+        m_rebuildAccepted = m_context.prompter.questionDefaultNo(
+            this, accountsets::rebuildLogQuestion(logFile.text()));
         if (m_rebuildAccepted)
             showRunning();
         return m_rebuildAccepted;
@@ -106,8 +106,8 @@ void AttachDatabaseDialog::attach()
     // No connection check and no hourglass here, as the dialog always had it: the log shows
     // that the attach runs.
     AttachAccountSetRequest request;
-    request.dataFile = m_form->txtMDF->text();
-    request.logFile = m_form->txtLDF->text();
+    request.dataFile = ServerPath(m_form->txtMDF->text());
+    request.logFile = ServerPath(m_form->txtLDF->text());
     request.accountSetName = m_form->txtZTName->text();
     request.databaseName = m_form->txtDatabseName->text();
     m_rebuildAsked = false;

@@ -51,7 +51,7 @@ private:
 
     // AttachDecisions, asked from the attach's worker. The attach asks for no connection check.
     void connectionCheckFailed(const QString& serverName) override;
-    bool rebuildLog(const QString& logFile, const AttachOutcome& failed) override;
+    bool rebuildLog(const ServerPath& logFile, const AttachOutcome& failed) override;
 
     DialogContext m_context;
     OperationRunner* m_runner = nullptr;

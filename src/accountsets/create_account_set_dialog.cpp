@@ -80,8 +80,10 @@ void CreateAccountSetDialog::create()
     CreateAccountSetRequest request;
     request.accountSetName = m_form->txtZTName->text();
     request.databaseName = m_form->txtDBName->text();
-    request.templateFile = m_context.places.templateBackup();
-    request.dataFolder = m_context.places.dataFolder();
+    // The program directory's template and data folder, which the server opens by the same
+    // names: the tool is usually run on the server's own machine.
+    request.templateFile = ServerPath::asWrittenHere(m_context.places.templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(m_context.places.dataFolder());
     // Each click makes a fresh connection first; a failure is told (with the hourglass put
     // back) and the click goes on, the server steps then fail and are told below.
     request.checkConnection = true;

@@ -156,7 +156,7 @@ BackupRequest BackupDialog::currentRequest() const
         request.accountSetName = m_accountSets->currentText();
         request.databaseName = m_databases->itemText(index);
     }
-    request.folder = m_folder->text();
+    request.folder = ServerPath(m_folder->text());
     request.fileName = m_fileName->text();
     request.verify = m_verify->isChecked();
     return request;

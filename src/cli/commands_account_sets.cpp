@@ -24,7 +24,7 @@ QJsonArray relocationArray(const std::vector<FileRelocation>& relocations)
     QJsonArray array;
     for (const FileRelocation& r : relocations)
         array.append(QJsonObject{{QStringLiteral("logicalName"), r.logicalName},
-                                 {QStringLiteral("physicalName"), r.physicalName}});
+                                 {QStringLiteral("physicalName"), r.physicalName.text()}});
     return array;
 }
 
@@ -83,12 +83,12 @@ public:
         return m_options.fromOtherDatabase;
     }
 
-    std::optional<QString> safetyFolder() override
+    std::optional<ServerPath> safetyFolder() override
     {
         const QString folder = m_options.safetyFolder.value_or(
             loadBackupPath(m_context.places().backupPathSetting()).folder);
         if (!trimSpaces(folder).isEmpty())
-            return folder;
+            return ServerPath(folder);
         m_usageError = UsageError{QStringLiteral("恢复前的安全备份需要一个文件夹: 请用 "
                                                  "--safety-folder 给出, 或加 --no-safety-backup")};
         return std::nullopt;
@@ -143,7 +143,7 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
     RestoreOverRequest request;
     request.databaseName = chosen->databaseName;
     request.accountSetName = chosen->accountSetName;
-    request.backupFile = options.file;
+    request.backupFile = ServerPath(options.file);
     request.setNumber = BackupSetNumber::fromStored(options.set);
     request.safetyBackup =
         !options.noSafetyBackup && context.session().settings().restoreSafetyBackup;
@@ -186,7 +186,7 @@ public:
     }
     bool confirmRestore(const BackupSetHeader&) override { return true; }
     bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override { return true; }
-    std::optional<QString> safetyFolder() override { return std::nullopt; }
+    std::optional<ServerPath> safetyFolder() override { return std::nullopt; }
     bool restoreWithoutSafetyBackup(const QString&, const Outcome&) override { return false; }
     bool closeSessionsInTheWay(const QString&, const SessionsInTheWay&) override { return false; }
 
@@ -202,9 +202,10 @@ int restoreAsNew(CliContext& context, const QString& database, const QString& na
     RestoreAsNewRequest request;
     request.databaseName = database;
     request.accountSetName = name;
-    request.backupFile = file;
+    request.backupFile = ServerPath(file);
     request.setNumber = BackupSetNumber::fromStored(set);
-    request.dataFolder = context.places().dataFolder();
+    // The new files go to this program directory's data folder, by the same name on the server.
+    request.dataFolder = ServerPath::asWrittenHere(context.places().dataFolder());
     NoQuestions decisions(context);
     const RestoreAsNewResult result = restoreAsNewAccountSet(
         context.session(), request, decisions, context.progress(), context.stopToken());

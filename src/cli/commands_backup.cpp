@@ -23,10 +23,10 @@ namespace {
 // The folder as the server is handed it, ending in a separator (the dialog's
 // folder picker adds one too), so the file lands inside it. A folder of spaces
 // stays as it is, for the input check to refuse.
-QString folderWithSeparator(const QString& typed)
+ServerPath folderWithSeparator(const QString& typed)
 {
-    const QString folder = trimSpaces(typed);
-    return folder.isEmpty() ? typed : withTrailingSeparator(folder);
+    const ServerPath folder = ServerPath(typed).spacesTrimmed();
+    return folder.isEmpty() ? ServerPath(typed) : folder.withTrailingSeparator();
 }
 
 // The file name stands in until the account set is known; the input checks run
@@ -107,7 +107,7 @@ public:
             m_context.out().line(
                 CliOutput::field(
                     result.outcome.message.split(QStringLiteral("\r\n")).join(QLatin1Char(' '))) +
-                QLatin1Char('\t') + CliOutput::field(request.backupFile()));
+                QLatin1Char('\t') + CliOutput::field(request.backupFile().text()));
         else
             m_context.out().message(failureLine(result));
         m_results.append(outcomeObject(result));
@@ -173,7 +173,7 @@ int runBackup(CliContext& context)
     if (succeeded) {
         for (const QString& line : result.outcome.message.split(QStringLiteral("\r\n")))
             context.out().line(CliOutput::field(line));
-        context.out().line(CliOutput::field(request.backupFile()));
+        context.out().line(CliOutput::field(request.backupFile().text()));
     } else {
         context.out().message(failureLine(result));
     }

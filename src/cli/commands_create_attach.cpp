@@ -44,7 +44,7 @@ public:
     }
     // --rebuild-log answers it. With the flag the request takes the data file alone from the
     // start, so the question comes only without it: no, and the failure names the flag.
-    bool rebuildLog(const QString&, const AttachOutcome&) override { return m_rebuildLog; }
+    bool rebuildLog(const ServerPath&, const AttachOutcome&) override { return m_rebuildLog; }
 
 private:
     CliContext& m_context;
@@ -61,8 +61,9 @@ int runCreate(CliContext& context)
     CreateAccountSetRequest request;
     request.databaseName = words.at(0);
     request.accountSetName = words.at(1);
-    request.templateFile = context.places().templateBackup();
-    request.dataFolder = context.places().dataFolder();
+    // The program directory's template and data folder, opened by the server by the same names.
+    request.templateFile = ServerPath::asWrittenHere(context.places().templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(context.places().dataFolder());
     // Just connected: no second, fresh connection.
     request.checkConnection = false;
     CreateAnswers answers(context);
@@ -85,8 +86,8 @@ int runAttach(CliContext& context)
     if (!context.connect())
         return context.failureStatus();
     AttachAccountSetRequest request;
-    request.dataFile = words.at(0);
-    request.logFile = words.at(1);
+    request.dataFile = ServerPath(words.at(0));
+    request.logFile = ServerPath(words.at(1));
     request.databaseName = words.at(2);
     request.accountSetName = words.at(3);
     request.rebuildLog = rebuildLog;
@@ -114,7 +115,7 @@ int runAttach(CliContext& context)
             QStringLiteral("服务器打不开日志文件 %1。可以加 --rebuild-log 只绑定数据文件, "
                            "由服务器新建日志文件 "
                            "(原日志不再使用; 新日志中断日志备份链, 绑定后请做一次完整备份)。")
-                .arg(trimSpaces(request.logFile)));
+                .arg(request.logFile.spacesTrimmed().text()));
     return status;
 }
 

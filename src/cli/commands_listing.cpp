@@ -218,7 +218,8 @@ int runBackupContents(CliContext& context)
         context.arguments().positional(1, QStringLiteral("backup-contents FILE")).front();
     if (!context.connect())
         return context.failureStatus();
-    const BackupFileListing listed = listBackupFile(context.session(), file, context.stopToken());
+    const BackupFileListing listed =
+        listBackupFile(context.session(), ServerPath(file), context.stopToken());
     QJsonArray sets;
     for (size_t i = 0; i < listed.sets.size(); ++i) {
         const BackupSetHeader& header = listed.sets[i];
@@ -232,9 +233,9 @@ int runBackupContents(CliContext& context)
         for (const BackupFileEntry& entry : listed.files[i]) {
             context.out().line(QStringLiteral("    %1\t%2\t%3")
                                    .arg(CliOutput::field(entry.logicalName), QString(entry.type),
-                                        CliOutput::field(entry.physicalName)));
+                                        CliOutput::field(entry.physicalName.text())));
             files.append(QJsonObject{{QStringLiteral("logicalName"), entry.logicalName},
-                                     {QStringLiteral("physicalName"), entry.physicalName},
+                                     {QStringLiteral("physicalName"), entry.physicalName.text()},
                                      {QStringLiteral("type"), QString(entry.type)},
                                      {QStringLiteral("size"), entry.size}});
         }

@@ -20,7 +20,7 @@ QString seconds(double value)
 
 QString describe(const ProveTarget& target, const ProveOutcome& outcome)
 {
-    QString text = QStringLiteral("测试恢复 ") + CliOutput::field(target.request.backupFile);
+    QString text = QStringLiteral("测试恢复 ") + CliOutput::field(target.request.backupFile.text());
     if (outcome.set)
         text += QStringLiteral(" 第 %1 个备份集").arg(outcome.set->value());
     if (!outcome.databaseName.isEmpty())
@@ -33,7 +33,7 @@ QString describe(const ProveTarget& target, const ProveOutcome& outcome)
 
 QJsonObject outcomeObject(const ProveTarget& target, const ProveOutcome& outcome)
 {
-    QJsonObject object{{QStringLiteral("file"), target.request.backupFile},
+    QJsonObject object{{QStringLiteral("file"), target.request.backupFile.text()},
                        {QStringLiteral("set"), outcome.set ? outcome.set->value() : 0},
                        {QStringLiteral("database"), outcome.databaseName},
                        {QStringLiteral("backupDate"), outcome.backupDate.toString(Qt::ISODate)},
@@ -135,7 +135,8 @@ int runProveBackup(CliContext& context)
             throw UsageError{QStringLiteral("--latest 不能和 --set 一起用\n用法: corvane-cli ") +
                              synopsis};
     } else {
-        request.target.request.backupFile = context.arguments().positional(1, synopsis).front();
+        request.target.request.backupFile =
+            ServerPath(context.arguments().positional(1, synopsis).front());
         if (setText) {
             bool ok = false;
             const int set = setText->toInt(&ok);

@@ -104,8 +104,8 @@ void BackupContentsView::showContents(const BackupContents& contents)
     selectPosition(contents.position);
     m_files->clear();
     for (const BackupFileEntry& file : contents.files)
-        new QTreeWidgetItem(
-            m_files, {file.logicalName, restore::dataFileType(file.type), file.physicalName});
+        new QTreeWidgetItem(m_files, {file.logicalName, restore::dataFileType(file.type),
+                                      file.physicalName.text()});
     m_filesHeading->setText(contents.position > 0 ? restore::setFilesHeading(contents.position)
                                                   : QString());
     for (QTreeWidget* list : {m_sets, m_files})

@@ -119,7 +119,7 @@ QString RestoreFromFilePage::chosenDatabase() const
 
 void RestoreFromFilePage::previewContents(int position)
 {
-    const QString file = trimSpaces(m_form->txtBackupFileName->text());
+    const ServerPath file = ServerPath(m_form->txtBackupFileName->text()).spacesTrimmed();
     if (file.isEmpty()) {
         runner().stopBackground();
         return showContents(file, {});
@@ -134,7 +134,7 @@ void RestoreFromFilePage::previewContents(int position)
         [this, file](const BackupContentsReading& reading) { showContents(file, reading); });
 }
 
-void RestoreFromFilePage::showContents(const QString& file, const BackupContentsReading& reading)
+void RestoreFromFilePage::showContents(const ServerPath& file, const BackupContentsReading& reading)
 {
     m_contentsFile = file;
     m_contentsPosition = reading.outcome.failed() ? 0 : reading.contents.position;
@@ -148,7 +148,7 @@ void RestoreFromFilePage::showContents(const QString& file, const BackupContents
 
 // The set the operator sees chosen, else the newest of the chosen account set's database; a
 // file of one set restores it.
-int RestoreFromFilePage::positionToRestore(const QString& file)
+int RestoreFromFilePage::positionToRestore(const ServerPath& file)
 {
     if (file == m_contentsFile && m_contentsPosition > 0)
         return m_contentsPosition;
@@ -165,7 +165,7 @@ int RestoreFromFilePage::positionToRestore(const QString& file)
 
 void RestoreFromFilePage::restore()
 {
-    const QString file = trimSpaces(m_form->txtBackupFileName->text());
+    const ServerPath file = ServerPath(m_form->txtBackupFileName->text()).spacesTrimmed();
     // Nothing to read for an empty box: the sequence refuses it.
     const BackupSetNumber set =
         BackupSetNumber::fromStored(file.isEmpty() ? 1 : positionToRestore(file));
@@ -204,7 +204,8 @@ void RestoreFromFilePage::restore()
     request.accountSetName = trimSpaces(m_form->txtNewZTName->text());
     request.backupFile = file;
     request.setNumber = set;
-    request.dataFolder = context().places.dataFolder();
+    // The new files go to this program directory's data folder, by the same name on the server.
+    request.dataFolder = ServerPath::asWrittenHere(context().places.dataFolder());
     page.successText = texts::accountSetCreated;
     sequence().restoreAsNew(request, page);
 }
@@ -215,7 +216,7 @@ void RestoreFromFilePage::proveChosenFile()
 {
     if (isRestoring() || runner().isRunning())
         return;
-    const QString file = trimSpaces(m_form->txtBackupFileName->text());
+    const ServerPath file = ServerPath(m_form->txtBackupFileName->text()).spacesTrimmed();
     if (file.isEmpty()) {
         context().prompter.information(this, texts::chooseBackupFile);
         m_form->txtBackupFileName->setFocus();

@@ -3,6 +3,7 @@
 // set. Stays open after a restore; its lists are filled once.
 
 #include "core/backup/backup_contents.h"
+#include "core/text/server_path.h"
 #include "restore/restore_page.h"
 
 #include <QString>
@@ -24,21 +25,21 @@ public:
     ~RestoreFromFilePage() override;
 
     // The backup file whose contents the page shows; empty for none.
-    const QString& contentsFile() const { return m_contentsFile; }
+    const ServerPath& contentsFile() const { return m_contentsFile; }
 
 private:
     void fillAccountSets();
     void modeChosen(bool asNew, bool byOperator) override;
     void browse();
     void previewContents(int position);
-    void showContents(const QString& file, const BackupContentsReading& reading);
+    void showContents(const ServerPath& file, const BackupContentsReading& reading);
     void restore() override;
     void proveChosenFile();
     QString chosenDatabase() const;
-    int positionToRestore(const QString& file);
+    int positionToRestore(const ServerPath& file);
 
     std::unique_ptr<::Ui::RestoreFromFilePage> m_form;
-    QString m_contentsFile;
+    ServerPath m_contentsFile;
     int m_contentsPosition = 0;
 };
 

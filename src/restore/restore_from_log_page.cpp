@@ -83,8 +83,10 @@ int RestoreFromLogPage::currentRow() const
 void RestoreFromLogPage::showContentsOfCurrentRow()
 {
     const int row = currentRow();
-    const QString file = m_model->cellText(row, BackupLogModel::FileColumn);
-    if (row < 0 || !isOrdinaryFileOnThisMachine(file)) {
+    // The row keeps the path the server was handed.
+    const ServerPath file(m_model->cellText(row, BackupLogModel::FileColumn));
+    // Looked for on this machine's disk on purpose, as the restore's own check does.
+    if (row < 0 || !isOrdinaryFileOnThisMachine(file.sameFileOnThisMachine())) {
         runner().stopBackground();
         return m_form->fraBackupContents->clear();
     }
@@ -138,7 +140,7 @@ void RestoreFromLogPage::restore()
         RestoreOverRequest request;
         request.databaseName = loggedDatabase;
         request.accountSetName = loggedAccountSet;
-        request.backupFile = file;
+        request.backupFile = ServerPath(file);
         request.setNumber = set;
         request.requiredDatabase = loggedDatabase;
         request.fileOnThisMachine = true;
@@ -151,9 +153,10 @@ void RestoreFromLogPage::restore()
     RestoreAsNewRequest request;
     request.databaseName = trimSpaces(m_form->txtNewDBName->text());
     request.accountSetName = trimSpaces(m_form->txtNewZTName->text());
-    request.backupFile = file;
+    request.backupFile = ServerPath(file);
     request.setNumber = set;
-    request.dataFolder = context().places.dataFolder();
+    // The new files go to this program directory's data folder, by the same name on the server.
+    request.dataFolder = ServerPath::asWrittenHere(context().places.dataFolder());
     request.requiredDatabase = loggedDatabase;
     request.fileOnThisMachine = true;
     page.successText = texts::newAccountSetRestoredFromLog(request.accountSetName);

@@ -52,18 +52,19 @@ public:
     }
 
     // The backup folder setting, else one the operator picks.
-    std::optional<QString> safetyFolder() override
+    std::optional<ServerPath> safetyFolder() override
     {
-        return m_runner.ask([&]() -> std::optional<QString> {
+        return m_runner.ask([&]() -> std::optional<ServerPath> {
             const BackupPathLoad loaded = loadBackupPath(m_context.places.backupPathSetting());
             if (!trimSpaces(loaded.folder).isEmpty())
-                return loaded.folder;
+                return ServerPath(loaded.folder);
             const std::optional<QString> chosen =
                 m_context.prompter.chooseFolder(m_page, restore::kSafetyFolderPickerTitle,
                                                 QDir::toNativeSeparators(QDir::rootPath()));
             if (!chosen || chosen->isEmpty())
                 return std::nullopt;
-            return QDir::toNativeSeparators(*chosen);
+            // Picked on this machine's disk; the server writes there by the same name.
+            return ServerPath::asWrittenHere(QDir::toNativeSeparators(*chosen));
         });
     }
 

@@ -17,8 +17,8 @@ AttachOutcome attachOnce(ServerSession& session, const AttachAccountSetRequest& 
                          const Clock& clock, ProgressSink* progress, std::stop_token stop)
 {
     AttachOutcome result;
-    const QString dataFile = trimSpaces(request.dataFile);
-    const QString logFile = trimSpaces(request.logFile);
+    const ServerPath dataFile = request.dataFile.spacesTrimmed();
+    const ServerPath logFile = request.logFile.spacesTrimmed();
     const QString accountSetName = trimSpaces(request.accountSetName);
     const QString databaseName = trimSpaces(request.databaseName);
     const auto refuse = [&](Refusal reason, const QString& text) {
@@ -91,7 +91,7 @@ AttachOutcome attachAccountSet(ServerSession& session, const AttachAccountSetReq
     AttachOutcome first = attachOnce(session, request, clock, progress, stop);
     if (!first.outcome.failed() || !first.logFileUnopenable)
         return first;
-    if (!decisions.rebuildLog(trimSpaces(request.logFile), first))
+    if (!decisions.rebuildLog(request.logFile.spacesTrimmed(), first))
         return first;
     AttachAccountSetRequest dataFileAlone = request;
     dataFileAlone.rebuildLog = true;

@@ -6,6 +6,7 @@
 #include "core/outcome/clock.h"
 #include "core/outcome/decisions.h"
 #include "core/outcome/outcome.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -18,8 +19,8 @@ class ServerSession;
 
 struct AttachAccountSetRequest
 {
-    QString dataFile;       // as typed; trimmed here
-    QString logFile;        // as typed; trimmed here
+    ServerPath dataFile;    // as typed; trimmed here
+    ServerPath logFile;     // as typed; trimmed here
     QString accountSetName; // as typed; trimmed here
     QString databaseName;   // as typed; trimmed for every use but the failure message
     // The data file alone from the start, with a new log made by the server
@@ -47,7 +48,7 @@ public:
     // The attach `failed` because the server could not open `logFile` (trimmed). True: attach
     // the data file alone, with a new log the server makes. The failed attempt comes along so
     // that it can be told first.
-    virtual bool rebuildLog(const QString& logFile, const AttachOutcome& failed) = 0;
+    virtual bool rebuildLog(const ServerPath& logFile, const AttachOutcome& failed) = 0;
 };
 
 // The whole click, in this order: the refusals DataFileEmpty, LogFileEmpty,

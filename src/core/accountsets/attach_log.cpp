@@ -60,14 +60,14 @@ QString serverAnswerLines(const Error& error)
     return lines.join(texts::crLf) + texts::crLf;
 }
 
-bool serverCouldNotOpen(const Error& error, const QString& path)
+bool serverCouldNotOpen(const Error& error, const ServerPath& path)
 {
     if (path.isEmpty())
         return false;
     // The server quotes the path as it was given; quoted, a shorter path is not found inside
     // a longer one.
-    const QString doubleQuoted = QLatin1Char('"') + path + QLatin1Char('"');
-    const QString singleQuoted = QLatin1Char('\'') + path + QLatin1Char('\'');
+    const QString doubleQuoted = QLatin1Char('"') + path.text() + QLatin1Char('"');
+    const QString singleQuoted = QLatin1Char('\'') + path.text() + QLatin1Char('\'');
     return std::any_of(error.messages.begin(), error.messages.end(), [&](const auto& m) {
         return !m.isInformational() && (m.number == 5120 || m.number == 5105) &&
                (m.text.contains(doubleQuoted, Qt::CaseInsensitive) ||

@@ -3,6 +3,7 @@
 // answer to a failed one.
 
 #include "core/outcome/error.h"
+#include "core/text/server_path.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,6 +24,6 @@ QString serverAnswerLines(const Error& error);
 
 // True when an error record says the server could not open or activate the file `path` (5120,
 // 5105) and names it.
-bool serverCouldNotOpen(const Error& error, const QString& path);
+bool serverCouldNotOpen(const Error& error, const ServerPath& path);
 
 } // namespace corvane

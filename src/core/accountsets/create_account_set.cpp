@@ -28,8 +28,8 @@ Outcome createAccountSet(ServerSession& session, const CreateAccountSetRequest& 
     if (databaseName.isEmpty())
         return Outcome::refusedWith(Refusal::DatabaseNameEmpty, texts::enterDatabaseName);
     // The server opens the template itself; this only catches a program directory
-    // without it.
-    if (!QFileInfo(request.templateFile).isFile())
+    // without it, looked for on this machine's disk on purpose.
+    if (!QFileInfo(request.templateFile.sameFileOnThisMachine()).isFile())
         return Outcome::refusedWith(Refusal::TemplateMissing,
                                     texts::templateMissing(ProgramPlaces::templateRelativeName()));
 

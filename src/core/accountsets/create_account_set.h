@@ -4,6 +4,7 @@
 
 #include "core/accountsets/new_account_set_files.h"
 #include "core/outcome/outcome.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -19,8 +20,10 @@ struct CreateAccountSetRequest
 {
     QString accountSetName; // as typed; trimmed here for every use
     QString databaseName;   // as typed; trimmed here for every use
-    QString templateFile;   // ProgramPlaces::templateBackup()
-    QString dataFolder;     // ProgramPlaces::dataFolder()
+    // ProgramPlaces::templateBackup() and dataFolder(), as written here (asWrittenHere): the
+    // server reads the template and writes the new files by the program directory's names.
+    ServerPath templateFile;
+    ServerPath dataFolder;
     // A fresh connection before the checks, as each click of the dialog makes. The command line
     // has just connected and leaves it off.
     bool checkConnection = false;

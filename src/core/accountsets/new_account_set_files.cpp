@@ -14,46 +14,46 @@
 namespace corvane {
 
 std::vector<FileRelocation> templateRelocations(const QString& databaseName,
-                                                const QString& dataFolder)
+                                                const ServerPath& dataFolder)
 {
     return {
-        {templateDataLogicalName, dataFolder + fileNamePart(databaseName) + QStringLiteral(".mdf")},
+        {templateDataLogicalName,
+         dataFolder.followedBy(fileNamePart(databaseName) + QStringLiteral(".mdf"))},
         {templateLogLogicalName,
-         dataFolder + fileNamePart(databaseName) + QStringLiteral("_log.ldf")},
+         dataFolder.followedBy(fileNamePart(databaseName) + QStringLiteral("_log.ldf"))},
     };
 }
 
 std::optional<std::vector<FileRelocation>>
-newDatabaseRelocations(const QString& databaseName, const QString& dataFolder,
+newDatabaseRelocations(const QString& databaseName, const ServerPath& dataFolder,
                        const std::vector<BackupFileEntry>& files)
 {
     std::vector<FileRelocation> relocations;
     int dataFiles = 0;
     int logFiles = 0;
-    const QString base = dataFolder + databaseName;
     for (const BackupFileEntry& file : files) {
-        QString path;
+        QString path = databaseName;
         if (file.type == QLatin1Char('D')) {
             ++dataFiles;
-            path = dataFiles == 1 ? QString(base + QStringLiteral(".mdf"))
-                                  : QString(base + QLatin1Char('_') + QString::number(dataFiles) +
-                                            QStringLiteral(".ndf"));
+            path += dataFiles == 1
+                        ? QStringLiteral(".mdf")
+                        : QLatin1Char('_') + QString::number(dataFiles) + QStringLiteral(".ndf");
         } else if (file.type == QLatin1Char('L')) {
             ++logFiles;
-            path = logFiles == 1 ? QString(base + QStringLiteral("_log.ldf"))
-                                 : QString(base + QStringLiteral("_log_") +
-                                           QString::number(logFiles) + QStringLiteral(".ldf"));
+            path += logFiles == 1 ? QStringLiteral("_log.ldf")
+                                  : QStringLiteral("_log_") + QString::number(logFiles) +
+                                        QStringLiteral(".ldf");
         } else {
             return std::nullopt;
         }
-        relocations.push_back({file.logicalName, path});
+        relocations.push_back({file.logicalName, dataFolder.followedBy(path)});
     }
     return relocations;
 }
 
 Outcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseName,
-                                const QString& accountSetName, const QString& backupFile,
-                                int fileNumber, const QString& dataFolder,
+                                const QString& accountSetName, const ServerPath& backupFile,
+                                int fileNumber, const ServerPath& dataFolder,
                                 const QString& nameTakenText, ProgressSink* progress,
                                 std::stop_token stop, NewDatabaseFiles files)
 {

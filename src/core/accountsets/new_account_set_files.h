@@ -4,6 +4,7 @@
 
 #include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -19,14 +20,14 @@ inline const QString templateLogLogicalName = QStringLiteral("quvex_Log");
 // [quvex_Data] -> folder + name + ".mdf", [quvex_Log] -> folder + name +
 // "_log.ldf".
 std::vector<FileRelocation> templateRelocations(const QString& databaseName,
-                                                const QString& dataFolder);
+                                                const ServerPath& dataFolder);
 
 // Where each file of a backup set goes when it becomes a new database: the first data file to
 // folder + name + ".mdf", the first log to "_log.ldf", further data files to "_2.ndf",
 // "_3.ndf", ..., further logs to "_log_2.ldf", ...; in the set's order. std::nullopt when the
 // set holds FILESTREAM or full-text files (types S, F), which have no place there.
 std::optional<std::vector<FileRelocation>>
-newDatabaseRelocations(const QString& databaseName, const QString& dataFolder,
+newDatabaseRelocations(const QString& databaseName, const ServerPath& dataFolder,
                        const std::vector<BackupFileEntry>& files);
 
 enum class NewDatabaseFiles
@@ -44,8 +45,8 @@ class ServerSession;
 // that have no place with UnsupportedFiles. A failure after the restore says so (the database
 // exists but is not registered).
 Outcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseName,
-                                const QString& accountSetName, const QString& backupFile,
-                                int fileNumber, const QString& dataFolder,
+                                const QString& accountSetName, const ServerPath& backupFile,
+                                int fileNumber, const ServerPath& dataFolder,
                                 const QString& nameTakenText, ProgressSink* progress,
                                 std::stop_token stop,
                                 NewDatabaseFiles files = NewDatabaseFiles::Template);

@@ -27,7 +27,7 @@ std::vector<int> positionsOf(const std::vector<BackupSetHeader>& sets, const QSt
 // The file's sets before the backup; nothing when the file is not there yet. std::nullopt when
 // the file could not be read for another reason: then the newest set after is taken as ours.
 std::optional<std::vector<BackupSetHeader>> setsBefore(ManagementServer& server,
-                                                       const QString& file)
+                                                       const ServerPath& file)
 {
     try {
         return server.backups().restoreHeaderOnly(file);
@@ -63,7 +63,7 @@ Error noSetError(const BackupRequest& request)
     return Error{
         QStringLiteral("备份文件 %1 中找不到数据库 %2 新写入的备份集 (可能有其他备份同时写入"
                        "这个文件), 没有写入备份日志")
-            .arg(request.backupFile(), request.databaseName),
+            .arg(request.backupFile().text(), request.databaseName),
         0};
 }
 
@@ -82,16 +82,16 @@ BackupOutcome endedWith(Outcome outcome)
 
 } // namespace
 
-QString BackupRequest::backupFile() const
+ServerPath BackupRequest::backupFile() const
 {
-    return trimSpaces(folder) + trimSpaces(fileName);
+    return folder.spacesTrimmed().followedBy(trimSpaces(fileName));
 }
 
 std::optional<Outcome> checkBackupRequest(const BackupRequest& request)
 {
     if (trimSpaces(request.accountSetName).isEmpty())
         return Outcome::refusedWith(Refusal::AccountSetNotChosen, texts::chooseAccountSetToBackUp);
-    if (trimSpaces(request.folder).isEmpty())
+    if (request.folder.spacesTrimmed().isEmpty())
         return Outcome::refusedWith(Refusal::BackupFolderEmpty, texts::chooseBackupFolder);
     if (trimSpaces(request.fileName).isEmpty())
         return Outcome::refusedWith(Refusal::BackupFileNameEmpty, texts::enterBackupFileName);
@@ -124,8 +124,8 @@ BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
     if (std::optional<Outcome> refusal = checkBackupRequest(request))
         return endedWith(std::move(*refusal));
     BackupOutcome result;
-    const QString backupFile = request.backupFile();
-    result.entry.filePath = backupFile;
+    const ServerPath backupFile = request.backupFile();
+    result.entry.filePath = backupFile.text(); // the log keeps the text
     result.entry.accountSetName = request.accountSetName;
     result.entry.databaseName = request.databaseName;
     result.entry.operatorName = session.loginName();

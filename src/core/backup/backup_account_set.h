@@ -7,6 +7,7 @@
 #include "core/backuplog/backup_log_entry.h"
 #include "core/outcome/clock.h"
 #include "core/outcome/outcome.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ struct BackupRequest
 {
     QString databaseName;   // the account set's database
     QString accountSetName; // the name shown for it; logged as it stands; empty: none chosen
-    QString folder;         // as typed; trimmed of spaces
+    ServerPath folder;      // as typed; trimmed of spaces
     QString fileName;       // as typed; trimmed of spaces
     bool verify = false;    // RESTORE VERIFYONLY on the new set once it is logged
     // COPY_ONLY (the safety backup before a restore, or a support engineer's backup): the
@@ -36,7 +37,7 @@ struct BackupRequest
 
     // The folder immediately followed by the file name, both trimmed: the path the server
     // writes, used as given.
-    QString backupFile() const;
+    ServerPath backupFile() const;
 };
 
 // What the verification after a backup found.

@@ -24,7 +24,7 @@ BackupAllSummary endedWith(Outcome outcome)
 
 std::optional<Outcome> checkBackupAllRequest(const BackupAllRequest& request)
 {
-    if (trimSpaces(request.folder).isEmpty())
+    if (request.folder.spacesTrimmed().isEmpty())
         return Outcome::refusedWith(Refusal::BackupFolderEmpty, texts::chooseBackupFolder);
     return std::nullopt;
 }

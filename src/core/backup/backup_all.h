@@ -15,7 +15,7 @@ namespace corvane {
 
 struct BackupAllRequest
 {
-    QString folder; // handed to the server as it is after trimming: end it with a separator
+    ServerPath folder; // handed to the server as it is after trimming: end it with a separator
     bool verify = false;
     bool copyOnly = false;
 };

@@ -27,7 +27,7 @@ int preferredSetPosition(const std::vector<BackupSetHeader>& sets, const QString
     return ofDatabase > 0 ? ofDatabase : newest;
 }
 
-Error readableError(const Error& error, const QString& backupFile)
+Error readableError(const Error& error, const ServerPath& backupFile)
 {
     QString plain;
     switch (error.number) {
@@ -36,10 +36,10 @@ Error readableError(const Error& error, const QString& backupFile)
     case 3143:
     case 3208:
     case 3256:
-        plain = texts::notABackupFile(backupFile);
+        plain = texts::notABackupFile(backupFile.text());
         break;
     case 3169:
-        plain = texts::backupFromNewerServer(backupFile);
+        plain = texts::backupFromNewerServer(backupFile.text());
         break;
     default:
         return error;
@@ -49,7 +49,7 @@ Error readableError(const Error& error, const QString& backupFile)
     return readable;
 }
 
-BackupContentsReading readBackupContents(ManagementServer& server, const QString& backupFile,
+BackupContentsReading readBackupContents(ManagementServer& server, const ServerPath& backupFile,
                                          int position, const QString& database,
                                          std::stop_token stop)
 {

@@ -4,6 +4,7 @@
 
 #include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -38,12 +39,12 @@ int preferredSetPosition(const std::vector<BackupSetHeader>& sets, const QString
 
 // RESTORE HEADERONLY, then RESTORE FILELISTONLY of set `position` (0: preferredSetPosition for
 // `database`). Throws nothing: a failure is in `error`. A stop ends the statement in flight.
-BackupContentsReading readBackupContents(ManagementServer& server, const QString& backupFile,
+BackupContentsReading readBackupContents(ManagementServer& server, const ServerPath& backupFile,
                                          int position, const QString& database = {},
                                          std::stop_token stop = {});
 
 // The server's error with the plain words for what it means in front: a file that is no
 // backup (3241, 3242, 3143, 3208, 3256) or one made by a newer server (3169). Others unchanged.
-Error readableError(const Error& error, const QString& backupFile);
+Error readableError(const Error& error, const ServerPath& backupFile);
 
 } // namespace corvane

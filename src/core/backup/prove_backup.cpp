@@ -49,13 +49,13 @@ DefaultFolders targetFolders(ManagementServer& server)
     if (folders.data.isEmpty() || folders.log.isEmpty()) {
         for (const DatabaseFile& file :
              server.databases().databaseFiles(QStringLiteral("master"))) {
-            QString& folder = file.type == QLatin1Char('L') ? folders.log : folders.data;
+            ServerPath& folder = file.type == QLatin1Char('L') ? folders.log : folders.data;
             if (folder.isEmpty())
-                folder = serverFolderOf(file.physicalName);
+                folder = file.physicalName.folder();
         }
     }
-    folders.data = withTrailingSeparator(folders.data);
-    folders.log = withTrailingSeparator(folders.log);
+    folders.data = folders.data.withTrailingSeparator();
+    folders.log = folders.log.withTrailingSeparator();
     return folders;
 }
 
@@ -131,7 +131,7 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     const BackupSetHeader* chosen = reading.contents.set(reading.contents.position);
     if (chosen == nullptr)
         return failed(std::move(result),
-                      Error{texts::backupSetMissing(request.backupFile,
+                      Error{texts::backupSetMissing(request.backupFile.text(),
                                                     request.set ? request.set->value() : 0),
                             0});
     result.set = BackupSetNumber::fromStored(chosen->position);
@@ -161,9 +161,11 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     for (const BackupFileEntry& file : files) {
         const bool isLog = file.type == QLatin1Char('L');
         restore.relocations.push_back(
-            {file.logicalName, (isLog ? folders.log : folders.data) + result.tempDatabase +
-                                   QLatin1Char('_') + fileNamePart(file.logicalName) +
-                                   (isLog ? QStringLiteral(".ldf") : QStringLiteral(".mdf"))});
+            {file.logicalName,
+             (isLog ? folders.log : folders.data)
+                 .followedBy(result.tempDatabase + QLatin1Char('_') +
+                             fileNamePart(file.logicalName) +
+                             (isLog ? QStringLiteral(".ldf") : QStringLiteral(".mdf")))});
     }
 
     std::optional<Error> failure;

@@ -5,6 +5,7 @@
 
 #include "core/outcome/backup_set_number.h"
 #include "core/outcome/outcome.h"
+#include "core/text/server_path.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,7 +23,7 @@ inline const QString kProvePrefix = QStringLiteral("corvane_prove_");
 
 struct ProveRequest
 {
-    QString backupFile;
+    ServerPath backupFile;
     std::optional<BackupSetNumber> set; // the set (FILE = n); none: the newest set in the file
 };
 

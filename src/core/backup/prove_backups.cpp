@@ -62,7 +62,8 @@ std::vector<ProveTarget> latestBackups(ServerSession& session, const QString& ba
         if (newest == listing.entries.end())
             missing.append(set.accountSetName);
         else
-            targets.push_back({{newest->filePath, newest->setNumber()}, set.accountSetName});
+            targets.push_back(
+                {{ServerPath(newest->filePath), newest->setNumber()}, set.accountSetName});
     }
     return targets;
 }

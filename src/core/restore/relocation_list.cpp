@@ -9,7 +9,7 @@ QString formatRelocationList(const std::vector<FileRelocation>& relocations)
     QStringList items;
     for (const FileRelocation& r : relocations) {
         items.append(QLatin1Char('[') + r.logicalName + QLatin1Char(']'));
-        items.append(QLatin1Char('[') + r.physicalName + QLatin1Char(']'));
+        items.append(QLatin1Char('[') + r.physicalName.text() + QLatin1Char(']'));
     }
     return items.join(QLatin1Char(','));
 }
@@ -34,7 +34,7 @@ std::optional<std::vector<FileRelocation>> parseRelocationList(const QString& te
     if (items.size() % 2 != 0)
         return std::nullopt;
     for (qsizetype i = 0; i < items.size(); i += 2)
-        relocations.push_back(FileRelocation{items.at(i), items.at(i + 1)});
+        relocations.push_back(FileRelocation{items.at(i), ServerPath(items.at(i + 1))});
     return relocations;
 }
 

@@ -48,15 +48,15 @@ std::optional<Outcome> otherDatabaseRefusal(const BackupSetHeader& set,
 
 } // namespace
 
-bool isOrdinaryFileOnThisMachine(const QString& path)
+bool isOrdinaryFileOnThisMachine(const QString& localPath)
 {
-    if (path.isEmpty())
+    if (localPath.isEmpty())
         return false;
-    const QFileInfo info(path);
+    const QFileInfo info(localPath);
     return info.exists() && info.isFile() && !info.isHidden();
 }
 
-BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
+BackupSetCheck checkBackupSet(ServerSession& session, const ServerPath& backupFile,
                               BackupSetNumber set)
 {
     BackupSetCheck check;
@@ -70,7 +70,7 @@ BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
             }
         }
         check.outcome = Outcome::refusedWith(Refusal::BackupSetMissing,
-                                             texts::backupSetMissing(backupFile, wanted));
+                                             texts::backupSetMissing(backupFile.text(), wanted));
     } catch (const ServerError& error) {
         check.outcome = Outcome::failure(readableError(error.error(), backupFile));
     }
@@ -80,9 +80,12 @@ BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
 RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverRequest& request)
 {
     RestoreOverCheck check;
-    if (request.fileOnThisMachine && !isOrdinaryFileOnThisMachine(request.backupFile)) {
-        check.outcome = Outcome::refusedWith(Refusal::BackupFileNotOnThisMachine,
-                                             texts::backupFileNotOnThisMachine(request.backupFile));
+    // The server reads the file on its own machine; the log page looks on this one on purpose.
+    if (request.fileOnThisMachine &&
+        !isOrdinaryFileOnThisMachine(request.backupFile.sameFileOnThisMachine())) {
+        check.outcome =
+            Outcome::refusedWith(Refusal::BackupFileNotOnThisMachine,
+                                 texts::backupFileNotOnThisMachine(request.backupFile.text()));
         return check;
     }
     if (trimSpaces(request.databaseName).isEmpty()) {
@@ -90,7 +93,7 @@ RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverReque
             Outcome::refusedWith(Refusal::AccountSetNotChosen, texts::chooseAccountSetToRestore);
         return check;
     }
-    if (trimSpaces(request.backupFile).isEmpty()) {
+    if (request.backupFile.spacesTrimmed().isEmpty()) {
         check.outcome = Outcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
         return check;
     }
@@ -205,10 +208,12 @@ std::optional<Outcome> checkRestoreAsNewInput(const RestoreAsNewRequest& request
         return Outcome::refusedWith(Refusal::AccountSetNameEmpty, texts::enterNewAccountSetName);
     if (trimSpaces(request.databaseName).isEmpty())
         return Outcome::refusedWith(Refusal::DatabaseNameEmpty, texts::enterNewDatabaseName);
-    if (request.fileOnThisMachine && !isOrdinaryFileOnThisMachine(request.backupFile))
+    // As in checkRestoreOver: this machine's disk on purpose.
+    if (request.fileOnThisMachine &&
+        !isOrdinaryFileOnThisMachine(request.backupFile.sameFileOnThisMachine()))
         return Outcome::refusedWith(Refusal::BackupFileNotOnThisMachine,
-                                    texts::backupFileNotOnThisMachine(request.backupFile));
-    if (trimSpaces(request.backupFile).isEmpty())
+                                    texts::backupFileNotOnThisMachine(request.backupFile.text()));
+    if (request.backupFile.spacesTrimmed().isEmpty())
         return Outcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
     return std::nullopt;
 }

@@ -9,6 +9,7 @@
 #include "core/outcome/backup_set_number.h"
 #include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ struct RestoreOverRequest
 {
     QString databaseName;   // the account set's database (the restore target)
     QString accountSetName; // for the messages only
-    QString backupFile;     // used as given
+    ServerPath backupFile;  // used as given
     BackupSetNumber setNumber;
     // A backup log row's database: a set of any other database is refused before any question.
     QString requiredDatabase;
@@ -50,12 +51,12 @@ struct BackupSetCheck
 };
 
 // RESTORE HEADERONLY of the file; the set numbered `set`.
-BackupSetCheck checkBackupSet(ServerSession& session, const QString& backupFile,
+BackupSetCheck checkBackupSet(ServerSession& session, const ServerPath& backupFile,
                               BackupSetNumber set);
 
-// The log page's own test: `path` names an ordinary file (not a folder, not hidden) on this
+// The log page's own test: `localPath` names an ordinary file (not a folder, not hidden) on this
 // machine's disk.
-bool isOrdinaryFileOnThisMachine(const QString& path);
+bool isOrdinaryFileOnThisMachine(const QString& localPath);
 
 // What the server says about a restore over an account set before anything changes.
 struct RestoreOverCheck
@@ -110,9 +111,9 @@ struct RestoreAsNewRequest
 {
     QString databaseName;   // the new database; trimmed here
     QString accountSetName; // the new account set's name; trimmed here
-    QString backupFile;     // used as given
+    ServerPath backupFile;  // used as given
     BackupSetNumber setNumber;
-    QString dataFolder; // ProgramPlaces::dataFolder()
+    ServerPath dataFolder; // ProgramPlaces::dataFolder(), as written here
     // As in RestoreOverRequest.
     QString requiredDatabase;
     bool fileOnThisMachine = false;

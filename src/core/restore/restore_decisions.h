@@ -5,6 +5,7 @@
 #include "core/outcome/decisions.h"
 #include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ public:
     virtual bool restoreFromOtherDatabase(const BackupSetHeader& set,
                                           const QString& targetDatabase) = 0;
     // The folder the safety backup goes to; nothing: no restore.
-    virtual std::optional<QString> safetyFolder() = 0;
+    virtual std::optional<ServerPath> safetyFolder() = 0;
     // The safety backup failed (`failure` says why): restore without one?
     virtual bool restoreWithoutSafetyBackup(const QString& databaseName,
                                             const Outcome& failure) = 0;

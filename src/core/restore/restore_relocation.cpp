@@ -25,23 +25,24 @@ QString logicalNamePart(const QString& logicalName)
 
 // Windows paths (with a drive or backslashes) name the same file in any letter
 // case.
-Qt::CaseSensitivity pathCase(const QString& path)
+Qt::CaseSensitivity pathCase(const ServerPath& path)
 {
-    return path.contains(QLatin1Char('\\')) || path.contains(QLatin1Char(':')) ? Qt::CaseInsensitive
+    const QString& text = path.text();
+    return text.contains(QLatin1Char('\\')) || text.contains(QLatin1Char(':')) ? Qt::CaseInsensitive
                                                                                : Qt::CaseSensitive;
 }
 
-QString extraFilePath(const QString& folder, const QString& targetDatabase,
-                      const BackupFileEntry& file, const std::set<QString>& taken)
+ServerPath extraFilePath(const ServerPath& folder, const QString& targetDatabase,
+                         const BackupFileEntry& file, const std::set<QString>& taken)
 {
     const QString suffix = file.type == QLatin1Char('L')   ? QStringLiteral("_log.ldf")
                            : file.type == QLatin1Char('D') ? QStringLiteral(".ndf")
                                                            : QString();
-    const QString base = folder + fileNamePart(targetDatabase) + QLatin1Char('_') +
-                         logicalNamePart(file.logicalName);
-    QString path = base + suffix;
-    for (int n = 2; taken.count(path.toUpper()) != 0; ++n)
-        path = base + QLatin1Char('_') + QString::number(n) + suffix;
+    const ServerPath base = folder.followedBy(fileNamePart(targetDatabase) + QLatin1Char('_') +
+                                              logicalNamePart(file.logicalName));
+    ServerPath path = base.followedBy(suffix);
+    for (int n = 2; taken.count(path.text().toUpper()) != 0; ++n)
+        path = base.followedBy(QLatin1Char('_') + QString::number(n) + suffix);
     return path;
 }
 
@@ -55,15 +56,15 @@ std::vector<FileRelocation> relocateOntoTarget(const QString& targetDatabase,
         return {};
     std::map<QChar, std::vector<const DatabaseFile*>> unused;
     std::set<QString> taken; // upper-cased: no two files onto one path, whatever the case rules
-    QString extraFolder;
+    ServerPath extraFolder;
     for (const DatabaseFile& file : targetFiles) {
         unused[file.type].push_back(&file);
-        taken.insert(file.physicalName.toUpper());
+        taken.insert(file.physicalName.text().toUpper());
         if (extraFolder.isEmpty() && file.type == QLatin1Char('D'))
-            extraFolder = serverFolderOf(file.physicalName);
+            extraFolder = file.physicalName.folder();
     }
     if (extraFolder.isEmpty())
-        extraFolder = serverFolderOf(targetFiles.front().physicalName);
+        extraFolder = targetFiles.front().physicalName.folder();
     for (auto& [type, files] : unused)
         std::reverse(files.begin(),
                      files.end()); // take from the back in file_id order
@@ -71,16 +72,16 @@ std::vector<FileRelocation> relocateOntoTarget(const QString& targetDatabase,
     std::vector<FileRelocation> relocations;
     bool allInPlace = true;
     for (const BackupFileEntry& file : backupFiles) {
-        QString destination;
+        ServerPath destination;
         auto& partners = unused[file.type];
         if (!partners.empty()) {
             destination = partners.back()->physicalName;
             partners.pop_back();
         } else {
             destination = extraFilePath(extraFolder, targetDatabase, file, taken);
-            taken.insert(destination.toUpper());
+            taken.insert(destination.text().toUpper());
         }
-        if (destination.compare(file.physicalName, pathCase(destination)) != 0)
+        if (destination.text().compare(file.physicalName.text(), pathCase(destination)) != 0)
             allInPlace = false;
         relocations.push_back({file.logicalName, destination});
     }

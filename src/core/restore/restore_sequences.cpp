@@ -41,7 +41,7 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
                                                    check.set.databaseName, check.database)));
 
     if (request.safetyBackup) {
-        const std::optional<QString> folder = decisions.safetyFolder();
+        const std::optional<ServerPath> folder = decisions.safetyFolder();
         if (!folder)
             return declinedAt(std::move(result), RestoreDeclined::SafetyFolder,
                               Outcome::stoppedBeforeEnd());

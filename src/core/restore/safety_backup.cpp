@@ -3,7 +3,6 @@
 #include "core/backup/backup_file_name.h"
 #include "core/text/file_name_part.h"
 #include "core/text/server_path.h"
-#include "core/text/trim_spaces.h"
 
 namespace corvane {
 
@@ -14,7 +13,7 @@ QString safetyBackupFileName(const QString& databaseName, const QDateTime& when)
 }
 
 BackupOutcome makeSafetyBackup(ServerSession& session, const QString& databaseName,
-                               const QString& accountSetName, const QString& folder,
+                               const QString& accountSetName, const ServerPath& folder,
                                const BackupLogStore& log, const Clock& clock,
                                ProgressSink* progress, std::stop_token stop)
 {
@@ -22,7 +21,7 @@ BackupOutcome makeSafetyBackup(ServerSession& session, const QString& databaseNa
     BackupRequest request;
     request.databaseName = databaseName;
     request.accountSetName = accountSetName.isEmpty() ? databaseName : accountSetName;
-    request.folder = withTrailingSeparator(trimSpaces(folder));
+    request.folder = folder.spacesTrimmed().withTrailingSeparator();
     request.fileName = safetyBackupFileName(databaseName, now);
     request.copyOnly = true;
     return backUpAndLog(

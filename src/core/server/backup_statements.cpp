@@ -7,11 +7,12 @@
 
 namespace corvane {
 
-ServerMessages BackupStatements::backupDatabase(const QString& database, const QString& backupFile,
+ServerMessages BackupStatements::backupDatabase(const QString& database,
+                                                const ServerPath& backupFile,
                                                 ProgressSink* progress, BackupOptions options)
 {
     QString sql = QStringLiteral("BACKUP DATABASE ") + quoteIdentifier(database) +
-                  QStringLiteral(" TO DISK = ") + quoteLiteral(backupFile) +
+                  QStringLiteral(" TO DISK = ") + quoteLiteral(backupFile.text()) +
                   QStringLiteral(" WITH NOINIT");
     if (options.checksum)
         sql += QStringLiteral(", CHECKSUM");
@@ -26,11 +27,11 @@ ServerMessages BackupStatements::restoreDatabase(const RestoreRequest& request,
 {
     // Built by concatenation: a chained arg() would expand markers inside the names.
     QString sql = QStringLiteral("RESTORE DATABASE ") + quoteIdentifier(request.database) +
-                  QStringLiteral(" FROM DISK = ") + quoteLiteral(request.backupFile) +
+                  QStringLiteral(" FROM DISK = ") + quoteLiteral(request.backupFile.text()) +
                   QStringLiteral(" WITH FILE = ") + QString::number(request.fileNumber);
     for (const FileRelocation& r : request.relocations)
         sql += QStringLiteral(", MOVE ") + quoteLiteral(r.logicalName) + QStringLiteral(" TO ") +
-               quoteLiteral(r.physicalName);
+               quoteLiteral(r.physicalName.text());
     if (request.replace)
         sql += QStringLiteral(", REPLACE");
     sql += QStringLiteral(", STATS = 10");
@@ -44,18 +45,18 @@ ServerMessages BackupStatements::restoreDatabase(const RestoreRequest& request,
     return m_server.runMaintenance(sql, progress, true);
 }
 
-std::vector<BackupFileEntry> BackupStatements::restoreFileListOnly(const QString& backupFile,
+std::vector<BackupFileEntry> BackupStatements::restoreFileListOnly(const ServerPath& backupFile,
                                                                    int fileNumber)
 {
     const StatementResult result = m_server.connection().execute(
-        QStringLiteral("RESTORE FILELISTONLY FROM DISK = ") + quoteLiteral(backupFile) +
+        QStringLiteral("RESTORE FILELISTONLY FROM DISK = ") + quoteLiteral(backupFile.text()) +
         QStringLiteral(" WITH FILE = ") + QString::number(fileNumber));
     std::vector<BackupFileEntry> entries;
     const ResultSet& set = firstResultSet(result);
     for (const auto& row : set.rows) {
         BackupFileEntry e;
         e.logicalName = columnText(set, row, QStringLiteral("LogicalName"));
-        e.physicalName = columnText(set, row, QStringLiteral("PhysicalName"));
+        e.physicalName = ServerPath(columnText(set, row, QStringLiteral("PhysicalName")));
         const QString type = columnText(set, row, QStringLiteral("Type")).trimmed();
         e.type = type.isEmpty() ? QChar() : type.front();
         e.fileGroupName = columnText(set, row, QStringLiteral("FileGroupName"));
@@ -66,10 +67,10 @@ std::vector<BackupFileEntry> BackupStatements::restoreFileListOnly(const QString
     return entries;
 }
 
-std::vector<BackupSetHeader> BackupStatements::restoreHeaderOnly(const QString& backupFile)
+std::vector<BackupSetHeader> BackupStatements::restoreHeaderOnly(const ServerPath& backupFile)
 {
     const StatementResult result = m_server.connection().execute(
-        QStringLiteral("RESTORE HEADERONLY FROM DISK = ") + quoteLiteral(backupFile));
+        QStringLiteral("RESTORE HEADERONLY FROM DISK = ") + quoteLiteral(backupFile.text()));
     std::vector<BackupSetHeader> headers;
     const ResultSet& set = firstResultSet(result);
     for (const auto& row : set.rows) {
@@ -98,12 +99,13 @@ std::vector<BackupSetHeader> BackupStatements::restoreHeaderOnly(const QString& 
     return headers;
 }
 
-ServerMessages BackupStatements::restoreVerifyOnly(const QString& backupFile, int fileNumber,
+ServerMessages BackupStatements::restoreVerifyOnly(const ServerPath& backupFile, int fileNumber,
                                                    bool checksum)
 {
     return m_server.connection()
-        .execute(QStringLiteral("RESTORE VERIFYONLY FROM DISK = ") + quoteLiteral(backupFile) +
-                 QStringLiteral(" WITH FILE = ") + QString::number(fileNumber) +
+        .execute(QStringLiteral("RESTORE VERIFYONLY FROM DISK = ") +
+                 quoteLiteral(backupFile.text()) + QStringLiteral(" WITH FILE = ") +
+                 QString::number(fileNumber) +
                  (checksum ? QStringLiteral(", CHECKSUM") : QString()))
         .messages;
 }

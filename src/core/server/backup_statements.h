@@ -20,16 +20,17 @@ public:
     explicit BackupStatements(ManagementServer& server) : m_server(server) {}
 
     // Full backup appended to the file (NOINIT); WITH CHECKSUM and COPY_ONLY as `options` say.
-    ServerMessages backupDatabase(const QString& database, const QString& backupFile,
+    ServerMessages backupDatabase(const QString& database, const ServerPath& backupFile,
                                   ProgressSink* progress = nullptr, BackupOptions options = {});
     // From master. With closeOtherConnections the restore stands between SINGLE_USER WITH
     // ROLLBACK IMMEDIATE and MULTI_USER in one batch; the batch goes on after a failed restore,
     // so MULTI_USER is set again whenever the connection survives.
     ServerMessages restoreDatabase(const RestoreRequest& request, ProgressSink* progress = nullptr);
-    std::vector<BackupFileEntry> restoreFileListOnly(const QString& backupFile, int fileNumber = 1);
-    std::vector<BackupSetHeader> restoreHeaderOnly(const QString& backupFile);
+    std::vector<BackupFileEntry> restoreFileListOnly(const ServerPath& backupFile,
+                                                     int fileNumber = 1);
+    std::vector<BackupSetHeader> restoreHeaderOnly(const ServerPath& backupFile);
     // WITH CHECKSUM only for a set that has checksums (HasBackupChecksums): otherwise 3187.
-    ServerMessages restoreVerifyOnly(const QString& backupFile, int fileNumber = 1,
+    ServerMessages restoreVerifyOnly(const ServerPath& backupFile, int fileNumber = 1,
                                      bool checksum = false);
 
 private:

@@ -113,13 +113,13 @@ DefaultFolders CatalogStatements::defaultFolders()
     DefaultFolders folders;
     const ResultSet& set = firstResultSet(result);
     if (!set.rows.empty() && set.rows.front().size() >= 2) {
-        folders.data = optionalText(set.rows.front()[0]);
-        folders.log = optionalText(set.rows.front()[1]);
+        folders.data = ServerPath(optionalText(set.rows.front()[0]));
+        folders.log = ServerPath(optionalText(set.rows.front()[1]));
     }
     return folders;
 }
 
-std::optional<VolumeSpace> CatalogStatements::volumeOfFolder(const QString& folder,
+std::optional<VolumeSpace> CatalogStatements::volumeOfFolder(const ServerPath& folder,
                                                              int masterFileId)
 {
     try {
@@ -129,8 +129,8 @@ std::optional<VolumeSpace> CatalogStatements::volumeOfFolder(const QString& fold
             const StatementResult inFolder = m_server.connection().query(
                 QStringLiteral("SELECT TOP (1) database_id, file_id FROM sys.master_files WHERE "
                                "LEFT(physical_name, ") +
-                    QString::number(folder.size()) + QStringLiteral(") = ") + quoteLiteral(folder) +
-                    QStringLiteral(" ORDER BY database_id, file_id"),
+                    QString::number(folder.text().size()) + QStringLiteral(") = ") +
+                    quoteLiteral(folder.text()) + QStringLiteral(" ORDER BY database_id, file_id"),
                 m_server.queryTimeoutSeconds());
             const ResultSet& files = firstResultSet(inFolder);
             if (!files.rows.empty() && files.rows.front().size() >= 2) {

@@ -41,7 +41,7 @@ public:
     // folders usually hold model's and msdb's), else the volume of master's file
     // `masterFileId` (1 data, 2 log); std::nullopt when the server cannot say (no
     // sys.dm_os_volume_stats, no permission).
-    std::optional<VolumeSpace> volumeOfFolder(const QString& folder, int masterFileId);
+    std::optional<VolumeSpace> volumeOfFolder(const ServerPath& folder, int masterFileId);
 
 private:
     ManagementServer& m_server;

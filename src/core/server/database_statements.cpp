@@ -38,7 +38,7 @@ std::vector<DatabaseFile> DatabaseStatements::databaseFiles(const QString& datab
         file.fileId = optionalText(row[0]).toInt();
         file.type = fileTypeLetter(optionalText(row[1]).toInt());
         file.logicalName = optionalText(row[2]);
-        file.physicalName = optionalText(row[3]);
+        file.physicalName = ServerPath(optionalText(row[3]));
         files.push_back(file);
     }
     return files;
@@ -95,22 +95,22 @@ void DatabaseStatements::setMultiUser(const QString& database)
     m_server.connection().execute(sql);
 }
 
-QString DatabaseStatements::attachDatabase(const QString& database, const QString& dataFile,
-                                           const QString& logFile, ProgressSink* progress)
+QString DatabaseStatements::attachDatabase(const QString& database, const ServerPath& dataFile,
+                                           const ServerPath& logFile, ProgressSink* progress)
 {
     const QString sql = QStringLiteral("CREATE DATABASE ") + quoteIdentifier(database) +
-                        QStringLiteral(" ON (FILENAME = ") + quoteLiteral(dataFile) +
-                        QStringLiteral("), (FILENAME = ") + quoteLiteral(logFile) +
+                        QStringLiteral(" ON (FILENAME = ") + quoteLiteral(dataFile.text()) +
+                        QStringLiteral("), (FILENAME = ") + quoteLiteral(logFile.text()) +
                         QStringLiteral(") FOR ATTACH");
     return joinMessageTexts(m_server.runMaintenance(sql, progress, false));
 }
 
 QString DatabaseStatements::attachDatabaseRebuildingLog(const QString& database,
-                                                        const QString& dataFile,
+                                                        const ServerPath& dataFile,
                                                         ProgressSink* progress)
 {
     const QString sql = QStringLiteral("CREATE DATABASE ") + quoteIdentifier(database) +
-                        QStringLiteral(" ON (FILENAME = ") + quoteLiteral(dataFile) +
+                        QStringLiteral(" ON (FILENAME = ") + quoteLiteral(dataFile.text()) +
                         QStringLiteral(") FOR ATTACH_REBUILD_LOG");
     return joinMessageTexts(m_server.runMaintenance(sql, progress, false));
 }

@@ -31,11 +31,11 @@ public:
     void setMultiUser(const QString& database);
 
     // CREATE DATABASE ... FOR ATTACH; returns the server's messages joined with CR LF.
-    QString attachDatabase(const QString& database, const QString& dataFile, const QString& logFile,
-                           ProgressSink* progress = nullptr);
+    QString attachDatabase(const QString& database, const ServerPath& dataFile,
+                           const ServerPath& logFile, ProgressSink* progress = nullptr);
     // CREATE DATABASE ... ON (FILENAME = data file) FOR ATTACH_REBUILD_LOG: the data file alone,
     // the server makes a new log. Returns the server's messages joined with CR LF.
-    QString attachDatabaseRebuildingLog(const QString& database, const QString& dataFile,
+    QString attachDatabaseRebuildingLog(const QString& database, const ServerPath& dataFile,
                                         ProgressSink* progress = nullptr);
     // From master.
     void dropDatabase(const QString& database);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/server_path.h"
+
 #include <QChar>
 #include <QDateTime>
 #include <QString>
@@ -22,7 +24,7 @@ struct TableInfo
 struct FileRelocation
 {
     QString logicalName;
-    QString physicalName;
+    ServerPath physicalName;
 
     bool operator==(const FileRelocation&) const = default;
 };
@@ -30,7 +32,7 @@ struct FileRelocation
 struct RestoreRequest
 {
     QString database;
-    QString backupFile;
+    ServerPath backupFile;
     int fileNumber = 1; // backup set position inside the file (WITH FILE = n)
     std::vector<FileRelocation> relocations;
     bool replace = false; // only when restoring over an existing database
@@ -57,7 +59,7 @@ struct DatabaseFile
     int fileId = 0;
     QChar type;
     QString logicalName;
-    QString physicalName;
+    ServerPath physicalName;
 
     bool operator==(const DatabaseFile&) const = default;
 };
@@ -70,7 +72,7 @@ QChar fileTypeLetter(int masterFilesType); // defined with the database statemen
 struct BackupFileEntry
 {
     QString logicalName;
-    QString physicalName;
+    ServerPath physicalName;
     QChar type;            // 'D' data, 'L' log, others as the server reports
     QString fileGroupName; // empty for the log
     qint64 size = 0;       // bytes
@@ -105,8 +107,8 @@ struct BackupOptions
 // when the server does not say (before the late-2015 updates).
 struct DefaultFolders
 {
-    QString data;
-    QString log;
+    ServerPath data;
+    ServerPath log;
 };
 
 // One volume that holds a database file, as sys.dm_os_volume_stats reports it.

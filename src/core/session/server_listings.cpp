@@ -56,7 +56,7 @@ Outcome streamTables(ServerSession& session, const QString& database, std::stop_
     });
 }
 
-BackupFileListing listBackupFile(ServerSession& session, const QString& backupFile,
+BackupFileListing listBackupFile(ServerSession& session, const ServerPath& backupFile,
                                  std::stop_token stop)
 {
     BackupFileListing listing;

@@ -5,6 +5,7 @@
 
 #include "core/outcome/outcome.h"
 #include "core/server/server_records.h"
+#include "core/text/server_path.h"
 
 #include <QString>
 
@@ -48,7 +49,7 @@ struct BackupFileListing
     std::vector<BackupSetHeader> sets;
     std::vector<std::vector<BackupFileEntry>> files;
 };
-BackupFileListing listBackupFile(ServerSession& session, const QString& backupFile,
+BackupFileListing listBackupFile(ServerSession& session, const ServerPath& backupFile,
                                  std::stop_token stop);
 
 } // namespace corvane

@@ -1,22 +1,30 @@
 #include "core/text/server_path.h"
 
+#include "core/text/trim_spaces.h"
+
 #include <algorithm>
 
 namespace corvane {
 
-QString serverFolderOf(const QString& path)
+ServerPath ServerPath::folder() const
 {
     const qsizetype cut =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? QString() : path.left(cut + 1);
+        std::max(m_text.lastIndexOf(QLatin1Char('/')), m_text.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? ServerPath() : ServerPath(m_text.left(cut + 1));
 }
 
-QString withTrailingSeparator(const QString& folder)
+ServerPath ServerPath::withTrailingSeparator() const
 {
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
-        return folder;
+    if (m_text.isEmpty() || m_text.endsWith(QLatin1Char('/')) || m_text.endsWith(QLatin1Char('\\')))
+        return *this;
     // The server resolves the path: keep to the separator the folder is written in.
-    return folder + (folder.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/'));
+    return followedBy(m_text.contains(QLatin1Char('\\')) ? QStringLiteral("\\")
+                                                         : QStringLiteral("/"));
+}
+
+ServerPath ServerPath::spacesTrimmed() const
+{
+    return ServerPath(trimSpaces(m_text));
 }
 
 } // namespace corvane

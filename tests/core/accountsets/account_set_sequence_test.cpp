@@ -44,8 +44,8 @@ CreateAccountSetRequest createRequest(CliTestBed& bed, const QString& accountSet
     CreateAccountSetRequest request;
     request.accountSetName = accountSetName;
     request.databaseName = databaseName;
-    request.templateFile = fakeTemplate(bed);
-    request.dataFolder = bed.places().dataFolder();
+    request.templateFile = ServerPath::asWrittenHere(fakeTemplate(bed));
+    request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
     request.checkConnection = checkConnection;
     return request;
 }
@@ -156,10 +156,11 @@ TEST(AttachSequence, AnsweredYesTheSameClickAttachesTheDataFileAloneWithANewLog)
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
     decisions.rebuildAnswers = {true};
-    const AttachOutcome result = attachAccountSet(
-        *session,
-        {files[0], QStringLiteral(" ") + files[1], QStringLiteral("丙"), QStringLiteral("ZT301")},
-        decisions, &fixedClock);
+    const AttachOutcome result =
+        attachAccountSet(*session,
+                         {ServerPath(files[0]), ServerPath(QStringLiteral(" ") + files[1]),
+                          QStringLiteral("丙"), QStringLiteral("ZT301")},
+                         decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.succeeded()) << utf8(result.executionLog);
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库 ZT301 绑定成功!"));
@@ -203,8 +204,9 @@ TEST(AttachSequence, AStopWhileAskedEndsBeforeTheSecondAttach)
     decisions.rebuildAnswers = {true};
     decisions.whileAsked = [&] { stop.request_stop(); };
     const AttachOutcome result = attachAccountSet(
-        *session, {files[0], files[1], QStringLiteral("丙"), QStringLiteral("ZT302")}, decisions,
-        &fixedClock, nullptr, stop.get_token());
+        *session,
+        {ServerPath(files[0]), ServerPath(files[1]), QStringLiteral("丙"), QStringLiteral("ZT302")},
+        decisions, &fixedClock, nullptr, stop.get_token());
 
     EXPECT_TRUE(result.outcome.stopped());
     EXPECT_FALSE(result.logReplaced);
@@ -221,11 +223,11 @@ TEST(AttachSequence, AStopBeforeTheAttachSendsNothing)
     std::stop_source stop;
     stop.request_stop();
     ScriptedDecisions decisions;
-    const AttachOutcome result =
-        attachAccountSet(*session,
-                         {QStringLiteral("/x/a.mdf"), QStringLiteral("/x/a.ldf"),
-                          QStringLiteral("甲"), QStringLiteral("ZT303")},
-                         decisions, &fixedClock, nullptr, stop.get_token());
+    const AttachOutcome result = attachAccountSet(
+        *session,
+        {ServerPath(QStringLiteral("/x/a.mdf")), ServerPath(QStringLiteral("/x/a.ldf")),
+         QStringLiteral("甲"), QStringLiteral("ZT303")},
+        decisions, &fixedClock, nullptr, stop.get_token());
 
     EXPECT_TRUE(result.outcome.stopped());
     EXPECT_FALSE(result.logReplaced);

@@ -73,12 +73,12 @@ TEST_P(CreateRefusal, StopsBeforeTheRestore)
     file.close();
 
     CreateAccountSetRequest request;
-    request.templateFile = bed.places().templateBackup();
-    request.dataFolder = bed.places().dataFolder();
+    request.templateFile = ServerPath::asWrittenHere(bed.places().templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
     request.accountSetName = QString::fromUtf8(c.accountSet);
     request.databaseName = QString::fromUtf8(c.database);
-    request.templateFile =
-        c.templatePresent ? fakeTemplate : fakeTemplate + QStringLiteral("_gone");
+    request.templateFile = ServerPath::asWrittenHere(
+        c.templatePresent ? fakeTemplate : fakeTemplate + QStringLiteral("_gone"));
     const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.refused()) << errorText(outcome).toStdString();
@@ -129,8 +129,8 @@ protected:
 TEST_F(CreateFromTemplate, RestoresIntoTheDataFolderAndRegistersTrimmedNames)
 {
     CreateAccountSetRequest request;
-    request.templateFile = bed.places().templateBackup();
-    request.dataFolder = bed.places().dataFolder();
+    request.templateFile = ServerPath::asWrittenHere(bed.places().templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
     request.accountSetName = QStringLiteral("  O'Neil 账套 ");
     request.databaseName = QStringLiteral(" ZT101  ");
     const Outcome outcome = createAccountSet(*session, request, decisions);
@@ -152,11 +152,11 @@ TEST_F(CreateFromTemplate, RestoresIntoTheDataFolderAndRegistersTrimmedNames)
 TEST_F(CreateFromTemplate, ServerRefusalOfTheFilesIsReportedAndNothingRegistered)
 {
     CreateAccountSetRequest request;
-    request.templateFile = bed.places().templateBackup();
-    request.dataFolder = bed.places().dataFolder();
+    request.templateFile = ServerPath::asWrittenHere(bed.places().templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
     request.accountSetName = QStringLiteral("甲");
     request.databaseName = QStringLiteral("ZT102");
-    request.dataFolder = bed.home().path() + QStringLiteral("no_such_folder/");
+    request.dataFolder = ServerPath(bed.home().path() + QStringLiteral("no_such_folder/"));
     const Outcome outcome = createAccountSet(*session, request, decisions);
 
     ASSERT_TRUE(outcome.failed());
@@ -173,8 +173,8 @@ TEST_F(CreateFromTemplate, AMissingRegistryScriptIsFoundBeforeTheRestore)
 {
     ASSERT_TRUE(QFile::remove(bed.home().path() + QStringLiteral("ztdb.sql")));
     CreateAccountSetRequest request;
-    request.templateFile = bed.places().templateBackup();
-    request.dataFolder = bed.places().dataFolder();
+    request.templateFile = ServerPath::asWrittenHere(bed.places().templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
     request.accountSetName = QStringLiteral("甲");
     request.databaseName = QStringLiteral("ZT103");
     const Outcome outcome = createAccountSet(*session, request, decisions);
@@ -192,8 +192,8 @@ TEST_F(CreateFromTemplate, RegistrationFailureLeavesTheRestoredDatabaseUnregiste
     bed.sandbox().runControl("SANDBOX FAIL NEXT N'INSERT INTO ZTDB%' ERROR 229 MESSAGE N'The "
                              "INSERT permission was denied on the object ''ZTDB''.'");
     CreateAccountSetRequest request;
-    request.templateFile = bed.places().templateBackup();
-    request.dataFolder = bed.places().dataFolder();
+    request.templateFile = ServerPath::asWrittenHere(bed.places().templateBackup());
+    request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
     request.accountSetName = QStringLiteral("甲");
     request.databaseName = QStringLiteral("ZT103");
     const Outcome outcome = createAccountSet(*session, request, decisions);
@@ -222,8 +222,8 @@ TEST_F(CreateFromTemplate, ALostAnswerIsSettledByLookingAgain)
     for (const Case& c : cases) {
         bed.sandbox().runControl(std::string("SANDBOX LOSE ANSWER NEXT N'") + c.statement + "'");
         CreateAccountSetRequest request;
-        request.templateFile = bed.places().templateBackup();
-        request.dataFolder = bed.places().dataFolder();
+        request.templateFile = ServerPath::asWrittenHere(bed.places().templateBackup());
+        request.dataFolder = ServerPath::asWrittenHere(bed.places().dataFolder());
         request.accountSetName = QStringLiteral("失联");
         request.databaseName = QString::fromLatin1(c.database);
         const Outcome outcome = createAccountSet(*session, request, decisions);
@@ -269,11 +269,11 @@ TEST_P(AttachRefusal, KeepsTheLogAndAttachesNothing)
     bed.sql("CREATE DATABASE [ZtCase]");
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
-    const AttachOutcome result =
-        attachAccountSet(*session,
-                         {QString::fromUtf8(c.dataFile), QString::fromUtf8(c.logFile),
-                          QString::fromUtf8(c.accountSet), QString::fromUtf8(c.database)},
-                         decisions, &fixedClock);
+    const AttachOutcome result = attachAccountSet(
+        *session,
+        {ServerPath(QString::fromUtf8(c.dataFile)), ServerPath(QString::fromUtf8(c.logFile)),
+         QString::fromUtf8(c.accountSet), QString::fromUtf8(c.database)},
+        decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.refused());
     EXPECT_EQ(result.outcome.refusal, c.refusal);
@@ -322,11 +322,11 @@ TEST(AttachAccountSet, AttachesRegistersAndWritesTheLogNewestLineFirst)
     CliTestBed bed;
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
-    const AttachOutcome result =
-        attachAccountSet(*session,
-                         {QStringLiteral(" ") + files[0], files[1] + QStringLiteral(" "),
-                          QStringLiteral("乙账套"), QStringLiteral("  ZT201 ")},
-                         decisions, &fixedClock);
+    const AttachOutcome result = attachAccountSet(
+        *session,
+        {ServerPath(QStringLiteral(" ") + files[0]), ServerPath(files[1] + QStringLiteral(" ")),
+         QStringLiteral("乙账套"), QStringLiteral("  ZT201 ")},
+        decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库 ZT201 绑定成功!"));
@@ -348,11 +348,11 @@ TEST(AttachAccountSet, FailureLogStartsWithTheErrorAndNamesTheDatabaseAsTyped)
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
     const QString missing = bed.home().path() + QStringLiteral("missing");
-    const AttachOutcome result =
-        attachAccountSet(*session,
-                         {missing + QStringLiteral(".mdf"), missing + QStringLiteral(".ldf"),
-                          QStringLiteral("甲"), QStringLiteral(" zt202 ")},
-                         decisions, &fixedClock);
+    const AttachOutcome result = attachAccountSet(*session,
+                                                  {ServerPath(missing + QStringLiteral(".mdf")),
+                                                   ServerPath(missing + QStringLiteral(".ldf")),
+                                                   QStringLiteral("甲"), QStringLiteral(" zt202 ")},
+                                                  decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_EQ(result.outcome.message, QStringLiteral("数据库  zt202  绑定失败!"));
@@ -377,9 +377,10 @@ TEST(AttachAccountSet, EveryErrorRecordOnItsOwnLineWithItsNumber)
     CliTestBed bed;
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
-    const AttachOutcome result =
-        attachAccountSet(*session, {a[0], b[1], QStringLiteral("甲"), QStringLiteral("ZT204")},
-                         decisions, &fixedClock);
+    const AttachOutcome result = attachAccountSet(
+        *session,
+        {ServerPath(a[0]), ServerPath(b[1]), QStringLiteral("甲"), QStringLiteral("ZT204")},
+        decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     const QStringList lines = result.executionLog.split(QStringLiteral("\r\n"));
@@ -410,8 +411,9 @@ TEST(AttachAccountSet, RegistrationFailureIsSaidInTheLog)
     bed.sandbox().runControl("SANDBOX FAIL NEXT N'INSERT INTO ZTDB%' ERROR 229 MESSAGE N'The "
                              "INSERT permission was denied on the object ''ZTDB''.'");
     const AttachOutcome result = attachAccountSet(
-        *session, {files[0], files[1], QStringLiteral("甲"), QStringLiteral("ZT205")}, decisions,
-        &fixedClock);
+        *session,
+        {ServerPath(files[0]), ServerPath(files[1]), QStringLiteral("甲"), QStringLiteral("ZT205")},
+        decisions, &fixedClock);
 
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_TRUE(result.outcome.serverChanged);
@@ -435,8 +437,8 @@ TEST(AttachRebuildingLog, AMissingLogIsNamedAndTheDataFileAloneAttachesWithANewL
     CliTestBed bed;
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
-    AttachAccountSetRequest request{files[0], files[1], QStringLiteral("丙账套"),
-                                    QStringLiteral(" ZT206 ")};
+    AttachAccountSetRequest request{ServerPath(files[0]), ServerPath(files[1]),
+                                    QStringLiteral("丙账套"), QStringLiteral(" ZT206 ")};
 
     // Answered no: the first attempt is the outcome, and it was shown with the question.
     decisions.rebuildAnswers = {false};
@@ -501,7 +503,8 @@ TEST(AttachRebuildingLog, ADataFileNotShutDownCleanlyIsRefusedWithItsCause)
     CliTestBed bed;
     auto session = bed.connectSession();
     ScriptedDecisions decisions;
-    const AttachAccountSetRequest request{dataFile, dataFile + QStringLiteral(".ldf"),
+    const AttachAccountSetRequest request{ServerPath(dataFile),
+                                          ServerPath(dataFile + QStringLiteral(".ldf")),
                                           QStringLiteral("丁"), QStringLiteral("ZT207"), true};
     const AttachOutcome result = attachAccountSet(*session, request, decisions, &fixedClock);
     const QString header = attachLogHeader(bed.serverAddress(), QStringLiteral("ZT207"), fixedTime);

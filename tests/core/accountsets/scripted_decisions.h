@@ -34,9 +34,9 @@ public:
         asked << QStringLiteral("connectionCheckFailed ") + serverName;
     }
 
-    bool rebuildLog(const QString& logFile, const AttachOutcome& failed) override
+    bool rebuildLog(const ServerPath& logFile, const AttachOutcome& failed) override
     {
-        asked << QStringLiteral("rebuildLog ") + logFile;
+        asked << QStringLiteral("rebuildLog ") + logFile.text();
         failedAttempts.push_back(failed);
         if (whileAsked)
             whileAsked();

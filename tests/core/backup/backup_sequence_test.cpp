@@ -37,9 +37,9 @@ protected:
     BackupOutcome backUp(const QString& database, const QString& file, std::stop_token stop = {})
     {
         const QFileInfo info(file);
-        const BackupRequest request{database, QStringLiteral("总公司"),
-                                    QDir::toNativeSeparators(info.path()) + QDir::separator(),
-                                    info.fileName()};
+        const BackupRequest request{
+            database, QStringLiteral("总公司"),
+            ServerPath(QDir::toNativeSeparators(info.path()) + QDir::separator()), info.fileName()};
         return backUpAndLog(
             *m_session, request, BackupLogStore(m_logPath), nullptr, [] { return kNow; }, stop);
     }
@@ -146,16 +146,18 @@ TEST(BackupRequestChecks, RefuseTheFirstEmptyInputInOrder)
         const char* text;
     };
     const Case cases[] = {
-        {{QStringLiteral("ZT001"), QString(), QStringLiteral("/b/"), QStringLiteral("f.bak")},
+        {{QStringLiteral("ZT001"), QString(), ServerPath(QStringLiteral("/b/")),
+          QStringLiteral("f.bak")},
          Refusal::AccountSetNotChosen,
          "请选择要备份的账套"},
-        {{QStringLiteral("ZT001"), QStringLiteral("  "), QString(), QString()},
+        {{QStringLiteral("ZT001"), QStringLiteral("  "), ServerPath(), QString()},
          Refusal::AccountSetNotChosen,
          "请选择要备份的账套"},
-        {{QStringLiteral("ZT001"), QStringLiteral("一"), QStringLiteral("   "), QString()},
+        {{QStringLiteral("ZT001"), QStringLiteral("一"), ServerPath(QStringLiteral("   ")),
+          QString()},
          Refusal::BackupFolderEmpty,
          "请选择或输入存放路径"},
-        {{QStringLiteral("ZT001"), QStringLiteral("一"), QStringLiteral("/b/"),
+        {{QStringLiteral("ZT001"), QStringLiteral("一"), ServerPath(QStringLiteral("/b/")),
           QStringLiteral(" ")},
          Refusal::BackupFileNameEmpty,
          "请输入文件名"},
@@ -167,10 +169,10 @@ TEST(BackupRequestChecks, RefuseTheFirstEmptyInputInOrder)
         EXPECT_EQ(refusal->message, QString::fromUtf8(c.text));
     }
     // A tab or an ideographic space is not a space: the server gets the name as typed.
-    const BackupRequest tab{QStringLiteral("ZT001"), QStringLiteral("一"), QStringLiteral(" /b/ "),
-                            QStringLiteral("\tf.bak\u3000")};
+    const BackupRequest tab{QStringLiteral("ZT001"), QStringLiteral("一"),
+                            ServerPath(QStringLiteral(" /b/ ")), QStringLiteral("\tf.bak\u3000")};
     EXPECT_FALSE(checkBackupRequest(tab).has_value());
-    EXPECT_EQ(tab.backupFile(), QStringLiteral("/b/\tf.bak\u3000"));
+    EXPECT_EQ(tab.backupFile().text(), QStringLiteral("/b/\tf.bak\u3000"));
 }
 
 TEST_F(BackupSequenceTest, AStopBeforeTheBackupWritesNothing)

@@ -36,7 +36,7 @@ protected:
         BackupRequest r;
         r.databaseName = QStringLiteral("ZT001");
         r.accountSetName = accountSetName;
-        r.folder = m_folder;
+        r.folder = ServerPath(m_folder);
         r.fileName = QStringLiteral("ZT001.bak");
         return r;
     }
@@ -84,7 +84,7 @@ TEST_F(BackupUseCaseTest, InputRefusalsComeBeforeTheLogQuestion)
 {
     spoilTheLog();
     BackupRequest noFolder = request();
-    noFolder.folder = QStringLiteral("  ");
+    noFolder.folder = ServerPath(QStringLiteral("  "));
     for (const auto& [r, refusal] :
          {std::pair{request(QStringLiteral(" ")), Refusal::AccountSetNotChosen},
           std::pair{noFolder, Refusal::BackupFolderEmpty}}) {
@@ -157,7 +157,7 @@ TEST_F(BackupUseCaseTest, BackupAllTellsSkippedRowsThenEachBackupAndGoesOnPastAF
     ASSERT_TRUE(m_bed.trySql("CREATE DATABASE [ZT003]").ok);
     registerAccountSets("(N'ZT001', N'甲'), (NULL, N'无名'), (N'ZT002', N'乙'), (N'ZT003', N'丙')");
     const BackupAllSummary summary = backupAllAccountSets(
-        *m_session, {m_folder}, log(), m_decisions, nullptr, [] { return kNow; });
+        *m_session, {ServerPath(m_folder)}, log(), m_decisions, nullptr, [] { return kNow; });
     ASSERT_TRUE(summary.outcome.succeeded()) << errorText(summary.outcome).toStdString();
     EXPECT_EQ(summary.accountSets, 3);
     EXPECT_EQ(summary.skippedRows, std::vector<int>{2});
@@ -180,7 +180,7 @@ TEST_F(BackupUseCaseTest, BackupAllAsksAboutAnUnusableLogOnceForAll)
     spoilTheLog();
     m_decisions.answers = {true};
     const BackupAllSummary summary = backupAllAccountSets(
-        *m_session, {m_folder}, log(), m_decisions, nullptr, [] { return kNow; });
+        *m_session, {ServerPath(m_folder)}, log(), m_decisions, nullptr, [] { return kNow; });
     EXPECT_TRUE(summary.outcome.succeeded());
     EXPECT_EQ(summary.failures, 2); // both backups made, neither row written
     EXPECT_EQ(m_decisions.calls.size(), 3);
@@ -192,11 +192,11 @@ TEST_F(BackupUseCaseTest, BackupAllRefusesAnEmptyFolderAndTakesNoAsAnAnswer)
 {
     registerAccountSets("(N'ZT001', N'甲')");
     BackupAllSummary summary =
-        backupAllAccountSets(*m_session, {QStringLiteral(" ")}, log(), m_decisions);
+        backupAllAccountSets(*m_session, {ServerPath(QStringLiteral(" "))}, log(), m_decisions);
     EXPECT_EQ(summary.outcome.refusal, Refusal::BackupFolderEmpty);
     spoilTheLog();
     m_decisions.answers = {false};
-    summary = backupAllAccountSets(*m_session, {m_folder}, log(), m_decisions);
+    summary = backupAllAccountSets(*m_session, {ServerPath(m_folder)}, log(), m_decisions);
     EXPECT_EQ(summary.outcome.refusal, Refusal::Declined);
     EXPECT_EQ(m_decisions.calls.size(), 1);
     EXPECT_EQ(backupStatements(), 0);
@@ -205,13 +205,13 @@ TEST_F(BackupUseCaseTest, BackupAllRefusesAnEmptyFolderAndTakesNoAsAnAnswer)
 TEST_F(BackupUseCaseTest, BackupAllWithoutARegistryFailsWithItsOwnWords)
 {
     const BackupAllSummary summary =
-        backupAllAccountSets(*m_session, {m_folder}, log(), m_decisions);
+        backupAllAccountSets(*m_session, {ServerPath(m_folder)}, log(), m_decisions);
     // No ZTDB lists no account set at all: nothing to do, nothing failed.
     EXPECT_TRUE(summary.outcome.succeeded());
     EXPECT_EQ(summary.accountSets, 0);
     m_bed.sandbox().stop();
     const BackupAllSummary unreachable =
-        backupAllAccountSets(*m_session, {m_folder}, log(), m_decisions);
+        backupAllAccountSets(*m_session, {ServerPath(m_folder)}, log(), m_decisions);
     EXPECT_TRUE(unreachable.outcome.failed());
     EXPECT_EQ(unreachable.outcome.message, QStringLiteral("读取账套列表失败"));
     EXPECT_TRUE(m_decisions.calls.isEmpty());

@@ -40,9 +40,10 @@ protected:
     }
     BackupOutcome backUp(ServerSession& s, bool verify, bool copyOnly = false)
     {
-        BackupRequest request{QStringLiteral("ZT001"), QStringLiteral("总公司"),
-                              QDir::toNativeSeparators(m_dir.path()) + QDir::separator(),
-                              QStringLiteral("ZT001.bak")};
+        BackupRequest request{
+            QStringLiteral("ZT001"), QStringLiteral("总公司"),
+            ServerPath(QDir::toNativeSeparators(m_dir.path()) + QDir::separator()),
+            QStringLiteral("ZT001.bak")};
         request.verify = verify;
         request.copyOnly = copyOnly;
         return backUpAndLog(s, request, BackupLogStore(logPath()), nullptr, [] { return kNow; });
@@ -114,8 +115,8 @@ TEST_F(BackupVerifyTest, WithoutVerifyNothingIsVerifiedAndCopyOnlyIsAsked)
     ASSERT_EQ(statements("BACKUP DATABASE").size(), 1u);
     EXPECT_NE(statements("BACKUP DATABASE").front().find(", CHECKSUM, COPY_ONLY, STATS = 10"),
               std::string::npos);
-    const auto sets =
-        s->server()->backups().restoreHeaderOnly(m_dir.filePath(QStringLiteral("ZT001.bak")));
+    const auto sets = s->server()->backups().restoreHeaderOnly(
+        ServerPath(m_dir.filePath(QStringLiteral("ZT001.bak"))));
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_TRUE(sets.front().isCopyOnly);
     EXPECT_TRUE(sets.front().hasBackupChecksums);

@@ -38,7 +38,8 @@ protected:
     // A backup of ZT001 into `file`, logged; returns its set number.
     int backUp(const QString& file)
     {
-        const BackupRequest request{QStringLiteral("ZT001"), QStringLiteral("甲"), m_folder, file};
+        const BackupRequest request{QStringLiteral("ZT001"), QStringLiteral("甲"),
+                                    ServerPath(m_folder), file};
         const BackupOutcome result = backUpAndLog(*m_session, request, log());
         EXPECT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
         return result.entry.position;
@@ -129,7 +130,7 @@ TEST_F(ProveUseCaseTest, OneFileWithoutASetProvesTheNewestAfterDroppingStaleCopi
     ASSERT_TRUE(m_bed.trySql("CREATE DATABASE [" + stale.toStdString() + "]").ok);
 
     ProveBackupsRequest request;
-    request.target.request.backupFile = m_folder + QStringLiteral("b.bak");
+    request.target.request.backupFile = ServerPath(m_folder + QStringLiteral("b.bak"));
     const ProveBackupsSummary summary = proveBackups(*m_session, request, m_decisions);
     EXPECT_TRUE(summary.outcome.succeeded());
     EXPECT_EQ(summary.failures, 0);
@@ -149,7 +150,8 @@ TEST_F(ProveUseCaseTest, AFileProofChecksTheConnectionDropsStaleCopiesAndProvesT
     ASSERT_TRUE(m_bed.trySql("CREATE DATABASE [" + stale.toStdString() + "]").ok);
 
     const ProveOutcome result = proveBackupFile(
-        *m_session, {m_folder + QStringLiteral("c.bak"), BackupSetNumber::fromStored(1)},
+        *m_session,
+        {ServerPath(m_folder + QStringLiteral("c.bak")), BackupSetNumber::fromStored(1)},
         m_decisions);
     ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
     EXPECT_EQ(result.set, BackupSetNumber::fromStored(1));
@@ -167,8 +169,8 @@ TEST_F(ProveUseCaseTest, AFileProofChecksTheConnectionDropsStaleCopiesAndProvesT
     EXPECT_TRUE(m_decisions.calls.isEmpty());
 
     m_bed.sandbox().stop();
-    const ProveOutcome unreachable =
-        proveBackupFile(*m_session, {m_folder + QStringLiteral("c.bak"), {}}, m_decisions);
+    const ProveOutcome unreachable = proveBackupFile(
+        *m_session, {ServerPath(m_folder + QStringLiteral("c.bak")), {}}, m_decisions);
     EXPECT_TRUE(unreachable.outcome.failed());
     EXPECT_EQ(m_decisions.calls,
               QStringList({QStringLiteral("connection: ") + m_session->serverName()}));

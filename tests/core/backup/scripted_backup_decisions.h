@@ -66,7 +66,7 @@ public:
     }
     void proved(const ProveTarget& target, const ProveOutcome& result) override
     {
-        calls << QStringLiteral("proved: ") + target.request.backupFile;
+        calls << QStringLiteral("proved: ") + target.request.backupFile.text();
         targets.push_back(target);
         results.push_back(result);
     }

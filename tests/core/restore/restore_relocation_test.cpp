@@ -14,7 +14,7 @@ BackupFileEntry backupFile(const char* logical, const char* physical, char type,
 {
     BackupFileEntry entry;
     entry.logicalName = QString::fromUtf8(logical);
-    entry.physicalName = QString::fromUtf8(physical);
+    entry.physicalName = ServerPath(QString::fromUtf8(physical));
     entry.type = QLatin1Char(type);
     entry.fileId = id;
     return entry;
@@ -23,14 +23,14 @@ BackupFileEntry backupFile(const char* logical, const char* physical, char type,
 DatabaseFile targetFile(int id, char type, const char* logical, const char* physical)
 {
     return DatabaseFile{id, QLatin1Char(type), QString::fromUtf8(logical),
-                        QString::fromUtf8(physical)};
+                        ServerPath(QString::fromUtf8(physical))};
 }
 
 std::vector<FileRelocation> moves(std::initializer_list<std::pair<const char*, const char*>> pairs)
 {
     std::vector<FileRelocation> list;
     for (const auto& [logical, physical] : pairs)
-        list.push_back({QString::fromUtf8(logical), QString::fromUtf8(physical)});
+        list.push_back({QString::fromUtf8(logical), ServerPath(QString::fromUtf8(physical))});
     return list;
 }
 
@@ -154,8 +154,8 @@ class NewDatabaseRelocations : public ::testing::TestWithParam<NewDatabaseCase>
 TEST_P(NewDatabaseRelocations, NamesEveryFileAfterTheNewDatabase)
 {
     const NewDatabaseCase& c = GetParam();
-    EXPECT_EQ(newDatabaseRelocations(QStringLiteral("acc2002"), QStringLiteral("C:\\Tools\\data\\"),
-                                     c.backup),
+    EXPECT_EQ(newDatabaseRelocations(QStringLiteral("acc2002"),
+                                     ServerPath(QStringLiteral("C:\\Tools\\data\\")), c.backup),
               c.expected);
 }
 

@@ -271,7 +271,7 @@ TEST_F(RestoreSequences, ARestoreAsNewIsCheckedBeforeItIsConfirmed)
         RestoreAsNewRequest request;
         request.databaseName = c.name;
         request.accountSetName = QStringLiteral("新");
-        request.backupFile = c.file;
+        request.backupFile = ServerPath(c.file);
         request.requiredDatabase = c.requiredDatabase;
         const Outcome checked = checkRestoreAsNew(*session, request).outcome;
         if (!c.refusal) {
@@ -398,7 +398,7 @@ TEST_P(BackupSetChoice, NamesTheSetOrSaysItIsMissing)
     for (int i = 0; i < c.backups; ++i)
         backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("sets.bak"));
     const BackupSetCheck check =
-        checkBackupSet(*session, backup, BackupSetNumber::fromStored(c.position));
+        checkBackupSet(*session, ServerPath(backup), BackupSetNumber::fromStored(c.position));
     if (c.restored == 0) {
         ASSERT_TRUE(check.outcome.refused());
         EXPECT_EQ(check.outcome.refusal, Refusal::BackupSetMissing);
@@ -436,7 +436,8 @@ TEST_F(RestoreSequences, FileThatIsNoBackupIsSaidInPlainWords)
         << result.outcome.error->description.toStdString();
     EXPECT_TRUE(restoreStatements(bed.sandbox()).empty());
 
-    const BackupContentsReading reading = readBackupContents(*session->server(), path, 0);
+    const BackupContentsReading reading =
+        readBackupContents(*session->server(), ServerPath(path), 0);
     ASSERT_TRUE(reading.outcome.failed());
     EXPECT_EQ(reading.outcome.error->description, result.outcome.error->description);
 }
@@ -448,15 +449,15 @@ TEST_F(RestoreSequences, ContentsListTheSetsAndTheChosenSetsFiles)
     const QString backup = backupOf(QStringLiteral("ZT_B"), QStringLiteral("mixed.bak"));
     backupOf(QStringLiteral("ZT_A"), QStringLiteral("mixed.bak"));
     const BackupContentsReading ofB =
-        readBackupContents(*session->server(), backup, 0, QStringLiteral("zt_b"));
+        readBackupContents(*session->server(), ServerPath(backup), 0, QStringLiteral("zt_b"));
     ASSERT_TRUE(ofB.outcome.succeeded()) << errorText(ofB.outcome).toStdString();
     ASSERT_EQ(ofB.contents.sets.size(), 4u);
     EXPECT_EQ(ofB.contents.position, 3); // the newest set of ZT_B
     ASSERT_EQ(ofB.contents.files.size(), 2u);
     EXPECT_EQ(ofB.contents.files[0].type, QLatin1Char('D'));
     EXPECT_EQ(ofB.contents.files[1].type, QLatin1Char('L'));
-    EXPECT_EQ(readBackupContents(*session->server(), backup, 0).contents.position, 4);
-    EXPECT_EQ(readBackupContents(*session->server(), backup, 1).contents.position, 1);
+    EXPECT_EQ(readBackupContents(*session->server(), ServerPath(backup), 0).contents.position, 4);
+    EXPECT_EQ(readBackupContents(*session->server(), ServerPath(backup), 1).contents.position, 1);
 }
 
 // The safety backup: copy-only, in the folder, logged, and it gives the old data back.
@@ -468,8 +469,8 @@ TEST_F(RestoreSequences, SafetyBackupIsLoggedAndRestorable)
     const BackupLogStore log(bed.places().backupLog());
     const QDateTime when(QDate(2026, 3, 5), QTime(8, 7, 9));
     const BackupOutcome safety =
-        makeSafetyBackup(*session, QStringLiteral("ZT_B"), QStringLiteral("乙"), folder, log,
-                         [when] { return when; });
+        makeSafetyBackup(*session, QStringLiteral("ZT_B"), QStringLiteral("乙"), ServerPath(folder),
+                         log, [when] { return when; });
     ASSERT_TRUE(safety.outcome.succeeded()) << errorText(safety.outcome).toStdString();
     const QString file = folder + QStringLiteral("/ZT_B_before_restore_0305080709.bak");
     EXPECT_EQ(safety.entry.filePath, file);
@@ -526,10 +527,13 @@ TEST(SafetyBackupName, FolderSeparatorAndFileName)
     // A database name cannot steer the file into another folder.
     EXPECT_EQ(safetyBackupFileName(QStringLiteral("..\\a/b"), when),
               QStringLiteral(".._a_b_before_restore_1125230405.bak"));
-    EXPECT_EQ(withTrailingSeparator(QStringLiteral("D:\\bak")), QStringLiteral("D:\\bak\\"));
-    EXPECT_EQ(withTrailingSeparator(QStringLiteral("/srv/bak")), QStringLiteral("/srv/bak/"));
-    EXPECT_EQ(withTrailingSeparator(QStringLiteral("/srv/bak/")), QStringLiteral("/srv/bak/"));
-    EXPECT_EQ(withTrailingSeparator(QString()), QString());
+    EXPECT_EQ(ServerPath(QStringLiteral("D:\\bak")).withTrailingSeparator().text(),
+              QStringLiteral("D:\\bak\\"));
+    EXPECT_EQ(ServerPath(QStringLiteral("/srv/bak")).withTrailingSeparator().text(),
+              QStringLiteral("/srv/bak/"));
+    EXPECT_EQ(ServerPath(QStringLiteral("/srv/bak/")).withTrailingSeparator().text(),
+              QStringLiteral("/srv/bak/"));
+    EXPECT_EQ(ServerPath().withTrailingSeparator(), ServerPath());
 }
 
 // Another client in the database: the server answers 3101, and the sessions in the way can be
@@ -609,13 +613,13 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
     const QString folder = bed.home().path() + QStringLiteral("safety/");
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString unwritable = bed.home().path() + QStringLiteral("no/such/folder/");
+    const ServerPath unwritable(bed.home().path() + QStringLiteral("no/such/folder/"));
     struct Case
     {
         const char* what;
         bool confirm;
         bool fromOther;
-        std::optional<QString> folder;
+        std::optional<ServerPath> folder;
         bool withoutSafety;
         RestoreDeclined declined;
         QStringList asked;
@@ -627,7 +631,7 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
         {"no to the confirmation",
          false,
          true,
-         folder,
+         ServerPath(folder),
          false,
          RestoreDeclined::Confirmation,
          {c},
@@ -635,7 +639,7 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
         {"no to the other database",
          true,
          false,
-         folder,
+         ServerPath(folder),
          false,
          RestoreDeclined::OtherDatabase,
          {c, o},
@@ -664,7 +668,14 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
          RestoreDeclined::None,
          {c, o, f, w},
          false},
-        {"yes to everything", true, true, folder, false, RestoreDeclined::None, {c, o, f}, true},
+        {"yes to everything",
+         true,
+         true,
+         ServerPath(folder),
+         false,
+         RestoreDeclined::None,
+         {c, o, f},
+         true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

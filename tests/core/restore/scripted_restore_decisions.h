@@ -18,7 +18,7 @@ public:
     // everywhere else.
     bool confirm = true;
     bool fromOtherDatabase = false;
-    std::optional<QString> folder;
+    std::optional<ServerPath> folder;
     bool withoutSafetyBackup = false;
     bool closeSessions = false;
 
@@ -42,7 +42,7 @@ public:
         asked.append(QStringLiteral("otherDatabase"));
         return fromOtherDatabase;
     }
-    std::optional<QString> safetyFolder() override
+    std::optional<ServerPath> safetyFolder() override
     {
         asked.append(QStringLiteral("safetyFolder"));
         return folder;
@@ -67,7 +67,7 @@ inline RestoreOverRequest overRequest(const QString& database, const QString& ac
     RestoreOverRequest request;
     request.databaseName = database;
     request.accountSetName = accountSet;
-    request.backupFile = file;
+    request.backupFile = ServerPath(file);
     request.setNumber = BackupSetNumber::fromStored(set);
     return request;
 }
@@ -85,9 +85,9 @@ inline RestoreAsNewRequest asNewRequest(const QString& database, const QString& 
     RestoreAsNewRequest request;
     request.databaseName = database;
     request.accountSetName = accountSet;
-    request.backupFile = file;
+    request.backupFile = ServerPath(file);
     request.setNumber = BackupSetNumber::fromStored(set);
-    request.dataFolder = dataFolder;
+    request.dataFolder = ServerPath(dataFolder);
     return request;
 }
 

@@ -25,7 +25,7 @@ TEST_F(Faults, DroppedConnectionDuringBackupIsAnErrorAndTheNextCheckWorks)
     ProgressSink sink;
     try {
         session.server()->backups().backupDatabase(QStringLiteral("ZT001"),
-                                                   dataPath(QStringLiteral("ZT001.bak")), &sink);
+                                                   serverPath(QStringLiteral("ZT001.bak")), &sink);
         FAIL() << "expected the dropped connection to fail the backup";
     } catch (const ServerError& e) {
         EXPECT_FALSE(errorText(e.error()).isEmpty());

@@ -63,8 +63,8 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     ++sent;
 
     // The backup file and the new database's files carry the name in their paths as well.
-    const QString folder = dataPath(QString()) + QLatin1Char('/');
-    const QString file = folder + name.trimmed() + QStringLiteral(".bak");
+    const ServerPath folder = serverPath(QString()).followedBy(QStringLiteral("/"));
+    const ServerPath file = folder.followedBy(name.trimmed() + QStringLiteral(".bak"));
     server->backups().backupDatabase(databaseName, file);
     ++sent;
     const auto files = server->backups().restoreFileListOnly(file);
@@ -75,8 +75,8 @@ TEST_P(HostileNames, EveryOperationKeepsTheNameWhole)
     request.database = copy;
     request.backupFile = file;
     request.relocations = {
-        {files[0].logicalName, folder + name.trimmed() + QStringLiteral("_c.mdf")},
-        {files[1].logicalName, folder + name.trimmed() + QStringLiteral("_c.ldf")}};
+        {files[0].logicalName, folder.followedBy(name.trimmed() + QStringLiteral("_c.mdf"))},
+        {files[1].logicalName, folder.followedBy(name.trimmed() + QStringLiteral("_c.ldf"))}};
     server->backups().restoreDatabase(request);
     sent += 1;
     EXPECT_TRUE(server->catalog().listDatabases().contains(copy));
@@ -114,7 +114,7 @@ TEST_F(OverlongNames, AreRefusedBeforeAnythingIsSent)
     const QString tooLong(129, QLatin1Char('x'));
     const size_t before = toolStatementCount();
     EXPECT_THROW(server->catalog().databaseTables(tooLong), InvalidIdentifierError);
-    EXPECT_THROW(server->backups().backupDatabase(tooLong, dataPath(QStringLiteral("x.bak"))),
+    EXPECT_THROW(server->backups().backupDatabase(tooLong, serverPath(QStringLiteral("x.bak"))),
                  InvalidIdentifierError);
     EXPECT_THROW(server->maintenance().rebuildTableIndexes(QStringLiteral("master"),
                                                            QStringLiteral("dbo"), tooLong),
@@ -125,7 +125,7 @@ TEST_F(OverlongNames, AreRefusedBeforeAnythingIsSent)
                  InvalidIdentifierError);
     RestoreRequest r;
     r.database = tooLong;
-    r.backupFile = dataPath(QStringLiteral("x.bak"));
+    r.backupFile = serverPath(QStringLiteral("x.bak"));
     EXPECT_THROW(server->backups().restoreDatabase(r), InvalidIdentifierError);
     EXPECT_EQ(toolStatementCount(), before);
 }

@@ -68,7 +68,7 @@ TEST_F(Listings, AStopRequestedBeforehandEndsTheListingAsStopped)
 TEST_F(Listings, AFileThatIsNoBackupFailsBeforeAnySet)
 {
     const BackupFileListing listing =
-        listBackupFile(*session, dataPath(QStringLiteral("missing.bak")), {});
+        listBackupFile(*session, serverPath(QStringLiteral("missing.bak")), {});
     ASSERT_TRUE(listing.outcome.failed());
     EXPECT_TRUE(listing.sets.empty());
     EXPECT_TRUE(listing.files.empty());
@@ -77,7 +77,7 @@ TEST_F(Listings, AFileThatIsNoBackupFailsBeforeAnySet)
 TEST_F(Listings, EverySetOfABackupFileComesWithItsFiles)
 {
     setup("CREATE DATABASE [ZT001]");
-    const QString file = dataPath(QStringLiteral("two.bak"));
+    const ServerPath file = serverPath(QStringLiteral("two.bak"));
     ServerSession& s = *session;
     s.server()->backups().backupDatabase(QStringLiteral("ZT001"), file);
     s.server()->backups().backupDatabase(QStringLiteral("ZT001"), file);

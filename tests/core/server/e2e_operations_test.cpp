@@ -91,7 +91,7 @@ TEST_F(Operations, DatabaseFilesListsDataThenLogInOneBatch)
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].type, QLatin1Char('D'));
     EXPECT_EQ(files[0].logicalName, QStringLiteral("ZT001"));
-    EXPECT_TRUE(files[0].physicalName.endsWith(QStringLiteral(".mdf")));
+    EXPECT_TRUE(files[0].physicalName.text().endsWith(QStringLiteral(".mdf")));
     EXPECT_EQ(files[1].type, QLatin1Char('L'));
     EXPECT_EQ(files[1].logicalName, QStringLiteral("ZT001_log"));
     EXPECT_LT(files[0].fileId, files[1].fileId);
@@ -118,18 +118,18 @@ TEST_F(Operations, TheVolumeOfAFolderIsThatOfAFileInIt)
     };
     struct Case
     {
-        QString folder;
+        ServerPath folder;
         int masterFileId;
         std::string asked;
     };
     const std::vector<Case> cases = {
-        {far + QLatin1Char('/'), 1, "sys.dm_os_volume_stats(" + farId + ", 1)"},
-        {far + QLatin1Char('/'), 2, "sys.dm_os_volume_stats(" + farId + ", 1)"},
-        {dataPath(QStringLiteral("empty/")), 2, "sys.dm_os_volume_stats(DB_ID(N'master'), 2)"},
-        {QString(), 1, "sys.dm_os_volume_stats(DB_ID(N'master'), 1)"},
+        {ServerPath(far + QLatin1Char('/')), 1, "sys.dm_os_volume_stats(" + farId + ", 1)"},
+        {ServerPath(far + QLatin1Char('/')), 2, "sys.dm_os_volume_stats(" + farId + ", 1)"},
+        {serverPath(QStringLiteral("empty/")), 2, "sys.dm_os_volume_stats(DB_ID(N'master'), 2)"},
+        {ServerPath(), 1, "sys.dm_os_volume_stats(DB_ID(N'master'), 1)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder.toStdString());
+        SCOPED_TRACE(c.folder.text().toStdString());
         const std::optional<VolumeSpace> volume =
             server->catalog().volumeOfFolder(c.folder, c.masterFileId);
         ASSERT_TRUE(volume.has_value());
@@ -138,7 +138,9 @@ TEST_F(Operations, TheVolumeOfAFolderIsThatOfAFileInIt)
         EXPECT_NE(volumeStatement().find(c.asked), std::string::npos) << volumeStatement();
     }
     sandbox().runControl("SANDBOX VOLUME FREE 12345");
-    EXPECT_EQ(server->catalog().volumeOfFolder(far + QLatin1Char('/'), 1)->availableBytes, 12345);
+    EXPECT_EQ(
+        server->catalog().volumeOfFolder(ServerPath(far + QLatin1Char('/')), 1)->availableBytes,
+        12345);
 }
 
 TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
@@ -165,7 +167,7 @@ TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
 
 TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
 {
-    const QString file = dataPath(QStringLiteral("ZT001_1224010203.bak"));
+    const ServerPath file = serverPath(QStringLiteral("ZT001_1224010203.bak"));
     ProgressSink sink;
     QSignalSpy percents(&sink, &ProgressSink::percentChanged);
     const ServerMessages first =
@@ -204,7 +206,7 @@ TEST_F(Operations, BackupToAPathThatCannotBeWrittenGivesTheCauseFirst)
 {
     try {
         server->backups().backupDatabase(QStringLiteral("ZT001"),
-                                         dataPath(QStringLiteral("no/such/dir/x.bak")));
+                                         serverPath(QStringLiteral("no/such/dir/x.bak")));
         FAIL() << "expected 3201";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 3201);
@@ -213,14 +215,14 @@ TEST_F(Operations, BackupToAPathThatCannotBeWrittenGivesTheCauseFirst)
     }
     EXPECT_EQ(errorNumber([&] {
                   server->backups().backupDatabase(QStringLiteral("NoSuchDb"),
-                                                   dataPath(QStringLiteral("y.bak")));
+                                                   serverPath(QStringLiteral("y.bak")));
               }),
               911);
 }
 
 TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
 {
-    const QString file = dataPath(QStringLiteral("zt.bak"));
+    const ServerPath file = serverPath(QStringLiteral("zt.bak"));
     server->backups().backupDatabase(QStringLiteral("ZT001"), file);
     const auto files = server->backups().restoreFileListOnly(file);
     ASSERT_EQ(files.size(), 2u);
@@ -237,8 +239,8 @@ TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
         EXPECT_TRUE(hasMessage(e.messages(), 3156));
         EXPECT_EQ(e.messages().back().number, 3013);
     }
-    request.relocations = {{files[0].logicalName, dataPath(QStringLiteral("ZT002.mdf"))},
-                           {files[1].logicalName, dataPath(QStringLiteral("ZT002_log.ldf"))}};
+    request.relocations = {{files[0].logicalName, serverPath(QStringLiteral("ZT002.mdf"))},
+                           {files[1].logicalName, serverPath(QStringLiteral("ZT002_log.ldf"))}};
     ProgressSink sink;
     server->backups().restoreDatabase(request, &sink);
     EXPECT_EQ(sink.lastPercent(), 100);
@@ -255,18 +257,18 @@ TEST_F(Operations, RestoreIntoANewNameWithRelocationsHoldsTheData)
 
     RestoreRequest badMove = request;
     badMove.database = QStringLiteral("ZT003");
-    badMove.relocations = {{QStringLiteral("NoSuchLogical"), dataPath(QStringLiteral("a.mdf"))}};
+    badMove.relocations = {{QStringLiteral("NoSuchLogical"), serverPath(QStringLiteral("a.mdf"))}};
     EXPECT_EQ(errorNumber([&] { server->backups().restoreDatabase(badMove); }), 3234);
 
     RestoreRequest missing = request;
     missing.database = QStringLiteral("ZT004");
-    missing.backupFile = dataPath(QStringLiteral("missing.bak"));
+    missing.backupFile = serverPath(QStringLiteral("missing.bak"));
     EXPECT_EQ(errorNumber([&] { server->backups().restoreDatabase(missing); }), 3201);
 }
 
 TEST_F(Operations, RestoreReplaceOverwritesTheSameDatabase)
 {
-    const QString file = dataPath(QStringLiteral("zt.bak"));
+    const ServerPath file = serverPath(QStringLiteral("zt.bak"));
     server->backups().backupDatabase(QStringLiteral("ZT001"), file);
     setup("DELETE FROM [dbo].[Voucher]", "ZT001");
     RestoreRequest request;
@@ -282,14 +284,14 @@ TEST_F(Operations, AttachReportsTheServersErrors)
 {
     EXPECT_EQ(errorNumber([&] {
                   server->databases().attachDatabase(QStringLiteral("ZT009"),
-                                                     dataPath(QStringLiteral("none.mdf")),
-                                                     dataPath(QStringLiteral("none_log.ldf")));
+                                                     serverPath(QStringLiteral("none.mdf")),
+                                                     serverPath(QStringLiteral("none_log.ldf")));
               }),
               5120);
     EXPECT_EQ(errorNumber([&] {
                   server->databases().attachDatabase(QStringLiteral("ZT001"),
-                                                     dataPath(QStringLiteral("none.mdf")),
-                                                     dataPath(QStringLiteral("none_log.ldf")));
+                                                     serverPath(QStringLiteral("none.mdf")),
+                                                     serverPath(QStringLiteral("none_log.ldf")));
               }),
               1801);
 }
@@ -336,7 +338,7 @@ TEST_F(Operations, RebuildShrinkCheckAndCheckpoint)
 
 TEST_F(Operations, RestoreWorksAfterTheConnectionWasUsedInTheDatabase)
 {
-    const QString file = dataPath(QStringLiteral("zt.bak"));
+    const ServerPath file = serverPath(QStringLiteral("zt.bak"));
     server->backups().backupDatabase(QStringLiteral("ZT001"), file);
     server->maintenance().checkpointDatabase(
         QStringLiteral("ZT001")); // leaves the session in ZT001
@@ -362,7 +364,7 @@ TEST_F(LimitedLogin, WithoutViewServerStateNoVolumeIsKnown)
 {
     ManagementServer server(settings());
     server.connectServer(address(), QStringLiteral("clerk"), QStringLiteral("Clerk#1"));
-    EXPECT_FALSE(server.catalog().volumeOfFolder(QString(), 1).has_value());
+    EXPECT_FALSE(server.catalog().volumeOfFolder(ServerPath(), 1).has_value());
     EXPECT_FALSE(server.databases().canViewServerState());
     EXPECT_TRUE(connectSa()->databases().canViewServerState());
 }
@@ -373,7 +375,8 @@ TEST_F(LimitedLogin, MaintenanceWithoutPermissionGivesThePermissionError)
     ManagementServer server(settings());
     server.connectServer(address(), QStringLiteral("clerk"), QStringLiteral("Clerk#1"));
     try {
-        server.backups().backupDatabase(QStringLiteral("ZT001"), dataPath(QStringLiteral("x.bak")));
+        server.backups().backupDatabase(QStringLiteral("ZT001"),
+                                        serverPath(QStringLiteral("x.bak")));
         FAIL() << "expected a permission error";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 262);
@@ -384,17 +387,19 @@ TEST_F(Operations, AttachAPairOfFilesReturnsTheServersMessages)
 {
     // Files of a database that is not attached: copies made while the server is stopped.
     const auto files = [&] {
-        const QString file = dataPath(QStringLiteral("zt.bak"));
+        const ServerPath file = serverPath(QStringLiteral("zt.bak"));
         server->backups().backupDatabase(QStringLiteral("ZT001"), file);
         return server->backups().restoreFileListOnly(file);
     }();
     ASSERT_EQ(files.size(), 2u);
     server.reset();
     sandbox().stop();
-    const QString data = dataPath(QStringLiteral("attach_me.mdf"));
-    const QString log = dataPath(QStringLiteral("attach_me_log.ldf"));
-    ASSERT_TRUE(QFile::copy(files[0].physicalName, data));
-    ASSERT_TRUE(QFile::copy(files[1].physicalName, log));
+    const ServerPath data = serverPath(QStringLiteral("attach_me.mdf"));
+    const ServerPath log = serverPath(QStringLiteral("attach_me_log.ldf"));
+    ASSERT_TRUE(
+        QFile::copy(files[0].physicalName.sameFileOnThisMachine(), data.sameFileOnThisMachine()));
+    ASSERT_TRUE(
+        QFile::copy(files[1].physicalName.sameFileOnThisMachine(), log.sameFileOnThisMachine()));
     sandbox().start();
     server = connectSa();
     try {
@@ -414,7 +419,7 @@ TEST_F(Operations, BackupIntoAMissingFolderIsTheServersError)
 {
     try {
         server->backups().backupDatabase(QStringLiteral("ZT001"),
-                                         dataPath(QStringLiteral("no/such/dir/x.bak")));
+                                         serverPath(QStringLiteral("no/such/dir/x.bak")));
         FAIL() << "expected the error to reach the caller";
     } catch (const ServerError& e) {
         EXPECT_EQ(e.number(), 3201);

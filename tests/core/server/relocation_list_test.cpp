@@ -7,8 +7,8 @@ using namespace corvane;
 TEST(RelocationList, FormatsAndParsesPairs)
 {
     const std::vector<FileRelocation> pairs = {
-        {QStringLiteral("zt_data"), QStringLiteral("C:\\prog\\data\\ZT002.mdf")},
-        {QStringLiteral("zt_log"), QStringLiteral("C:\\prog\\data\\ZT002_log.ldf")},
+        {QStringLiteral("zt_data"), ServerPath(QStringLiteral("C:\\prog\\data\\ZT002.mdf"))},
+        {QStringLiteral("zt_log"), ServerPath(QStringLiteral("C:\\prog\\data\\ZT002_log.ldf"))},
     };
     const QString text = formatRelocationList(pairs);
     EXPECT_EQ(text, QStringLiteral("[zt_data],[C:\\prog\\data\\ZT002.mdf],[zt_log],"
@@ -19,9 +19,9 @@ TEST(RelocationList, FormatsAndParsesPairs)
 TEST(RelocationList, NamesMayHoldCommasAndBrackets)
 {
     const std::vector<FileRelocation> pairs = {
-        {QStringLiteral("a,b"), QStringLiteral("/data/x[1].mdf")},
-        {QStringLiteral("log]"), QStringLiteral("/data/[y], z.ldf")},
-        {QStringLiteral("账套"), QStringLiteral("/数据/O'Neil.ldf")},
+        {QStringLiteral("a,b"), ServerPath(QStringLiteral("/data/x[1].mdf"))},
+        {QStringLiteral("log]"), ServerPath(QStringLiteral("/data/[y], z.ldf"))},
+        {QStringLiteral("账套"), ServerPath(QStringLiteral("/数据/O'Neil.ldf"))},
     };
     EXPECT_EQ(parseRelocationList(formatRelocationList(pairs)), pairs);
 }

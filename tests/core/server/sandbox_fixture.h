@@ -4,6 +4,7 @@
 
 #include "core/server/management_server.h"
 #include "core/settings/app_settings.h"
+#include "core/text/server_path.h"
 #include "sandbox_process.h"
 #include "sql_text.h" // bracket() and literal(), written independently of the code under test
 #include "test_bed.h"
@@ -36,6 +37,11 @@ protected:
     ProgramPlaces places() const { return m_bed->home().places(); }
     // A path inside the sandbox's data directory (backup files and data files go there).
     QString dataPath(const QString& name) const;
+    // The same file as the server is handed it: the sandbox runs on this machine.
+    ServerPath serverPath(const QString& name) const
+    {
+        return ServerPath::asWrittenHere(dataPath(name));
+    }
     AppSettings settings() const { return m_bed->settings(); }
     // A session on settings() and places(), not connected.
     std::unique_ptr<ServerSession> newSession() const { return m_bed->newSession(); }
@@ -59,3 +65,10 @@ inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+
+namespace corvane {
+inline void PrintTo(const ServerPath& path, std::ostream* os)
+{
+    ::PrintTo(path.text(), os);
+}
+} // namespace corvane
