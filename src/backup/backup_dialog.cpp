@@ -124,8 +124,8 @@ void BackupDialog::fillFromRegistryAndSetting()
     }
 
     const BackupPathLoad loaded = loadBackupPath(m_context.places.backupPathSetting());
-    if (loaded.error) {
-        m_context.prompter.error(this, errorText(*loaded.error));
+    if (loaded.outcome.failed()) {
+        m_context.prompter.error(this, errorText(loaded.outcome));
         return;
     }
     m_folder->setText(loaded.folder);
@@ -232,16 +232,18 @@ void BackupDialog::closeSavingFolder()
         return;
     // A setting that cannot be written is said, and the dialog closes all the same: the folder
     // is only a convenience for the next opening.
-    if (const auto error =
-            saveBackupPath(trimSpaces(m_folder->text()), m_context.places.backupPathSetting()))
-        m_context.prompter.error(this, errorText(*error));
+    if (const Outcome saved =
+            saveBackupPath(trimSpaces(m_folder->text()), m_context.places.backupPathSetting());
+        saved.failed())
+        m_context.prompter.error(this, errorText(saved));
     accept();
 }
 
 void BackupDialog::saveVerifyChoice(bool verify)
 {
-    if (const auto error = saveVerifyAfterBackup(verify, m_context.places.serverSettings()))
-        m_context.prompter.error(this, errorText(*error));
+    if (const Outcome saved = saveVerifyAfterBackup(verify, m_context.places.serverSettings());
+        saved.failed())
+        m_context.prompter.error(this, errorText(saved));
 }
 
 void BackupDialog::done(int result)

@@ -71,20 +71,19 @@ void RestoreFromFilePage::fillAccountSets()
 {
     QStringList names;
     QStringList databases;
-    std::optional<Error> failure;
+    Outcome listed;
     {
         const BusyGuard busy;
-        Outcome listed;
-        runner().run([&](std::stop_token) {
-            listed = listAccountSets(context().session, names, databases);
-        });
-        failure = listed.error;
+        listed = runner().run(
+            [&](std::stop_token) { return listAccountSets(context().session, names, databases); });
     }
     m_form->cboDatabaseList->addItems(names);
     m_form->cboDatabaseList2->addItems(databases);
     m_form->cboDatabaseList->setCurrentIndex(-1);
-    if (failure)
-        context().prompter.plain(this, failure->description + QString::number(failure->number));
+    if (listed.failed()) {
+        const Error& error = *listed.error;
+        context().prompter.plain(this, error.description + QString::number(error.number));
+    }
 }
 
 void RestoreFromFilePage::modeChosen(bool asNew, bool byOperator)

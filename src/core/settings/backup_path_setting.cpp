@@ -57,7 +57,7 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
     if (!file.exists())
         return result;
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = fileError(QStringLiteral("无法读取文件 %1: %2"), file);
+        result.outcome = Outcome::failure(fileError(QStringLiteral("无法读取文件 %1: %2"), file));
         return result;
     }
 
@@ -72,7 +72,8 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
     while (!file.atEnd()) {
         const QByteArray line = withoutLineEnd(file.readLine());
         if (file.error() != QFileDevice::NoError) {
-            result.error = fileError(QStringLiteral("无法读取文件 %1: %2"), file);
+            result.outcome =
+                Outcome::failure(fileError(QStringLiteral("无法读取文件 %1: %2"), file));
             return result;
         }
         if (afterMarker) {
@@ -84,10 +85,10 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
         anyLine = true;
     }
     if (afterMarker) {
-        result.error =
+        result.outcome = Outcome::failure(
             Error{QStringLiteral("读取文件 %1 时超出文件末尾: 标记行 %2 之后没有存放路径")
                       .arg(QDir::toNativeSeparators(iniFile), kBackupPathMarker),
-                  int(QFileDevice::ReadError)};
+                  int(QFileDevice::ReadError)});
         return result;
     }
     if (anyLine)
@@ -95,7 +96,7 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
     return result;
 }
 
-std::optional<Error> saveBackupPath(const QString& folder, const QString& iniFile)
+Outcome saveBackupPath(const QString& folder, const QString& iniFile)
 {
     const QByteArray bytes = encodeLinesCrLf({kBackupPathMarker, folder});
 
@@ -103,15 +104,15 @@ std::optional<Error> saveBackupPath(const QString& folder, const QString& iniFil
     // old one on commit; it never falls back to writing the old file in place.
     QSaveFile file(iniFile);
     if (!file.open(QIODevice::WriteOnly))
-        return fileError(QStringLiteral("无法写入文件 %1: %2"), file);
+        return Outcome::failure(fileError(QStringLiteral("无法写入文件 %1: %2"), file));
     if (file.write(bytes) != bytes.size()) {
-        auto error = fileError(QStringLiteral("无法写入文件 %1: %2"), file);
+        Outcome failed = Outcome::failure(fileError(QStringLiteral("无法写入文件 %1: %2"), file));
         file.cancelWriting();
-        return error;
+        return failed;
     }
     if (!file.commit())
-        return fileError(QStringLiteral("无法保存文件 %1: %2"), file);
-    return std::nullopt;
+        return Outcome::failure(fileError(QStringLiteral("无法保存文件 %1: %2"), file));
+    return Outcome::success();
 }
 
 } // namespace corvane

@@ -2,10 +2,9 @@
 // The backup path setting: TarnelConfig.ini in the program directory (ProgramPlaces), two lines
 // ended by CR LF in GB18030: the marker "[BackupFilePath:]" and the backup folder.
 
-#include "core/outcome/error.h"
+#include "core/outcome/outcome.h"
 
 #include <QString>
-#include <optional>
 
 namespace corvane {
 
@@ -13,8 +12,9 @@ inline const QString kBackupPathMarker = QStringLiteral("[BackupFilePath:]");
 
 struct BackupPathLoad
 {
-    QString folder;             // empty when the file is missing or on error
-    std::optional<Error> error; // a file that cannot be read, or a marker on its last line
+    QString folder; // empty when the file is missing or on error
+    // Failed for a file that cannot be read, or a marker on its last line.
+    Outcome outcome;
 };
 
 // The line after the first line equal to the marker (letter case ignored, no trimming); without
@@ -23,6 +23,6 @@ BackupPathLoad loadBackupPath(const QString& iniFile);
 
 // Replaces the file with the marker line and the folder line. The new content is written to a
 // temporary file beside it and renamed over the old one, so a failure leaves the old setting.
-std::optional<Error> saveBackupPath(const QString& folder, const QString& iniFile);
+Outcome saveBackupPath(const QString& folder, const QString& iniFile);
 
 } // namespace corvane

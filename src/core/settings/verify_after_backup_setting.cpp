@@ -16,14 +16,14 @@ bool loadVerifyAfterBackup(const QString& iniFile)
     return iniSwitch(ini, key, true);
 }
 
-std::optional<Error> saveVerifyAfterBackup(bool verify, const QString& iniFile)
+Outcome saveVerifyAfterBackup(bool verify, const QString& iniFile)
 {
     QSettings ini(iniFile, QSettings::IniFormat);
     ini.setValue(key, verify);
     ini.sync();
     if (ini.status() != QSettings::NoError)
-        return Error{QStringLiteral("无法写入设置文件 ") + iniFile, 0};
-    return std::nullopt;
+        return Outcome::failure(Error{QStringLiteral("无法写入设置文件 ") + iniFile, 0});
+    return Outcome::success();
 }
 
 } // namespace corvane

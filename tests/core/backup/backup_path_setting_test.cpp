@@ -80,7 +80,7 @@ TEST_F(BackupPathSettingTest, LoadReadsTheLineAfterTheMarkerOrTheLastLine)
     for (const LoadCase& c : cases) {
         write(c.content);
         const auto loaded = loadBackupPath(m_ini);
-        EXPECT_FALSE(loaded.error.has_value()) << c.name;
+        EXPECT_FALSE(loaded.outcome.failed()) << c.name;
         EXPECT_EQ(loaded.folder, c.expected) << c.name;
     }
 }
@@ -99,14 +99,14 @@ TEST_F(BackupPathSettingTest, AHugeFileIsReadOnlyUpToTheValue)
         }
     }
     const auto loaded = loadBackupPath(m_ini);
-    EXPECT_FALSE(loaded.error.has_value());
+    EXPECT_FALSE(loaded.outcome.failed());
     EXPECT_EQ(loaded.folder, QStringLiteral("/srv/top/"));
 }
 
 TEST_F(BackupPathSettingTest, MissingFileLoadsEmpty)
 {
     const auto loaded = loadBackupPath(m_ini);
-    EXPECT_FALSE(loaded.error.has_value());
+    EXPECT_FALSE(loaded.outcome.failed());
     EXPECT_TRUE(loaded.folder.isEmpty());
 }
 
@@ -116,10 +116,10 @@ TEST_F(BackupPathSettingTest, MarkerOnTheLastLineIsAReadError)
          {QByteArray("[BackupFilePath:]\r\n"), QByteArray("/old/\r\n[backupfilepath:]")}) {
         write(content);
         const auto loaded = loadBackupPath(m_ini);
-        ASSERT_TRUE(loaded.error.has_value());
+        ASSERT_TRUE(loaded.outcome.failed());
         EXPECT_TRUE(loaded.folder.isEmpty());
-        EXPECT_TRUE(loaded.error->description.contains(QDir::toNativeSeparators(m_ini)));
-        EXPECT_TRUE(errorText(*loaded.error).contains(QStringLiteral("\r\n")));
+        EXPECT_TRUE(loaded.outcome.error->description.contains(QDir::toNativeSeparators(m_ini)));
+        EXPECT_TRUE(errorText(loaded.outcome).contains(QStringLiteral("\r\n")));
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F(BackupPathSettingTest, UnreadableFileIsAnError)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("TarnelConfig.ini")));
     const auto loaded = loadBackupPath(m_ini);
-    EXPECT_TRUE(loaded.error.has_value());
+    EXPECT_TRUE(loaded.outcome.failed());
 }
 
 TEST_F(BackupPathSettingTest, SaveWritesExactlyTwoGb18030LinesAndLoadsBack)
@@ -136,21 +136,21 @@ TEST_F(BackupPathSettingTest, SaveWritesExactlyTwoGb18030LinesAndLoadsBack)
                                QStringLiteral("D:\\备份\\"), QStringLiteral("/𠀀 Ünïcode € 한/"),
                                QStringLiteral("no separator")};
     for (const QString& folder : folders) {
-        ASSERT_FALSE(saveBackupPath(folder, m_ini).has_value());
+        ASSERT_FALSE(saveBackupPath(folder, m_ini).failed());
         EXPECT_EQ(read(), "[BackupFilePath:]\r\n" + gb18030(folder) + "\r\n");
         const auto loaded = loadBackupPath(m_ini);
-        EXPECT_FALSE(loaded.error.has_value());
+        EXPECT_FALSE(loaded.outcome.failed());
         EXPECT_EQ(loaded.folder, folder);
     }
     // The Chinese text of a folder is written as GBK writes it.
-    ASSERT_FALSE(saveBackupPath(QStringLiteral("D:\\备份\\"), m_ini).has_value());
+    ASSERT_FALSE(saveBackupPath(QStringLiteral("D:\\备份\\"), m_ini).failed());
     EXPECT_EQ(read(), QByteArray("[BackupFilePath:]\r\nD:\\\xB1\xB8\xB7\xDD\\\r\n"));
 }
 
 TEST_F(BackupPathSettingTest, SaveReplacesTheWholeFileAndLeavesNoTemporaryFile)
 {
     write("[BackupFilePath:]\r\n/old/\r\nextra line a user added\r\n");
-    ASSERT_FALSE(saveBackupPath(QStringLiteral("/new/"), m_ini).has_value());
+    ASSERT_FALSE(saveBackupPath(QStringLiteral("/new/"), m_ini).failed());
     EXPECT_EQ(read(), QByteArray("[BackupFilePath:]\r\n/new/\r\n"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{QStringLiteral("TarnelConfig.ini")});
@@ -161,12 +161,12 @@ TEST_F(BackupPathSettingTest, FailedSaveReportsAndKeepsTheOldSetting)
     // The folder is missing: nothing can be written.
     const QString missing = m_dir.filePath(QStringLiteral("absent/TarnelConfig.ini"));
     const auto error = saveBackupPath(QStringLiteral("/x/"), missing);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_TRUE(error->description.contains(QDir::toNativeSeparators(missing)));
+    ASSERT_TRUE(error.failed());
+    EXPECT_TRUE(error.error->description.contains(QDir::toNativeSeparators(missing)));
 
     // The name is taken by a folder: the rename fails and the folder is untouched.
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("TarnelConfig.ini/keep")));
-    EXPECT_TRUE(saveBackupPath(QStringLiteral("/x/"), m_ini).has_value());
+    EXPECT_TRUE(saveBackupPath(QStringLiteral("/x/"), m_ini).failed());
     EXPECT_TRUE(QDir(m_ini + QStringLiteral("/keep")).exists());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
