@@ -1,6 +1,6 @@
 #include "server/sandbox_app.h"
 
-#include "engine/faults.h"
+#include "engine/api/faults.h"
 #include "server/login_table.h"
 #include "server/script_runner.h"
 #include "server/server_context.h"

@@ -2,7 +2,7 @@
 // The whole corvane-sandbox process around an engine: logins, statement log, TCP and SSRP
 // listeners, signal handling and the final flush.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "server/server_options.h"
 
 #include <functional>

@@ -29,7 +29,7 @@ SqlError alterFailed()
 // RESTRICTED_USER only those that may not stay (sysadmin may).
 std::vector<int> sessionsToRemove(Runtime& rt, const std::string& database, bool restricted)
 {
-    const auto& sessions = rt.ctx.instance().sessions();
+    const auto& sessions = rt.ctx.sessions();
     std::vector<int> out;
     const auto all = sessions.snapshot();
     for (const int spid : sessions.othersIn(database, rt.ctx.session().spid)) {
@@ -49,7 +49,7 @@ std::vector<int> sessionsToRemove(Runtime& rt, const std::string& database, bool
 bool removeOtherSessions(Runtime& rt, const sql::AlterDatabaseStatement& s,
                          const std::string& database, bool restricted)
 {
-    auto& sessions = rt.ctx.instance().sessions();
+    auto& sessions = rt.ctx.sessions();
     if (sessionsToRemove(rt, database, restricted).empty())
         return true;
     if (s.termination == Termination::NoWait)

@@ -1,9 +1,9 @@
 // Built-in functions: their result types and values, @@VERSION and SERVERPROPERTY.
 #include "engine/exec/evaluator.h"
 
-#include "engine/sql_error.h"
+#include "engine/api/server_version.h"
+#include "engine/api/sql_error.h"
 #include "engine/util/text.h"
-#include "server_version.h"
 
 #include <algorithm>
 #include <cmath>

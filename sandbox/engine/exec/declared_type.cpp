@@ -1,7 +1,7 @@
 // Column and CAST types as declared in T-SQL, with SQL Server's errors for bad declarations.
 #include "engine/exec/values.h"
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "engine/exec/evaluator.h"
 
+#include "engine/api/sql_error.h"
 #include "engine/exec/parameters.h"
-#include "engine/sql_error.h"
 #include "engine/util/text.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "engine/exec/parameters.h"
 
+#include "engine/api/sql_error.h"
 #include "engine/sql/lexer.h"
 #include "engine/sql/parser_impl.h"
-#include "engine/sql_error.h"
 #include "engine/util/text.h"
 
 #include <utility>

@@ -20,13 +20,13 @@ void executeUse(Runtime& rt, const sql::UseStatement& s)
     // The first session to enter a single-user database holds its one place.
     if (db->userAccess == storage::UserAccess::Single &&
         !text::equalsIgnoreCase(session.database, db->name) &&
-        rt.ctx.instance().inUseByOtherSessions(db->name, session.spid))
+        rt.ctx.inUseByOtherSessions(db->name))
         throw SqlError(924, 14, 1,
                        "Database '" + db->name +
                            "' is already open and can only have one user at a time.");
     const std::string old = session.database;
     session.database = db->name;
-    rt.ctx.instance().sessions().setDatabase(session.spid, db->name);
+    rt.ctx.sessions().setDatabase(session.spid, db->name);
     rt.ctx.sink().databaseChanged(old, db->name);
     rt.ctx.sendInfo(5701, "Changed database context to '" + db->name + "'.", 1);
 }

@@ -1,6 +1,6 @@
 #include "engine/exec/values.h"
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 #include "engine/util/text.h"
 
 #include <charconv>

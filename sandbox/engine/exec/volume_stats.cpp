@@ -1,7 +1,7 @@
 // sys.dm_os_volume_stats(database_id, file_id): the volume that holds a database file, read from
 // the file system the file lives on (or what SANDBOX VOLUME FREE says is available).
+#include "engine/api/faults.h"
 #include "engine/exec/runtime.h"
-#include "engine/faults.h"
 #include "engine/storage/volume.h"
 
 namespace sandbox::exec {

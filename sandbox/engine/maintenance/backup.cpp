@@ -152,14 +152,14 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     if (const auto error = probeWritableFile(path))
         failStatement(ctx, messages::cannotOpenBackupDevice(path, *error), statementName);
     // The device stays open until the backup ends: another backup cannot open it meanwhile.
-    if (!ctx.instance().backupLocks().tryOpen(path))
+    if (!ctx.backupLocks().tryOpen(path))
         failStatement(ctx, messages::cannotOpenBackupDevice(path, SharingViolation), statementName);
     struct DeviceClose
     {
         BackupLocks& locks;
         const std::string& path;
         ~DeviceClose() { locks.close(path); }
-    } deviceClose{ctx.instance().backupLocks(), path};
+    } deviceClose{ctx.backupLocks(), path};
     BackupMedia media = existingMedia(ctx, s, path, statementName);
     // CHECKSUM verifies each page's checksum as it is read: a damaged page stops the backup.
     // Without it the damage goes into the backup unnoticed and comes back with a restore.

@@ -2,7 +2,7 @@
 // SQL Server's messages for the maintenance statements, with its numbers, severities, states and
 // texts. Names and paths are passed as UTF-8 and used only as text.
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 
 #include <cstdint>
 #include <string>

@@ -14,8 +14,6 @@
 // writes the whole database anew (temp file + fsync + rename). A crash at any point leaves each
 // database as its last completed batch left it; saveAll() at shutdown writes snapshots.
 
-#include "engine/backup_locks.h"
-#include "engine/sessions.h"
 #include "engine/storage/database.h"
 
 #include <filesystem>
@@ -91,17 +89,6 @@ public:
     // The login's name as the server spells it (the collation's comparison); nullopt if none.
     std::optional<std::string> loginNamed(const std::string& name) const;
 
-    // The sessions and which database each is using, for DROP DATABASE (3702), RESTORE
-    // (3101), single-user access (924) and sys.dm_exec_sessions.
-    SessionRegistry& sessions() { return m_sessions; }
-    const SessionRegistry& sessions() const { return m_sessions; }
-    bool inUseByOtherSessions(const std::string& database, int spid) const
-    {
-        return m_sessions.inUseByOthers(database, spid);
-    }
-    // Running backups and shrinks (under the instance lock).
-    BackupLocks& backupLocks() { return m_backupLocks; }
-
 private:
     struct Change
     {
@@ -129,8 +116,6 @@ private:
     std::filesystem::path m_dataDir;
     std::map<int, std::unique_ptr<Database>> m_databases;
     std::vector<std::string> m_logins;
-    SessionRegistry m_sessions; // its own lock: sessions end without the instance lock
-    BackupLocks m_backupLocks;
 };
 
 } // namespace sandbox::storage

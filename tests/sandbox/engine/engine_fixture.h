@@ -1,8 +1,8 @@
 #pragma once
 // A temporary instance directory, an Engine on it, and a sink that records what the engine sends.
 
-#include "engine/engine_api.h"
-#include "engine/faults.h"
+#include "engine/api/engine_api.h"
+#include "engine/api/faults.h"
 
 #include <gtest/gtest.h>
 

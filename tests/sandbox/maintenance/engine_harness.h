@@ -2,8 +2,8 @@
 // In-process harness for the maintenance statements: a fresh sandbox Engine on a temporary
 // instance directory, sessions, and a sink that records everything the engine sends.
 
-#include "engine/engine_api.h"
-#include "engine/faults.h"
+#include "engine/api/engine_api.h"
+#include "engine/api/faults.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "engine/request_registry.h"
+#include "engine/runtime/request_registry.h"
 
 #include "engine/storage/database.h"
 

@@ -1,4 +1,4 @@
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 
 namespace sandbox::errors {
 
