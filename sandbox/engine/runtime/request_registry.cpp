@@ -64,14 +64,6 @@ void RequestRegistry::Handle::setStatus(const std::string& status)
     m_registry->m_requests[m_key].status = status;
 }
 
-void RequestRegistry::Handle::setDatabaseId(int databaseId)
-{
-    if (!m_registry)
-        return;
-    std::lock_guard lock(m_registry->m_mutex);
-    m_registry->m_requests[m_key].databaseId = databaseId;
-}
-
 RequestRegistry::Handle RequestRegistry::begin(int sessionId, const std::string& command,
                                                int databaseId)
 {

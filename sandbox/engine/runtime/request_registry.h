@@ -44,7 +44,6 @@ public:
         void setPercentComplete(float percent);
         void setCommand(const std::string& command);
         void setStatus(const std::string& status);
-        void setDatabaseId(int databaseId);
 
     private:
         RequestRegistry* m_registry = nullptr;
