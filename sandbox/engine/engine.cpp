@@ -10,6 +10,7 @@
 #include "engine/exec/runtime.h"
 #include "engine/exec/statements.h"
 #include "engine/maintenance/maintenance.h"
+#include "engine/maintenance/messages.h"
 #include "engine/runtime/backup_locks.h"
 #include "engine/runtime/request_registry.h"
 #include "engine/runtime/sessions.h"
@@ -165,10 +166,7 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             [&](const sql::DbccCheckDbStatement& s) { maintenance::executeCheckDb(s, ctx); },
             [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
             [&](const sql::DbccOtherStatement&) {
-                throw SqlError(
-                    2526, 16, 3,
-                    "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax "
-                    "and options.");
+                throw maintenance::messages::dbccIncorrectStatement();
             },
             [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
         },

@@ -120,9 +120,9 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     if (db->databaseId == 2)
         failStatement(ctx, messages::tempdbNotAllowed(), statementName);
     if (db->state == storage::DatabaseState::Restoring)
-        failStatement(ctx, messages::databaseRestoring(db->name), statementName);
+        failStatement(ctx, errors::databaseRestoring(db->name), statementName);
     if (db->state != storage::DatabaseState::Online)
-        failStatement(ctx, messages::databaseInaccessible(db->name), statementName);
+        failStatement(ctx, errors::databaseInaccessible(db->name), statementName);
     // The log chain: none under SIMPLE (4208), and under FULL / BULK_LOGGED only after a full
     // backup (4214).
     if (s.log && db->recoveryModel == storage::RecoveryModel::Simple)

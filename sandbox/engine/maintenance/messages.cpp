@@ -62,22 +62,6 @@ SqlError writeFailed(const std::string& path, int windowsCode)
     return SqlError(3202, 16, 1, "Write on \"" + path + "\" failed: " + osErrorText(windowsCode));
 }
 
-SqlError databaseRestoring(const std::string& database)
-{
-    return SqlError(927, 14, 2,
-                    "Database '" + database +
-                        "' cannot be opened. It is in the middle of a restore.");
-}
-
-SqlError databaseInaccessible(const std::string& database)
-{
-    return SqlError(
-        945, 14, 2,
-        "Database '" + database +
-            "' cannot be opened due to inaccessible files or insufficient memory or disk space.  "
-            "See the SQL Server errorlog for details.");
-}
-
 SqlError tempdbNotAllowed()
 {
     return SqlError(3147, 16, 3,
@@ -301,13 +285,6 @@ SqlError primaryFileRequired()
 {
     return SqlError(1829, 16, 1,
                     "The FOR ATTACH option requires that at least the primary file be specified.");
-}
-
-SqlError objectNotFound(const std::string& name)
-{
-    return SqlError(1088, 16, 7,
-                    "Cannot find the object \"" + name +
-                        "\" because it does not exist or you do not have permissions.");
 }
 
 SqlError indexNotFound(const std::string& name)

@@ -20,8 +20,6 @@ SqlError valueOutOfRange(int64_t value, const std::string& parameter);     // 32
 SqlError blockSizeNotPowerOfTwo();                                         // 3253
 SqlError backupMustBeSerialized();                                         // 3023
 SqlError writeFailed(const std::string& path, int windowsCode);            // 3202
-SqlError databaseRestoring(const std::string& database);                   // 927
-SqlError databaseInaccessible(const std::string& database);                // 945
 SqlError tempdbNotAllowed();                                               // 3147
 SqlError logBackupNotAllowed(const std::string& statementName);            // 4208
 SqlError restorePermission(const std::string& database);                   // 3110
@@ -57,7 +55,6 @@ SqlError filesDoNotMatch();                                                     
 SqlError couldNotOpenNewDatabase(const std::string& database);                    // 1813
 SqlError attachOfRestoringDatabase();                                             // 1824
 SqlError primaryFileRequired();                                                   // 1829
-SqlError objectNotFound(const std::string& name);                                 // 1088
 SqlError indexNotFound(const std::string& name);                                  // 2727
 SqlError dbccTableNotFound(const std::string& name);                              // 2501
 SqlError dbccPermission(const std::string& login, const std::string& command);    // 2571
