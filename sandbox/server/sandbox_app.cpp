@@ -30,8 +30,7 @@ sigset_t stopSignals()
     return set;
 }
 
-} // namespace
-
+// Runs until SIGTERM/SIGINT; returns the process exit code. Call before starting any thread.
 int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
 {
     // Threads inherit the mask, so only sigwait below ever sees the stop signals.
@@ -110,6 +109,8 @@ int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
         return 1;
     }
 }
+
+} // namespace
 
 int sandboxMain(int argc, const char* const* argv, const EngineFactory& openEngine)
 {

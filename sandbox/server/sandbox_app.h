@@ -12,9 +12,6 @@ namespace sandbox {
 
 using EngineFactory = std::function<std::unique_ptr<Engine>(const EngineOptions&, FaultRegistry&)>;
 
-// Runs until SIGTERM/SIGINT; returns the process exit code. Call before starting any thread.
-int runSandbox(const ServerOptions& options, const EngineFactory& openEngine);
-
 // Command-line entry used by main().
 int sandboxMain(int argc, const char* const* argv, const EngineFactory& openEngine);
 

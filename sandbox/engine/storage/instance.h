@@ -77,7 +77,6 @@ public:
     void saveSettings(const Database& database, bool logged = true);
     // Writes every database changed since the last flush (the engine calls it after each batch).
     void flushDirty();
-    void saveCatalog();
     // Writes every database; used at shutdown.
     void saveAll();
 
@@ -109,6 +108,7 @@ private:
     explicit Instance(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
     void createSystemDatabases();
     void loadCatalog();
+    void saveCatalog();
     std::filesystem::path catalogPath() const;
     std::filesystem::path safeBaseName(const std::string& name, int databaseId) const;
 
