@@ -1,5 +1,7 @@
 #include "engine/api/sql_error.h"
 
+#include "engine/api/os_error.h"
+
 namespace sandbox::errors {
 
 SqlError syntaxNear(const std::string& token)
@@ -169,6 +171,21 @@ SqlError objectNotFound(const std::string& name, uint8_t state)
     return SqlError(1088, 16, state,
                     "Cannot find the object \"" + name +
                         "\" because it does not exist or you do not have permissions.");
+}
+
+SqlError directoryLookupFailed(const std::string& path, int windowsCode)
+{
+    return SqlError(5133, 16, 1,
+                    "Directory lookup for the file \"" + path +
+                        "\" failed with the operating system error " + osErrorText(windowsCode) +
+                        ".");
+}
+
+SqlError createFileFailed(const std::string& path, const std::string& osError)
+{
+    return SqlError(5123, 16, 1,
+                    "CREATE FILE encountered operating system error " + osError +
+                        " while attempting to open or create the physical file '" + path + "'.");
 }
 
 } // namespace sandbox::errors

@@ -64,16 +64,19 @@ SqlError arithmeticOverflow(const std::string& typeName);                       
 SqlError overflowConverting(const std::string& from, const std::string& to, uint8_t state); // 8115
 // "... column does not allow nulls. <statement> fails." (INSERT, UPDATE)
 SqlError nullNotAllowed(const std::string& column, const std::string& table,
-                        const std::string& statement = "INSERT"); // 515
-SqlError truncation();                                            // 8152
-SqlError columnCountMismatch();                                   // 213
-SqlError schemaMissing(const std::string& name);                  // 2760
-SqlError notBuiltinFunction(const std::string& name);             // 195
-SqlError mustDeclareVariable(const std::string& name);            // 137
-SqlError databaseRestoring(const std::string& database);          // 927
-SqlError databaseOffline(const std::string& database);            // 942
-SqlError databaseInaccessible(const std::string& database);       // 945
-SqlError objectNotFound(const std::string& name, uint8_t state);  // 1088
+                        const std::string& statement = "INSERT");         // 515
+SqlError truncation();                                                    // 8152
+SqlError columnCountMismatch();                                           // 213
+SqlError schemaMissing(const std::string& name);                          // 2760
+SqlError notBuiltinFunction(const std::string& name);                     // 195
+SqlError mustDeclareVariable(const std::string& name);                    // 137
+SqlError databaseRestoring(const std::string& database);                  // 927
+SqlError databaseOffline(const std::string& database);                    // 942
+SqlError databaseInaccessible(const std::string& database);               // 945
+SqlError objectNotFound(const std::string& name, uint8_t state);          // 1088
+SqlError directoryLookupFailed(const std::string& path, int windowsCode); // 5133
+// osError as SQL Server prints it: "5(Access is denied.)" (osErrorText).
+SqlError createFileFailed(const std::string& path, const std::string& osError); // 5123
 } // namespace errors
 
 } // namespace sandbox

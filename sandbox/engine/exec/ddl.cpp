@@ -1,4 +1,5 @@
 // CREATE / DROP / ALTER of databases, schemas, tables and indexes.
+#include "engine/api/os_error.h"
 #include "engine/exec/messages.h"
 #include "engine/exec/statements.h"
 #include "engine/storage/file_size.h"
@@ -18,10 +19,7 @@ void checkNewFile(Runtime& rt, const fs::path& path)
     std::error_code ec;
     const fs::path dir = path.parent_path();
     if (!path.is_absolute() || dir.empty() || !fs::is_directory(dir, ec)) {
-        rt.ctx.sendError(5133, 16, 1,
-                         "Directory lookup for the file \"" + path.string() +
-                             "\" failed with the operating system error 2(The system cannot find "
-                             "the file specified.).");
+        rt.ctx.sendError(errors::directoryLookupFailed(path.string(), FileNotFound));
         throw messages::cannotCreateFiles();
     }
     if (fs::exists(path, ec) || rt.ctx.instance().ownerOfPath(path)) {
@@ -113,11 +111,10 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
     try {
         instance.add(std::move(db));
     } catch (const std::system_error& e) {
-        rt.ctx.sendError(5123, 16, 1,
-                         "CREATE FILE encountered operating system error " +
-                             std::to_string(e.code().value()) + "(" + e.code().message() +
-                             ") while attempting to open or create the physical file '" +
-                             data.physicalPath.string() + "'.");
+        // CREATE DATABASE reports the host's own error number and text.
+        rt.ctx.sendError(errors::createFileFailed(data.physicalPath.string(),
+                                                  std::to_string(e.code().value()) + "(" +
+                                                      e.code().message() + ")"));
         throw messages::cannotCreateFiles();
     }
 }

@@ -131,14 +131,6 @@ SqlError cannotRestoreFile(const std::string& logical, const std::string& path, 
                         "'. Use WITH MOVE to identify a valid location for the file.");
 }
 
-SqlError directoryLookupFailed(const std::string& path, int windowsCode)
-{
-    return SqlError(5133, 16, 1,
-                    "Directory lookup for the file \"" + path +
-                        "\" failed with the operating system error " + osErrorText(windowsCode) +
-                        ".");
-}
-
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path)
 {
     return SqlError(
@@ -155,13 +147,6 @@ SqlError fileClaimedTwice(const std::string& path, const std::string& first, int
                     "File '" + path + "' is claimed by '" + first + "'(" + std::to_string(firstId) +
                         ") and '" + second + "'(" + std::to_string(secondId) +
                         "). The WITH MOVE clause can be used to relocate one or more files.");
-}
-
-SqlError createFileFailed(const std::string& path, int windowsCode)
-{
-    return SqlError(5123, 16, 1,
-                    "CREATE FILE encountered operating system error " + osErrorText(windowsCode) +
-                        " while attempting to open or create the physical file '" + path + "'.");
 }
 
 SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required, int64_t available)

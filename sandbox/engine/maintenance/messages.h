@@ -31,11 +31,9 @@ SqlError logicalFileNotInDatabase(const std::string& logical, const std::string&
 SqlError fileInUse(const std::string& path, const std::string& database);                   // 1834
 // 3156: state 4 after 1834, state 3 after a failed directory lookup.
 SqlError cannotRestoreFile(const std::string& logical, const std::string& path, uint8_t state = 4);
-SqlError directoryLookupFailed(const std::string& path, int windowsCode);                // 5133
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path); // 3142
 SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
                           const std::string& second, int secondId);                    // 3176
-SqlError createFileFailed(const std::string& path, int windowsCode);                   // 5123
 SqlError planningProblems();                                                           // 3119
 SqlError setMadeByOtherStatement(const std::string& path, const std::string& creator); // 3135
 SqlError mediaNameMismatch(const std::string& given, const std::string& media,
