@@ -72,18 +72,23 @@ SqlError procedureMissing(const std::string& name)
     return SqlError(2812, 16, 62, "Could not find stored procedure '" + name + "'.");
 }
 
+namespace {
+SqlError cannotDrop(const std::string& kind, const std::string& name, uint8_t state)
+{
+    return SqlError(3701, 11, state,
+                    "Cannot drop the " + kind + " '" + name +
+                        "', because it does not exist or you do not have permission.");
+}
+} // namespace
+
 SqlError cannotDropDatabase(const std::string& name)
 {
-    return SqlError(3701, 11, 1,
-                    "Cannot drop the database '" + name +
-                        "', because it does not exist or you do not have permission.");
+    return cannotDrop("database", name, 1);
 }
 
 SqlError cannotDropTable(const std::string& name)
 {
-    return SqlError(3701, 11, 5,
-                    "Cannot drop the table '" + name +
-                        "', because it does not exist or you do not have permission.");
+    return cannotDrop("table", name, 5);
 }
 
 SqlError databaseInUse(const std::string& name)
@@ -186,6 +191,12 @@ SqlError createFileFailed(const std::string& path, const std::string& osError)
     return SqlError(5123, 16, 1,
                     "CREATE FILE encountered operating system error " + osError +
                         " while attempting to open or create the physical file '" + path + "'.");
+}
+
+SqlError primaryFileRequired()
+{
+    return SqlError(1829, 16, 1,
+                    "The FOR ATTACH option requires that at least the primary file be specified.");
 }
 
 } // namespace sandbox::errors

@@ -77,6 +77,7 @@ SqlError objectNotFound(const std::string& name, uint8_t state);          // 108
 SqlError directoryLookupFailed(const std::string& path, int windowsCode); // 5133
 // osError as SQL Server prints it: "5(Access is denied.)" (osErrorText).
 SqlError createFileFailed(const std::string& path, const std::string& osError); // 5123
+SqlError primaryFileRequired();                                                 // 1829
 } // namespace errors
 
 } // namespace sandbox

@@ -266,12 +266,6 @@ SqlError attachOfRestoringDatabase()
     return SqlError(1824, 16, 1, "Cannot attach a database that was being restored.");
 }
 
-SqlError primaryFileRequired()
-{
-    return SqlError(1829, 16, 1,
-                    "The FOR ATTACH option requires that at least the primary file be specified.");
-}
-
 SqlError indexNotFound(const std::string& name)
 {
     return SqlError(2727, 11, 1, "Cannot find index '" + name + "'.");

@@ -52,7 +52,6 @@ std::string newLogFileCreated(const std::string& path);                         
 SqlError filesDoNotMatch();                                                       // 5173
 SqlError couldNotOpenNewDatabase(const std::string& database);                    // 1813
 SqlError attachOfRestoringDatabase();                                             // 1824
-SqlError primaryFileRequired();                                                   // 1829
 SqlError indexNotFound(const std::string& name);                                  // 2727
 SqlError dbccTableNotFound(const std::string& name);                              // 2501
 SqlError dbccPermission(const std::string& login, const std::string& command);    // 2571
