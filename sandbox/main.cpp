@@ -11,7 +11,7 @@
 // --control-password or a "control" line) is the only one allowed to run SANDBOX fault
 // statements. SIGTERM/SIGINT cancel running batches, write all data and exit 0.
 // `corvane-sandbox --help` prints the full option list (server/server_options.cpp).
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "server/sandbox_app.h"
 
 int main(int argc, char** argv)

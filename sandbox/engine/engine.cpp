@@ -1,16 +1,19 @@
 // Engine::open and the batch runner: parse the whole batch, then run statement by statement,
 // applying SANDBOX faults, holding the instance lock while a statement runs.
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 
 #include <cstdio>
 
+#include "engine/api/faults.h"
 #include "engine/exec/exec_context.h"
 #include "engine/exec/parameters.h"
 #include "engine/exec/runtime.h"
 #include "engine/exec/statements.h"
-#include "engine/faults.h"
 #include "engine/maintenance/maintenance.h"
-#include "engine/request_registry.h"
+#include "engine/maintenance/messages.h"
+#include "engine/runtime/backup_locks.h"
+#include "engine/runtime/request_registry.h"
+#include "engine/runtime/sessions.h"
 #include "engine/sql/parser.h"
 #include "engine/storage/instance.h"
 
@@ -163,10 +166,7 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             [&](const sql::DbccCheckDbStatement& s) { maintenance::executeCheckDb(s, ctx); },
             [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
             [&](const sql::DbccOtherStatement&) {
-                throw SqlError(
-                    2526, 16, 3,
-                    "Incorrect DBCC statement. Check the documentation for the correct DBCC syntax "
-                    "and options.");
+                throw maintenance::messages::dbccIncorrectStatement();
             },
             [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
         },
@@ -203,13 +203,10 @@ public:
     BatchOutcome executeParameterised(SessionContext& session, const ParameterisedBatch& batch,
                                       std::vector<std::optional<ParameterValue>>& outputs,
                                       ResultSink& sink) override;
-    void sessionOpened(const SessionContext& session) override
-    {
-        m_instance->sessions().open(session);
-    }
+    void sessionOpened(const SessionContext& session) override { m_sessions.open(session); }
     void sessionClosed(int spid) override
     {
-        m_instance->sessions().close(spid);
+        m_sessions.close(spid);
         std::lock_guard lock(m_stateMutex);
         m_states.erase(spid);
     }
@@ -232,7 +229,10 @@ private:
 
     EngineOptions m_options;
     FaultRegistry& m_faults;
+    // The data, and beside it what is running on it now.
     std::unique_ptr<storage::Instance> m_instance;
+    SessionRegistry m_sessions; // its own lock: sessions end without the instance lock
+    BackupLocks m_backupLocks;  // under the instance lock
     RequestRegistry m_requests;
     std::mutex m_stateMutex;
     std::map<int, exec::SessionState> m_states;
@@ -283,7 +283,7 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
 BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8,
                              const exec::ParameterBindings* parameters, ResultSink& sink)
 {
-    m_instance->sessions().open(session);
+    m_sessions.open(session);
     exec::SessionState& state = stateOf(session.spid);
     // Whatever way the batch ends (a dropped connection included), what it changed reaches disk.
     struct FlushAtEnd
@@ -331,7 +331,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
             break;
         }
         // Ended by another session (ALTER DATABASE ... WITH ROLLBACK IMMEDIATE): stop here.
-        if (m_instance->sessions().ended(session.spid))
+        if (m_sessions.ended(session.spid))
             throw DropConnection{};
         const uint16_t curCmd = curCmdOf(statement.node);
         // SANDBOX statements are never themselves the target of a fault.
@@ -373,8 +373,8 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         const auto* db = m_instance->find(session.database);
         RequestRegistry::Handle request =
             m_requests.begin(session.spid, commandName(statement.node), db ? db->databaseId : 1);
-        ExecContext ctx(session, sink, *m_instance, m_faults, request, lock, batch, statement.text,
-                        statement.line);
+        ExecContext ctx(session, sink, *m_instance, m_sessions, m_backupLocks, m_faults, request,
+                        lock, batch, statement.text, statement.line);
         ctx.setServerName(m_options.serverName);
         exec::Runtime rt{ctx, state, m_requests, m_options.serverName, parameters};
         ctx.setLockTimeoutMs(state.lockTimeoutMs);

@@ -1,7 +1,7 @@
 #include "protocol/prelogin.h"
 
+#include "engine/api/server_version.h"
 #include "protocol/message_reader.h"
-#include "server_version.h"
 
 namespace sandbox::tds {
 namespace {

@@ -25,8 +25,8 @@ struct PreloginRequest
 // Throws ProtocolError when the option table is malformed or VERSION is not first.
 PreloginRequest parsePrelogin(const std::vector<uint8_t>& payload);
 
-// The response payload: VERSION (server_version.h), ENCRYPTION NOT_SUP, INSTOPT accepted, empty
-// THREADID, MARS off.
+// The response payload: VERSION (engine/api/server_version.h), ENCRYPTION NOT_SUP, INSTOPT
+// accepted, empty THREADID, MARS off.
 Bytes preloginResponse();
 
 } // namespace sandbox::tds

@@ -1,5 +1,5 @@
 #include "protocol/ssrp.h"
-#include "server_version.h"
+#include "engine/api/server_version.h"
 
 #include <algorithm>
 #include <cctype>

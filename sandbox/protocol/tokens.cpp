@@ -1,8 +1,8 @@
 #include "protocol/tokens.h"
 
+#include "engine/api/server_version.h"
 #include "protocol/tds_version.h"
 #include "protocol/ucs2.h"
-#include "server_version.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Encoders for the server->client tokens this server sends (MS-TDS 2.2.7).
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "protocol/wire_writer.h"
 
 #include <string>

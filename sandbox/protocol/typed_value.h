@@ -4,7 +4,7 @@
 // datetime/smalldatetime/date/time/datetime2, uniqueidentifier, char/varchar/nchar/nvarchar
 // (text/ntext and the max forms included) and binary/varbinary/image.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "protocol/wire_reader.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // While a batch runs, a reader thread keeps reading the socket so that an attention can
 // cancel it (the engine polls the sink's cancelled()).
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "protocol/packet.h"
 #include "protocol/packet_writer.h"
 #include "server/rpc_handler.h"

@@ -1,6 +1,6 @@
 #include "server/sandbox_app.h"
 
-#include "engine/faults.h"
+#include "engine/api/faults.h"
 #include "server/login_table.h"
 #include "server/script_runner.h"
 #include "server/server_context.h"
@@ -30,8 +30,7 @@ sigset_t stopSignals()
     return set;
 }
 
-} // namespace
-
+// Runs until SIGTERM/SIGINT; returns the process exit code. Call before starting any thread.
 int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
 {
     // Threads inherit the mask, so only sigwait below ever sees the stop signals.
@@ -110,6 +109,8 @@ int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
         return 1;
     }
 }
+
+} // namespace
 
 int sandboxMain(int argc, const char* const* argv, const EngineFactory& openEngine)
 {

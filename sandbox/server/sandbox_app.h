@@ -2,7 +2,7 @@
 // The whole corvane-sandbox process around an engine: logins, statement log, TCP and SSRP
 // listeners, signal handling and the final flush.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "server/server_options.h"
 
 #include <functional>
@@ -11,9 +11,6 @@
 namespace sandbox {
 
 using EngineFactory = std::function<std::unique_ptr<Engine>(const EngineOptions&, FaultRegistry&)>;
-
-// Runs until SIGTERM/SIGINT; returns the process exit code. Call before starting any thread.
-int runSandbox(const ServerOptions& options, const EngineFactory& openEngine);
 
 // Command-line entry used by main().
 int sandboxMain(int argc, const char* const* argv, const EngineFactory& openEngine);

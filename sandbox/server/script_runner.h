@@ -3,7 +3,7 @@
 // command-line tools do: batches are separated by lines that hold only GO (any case, surrounding
 // blanks allowed). Stops at the first batch that reports an error.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 
 #include <filesystem>
 #include <string>

@@ -2,8 +2,8 @@
 // What every connection shares: the engine, the fault registry, logins, the statement log and
 // the server-wide stop signal.
 
-#include "engine/engine_api.h"
-#include "engine/faults.h"
+#include "engine/api/engine_api.h"
+#include "engine/api/faults.h"
 #include "server/login_table.h"
 #include "server/statement_log.h"
 

@@ -5,7 +5,7 @@
 // statement is held back until the next token shows whether more follow, so the final DONE of
 // a response never carries DONE_MORE and the others always do.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "protocol/packet_writer.h"
 
 #include <atomic>

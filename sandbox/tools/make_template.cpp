@@ -5,8 +5,8 @@
 //
 //   corvane-make-template --script quvex_schema.sql --output build/bin/data/quvex
 
-#include "engine/engine_api.h"
-#include "engine/faults.h"
+#include "engine/api/engine_api.h"
+#include "engine/api/faults.h"
 #include "engine/util/text.h"
 #include "server/script_runner.h"
 

@@ -1,41 +1,43 @@
-# Checks the include graph of src/: every #include "..." of a folder goes to the same folder or
-# to a folder below it, so no edge runs back up and no circle can form. Run with
-#   cmake -DSOURCE_DIR=<repo>/src -P include_layers.cmake
-# The layers, bottom first. A folder may include its own files and those of lower layers; two
-# folders of one layer never include each other.
-set(_layers
-    "core/outcome"
-    "core/text"
-    "core/settings"
-    "core/server"
-    "core/backuplog"
-    "core/session"
-    "core/registry"
-    "core/backup|core/accountsets|core/check"
-    "core/restore"
-    "ui|cli|assets"
-    "backup|accountsets|restore|checkwizard"
-    "app")
-
+# Checks the include graph of a source tree: every #include "..." of a folder goes to the same
+# folder or to a folder below it, so no edge runs back up and no circle can form. Run with
+#   cmake -DSOURCE_DIR=<repo>/src -DLAYERS_FILE=<this folder>/src_layers.cmake -P include_layers.cmake
+# LAYERS_FILE sets `layers`, bottom first. A folder may include its own files and those of lower
+# layers; two folders of one layer never include each other. A file belongs to the longest listed
+# folder its path starts with ("." for files directly in SOURCE_DIR).
+include("${LAYERS_FILE}")
+set(_layers ${layers})
+set(_folders_known "")
 set(_rank 0)
 foreach(_layer IN LISTS _layers)
     string(REPLACE "|" ";" _folders "${_layer}")
     foreach(_folder IN LISTS _folders)
         string(MAKE_C_IDENTIFIER "${_folder}" _id)
         set(_rank_${_id} ${_rank})
+        list(APPEND _folders_known "${_folder}")
     endforeach()
     math(EXPR _rank "${_rank} + 1")
 endforeach()
 
-# The folder a path under src/ belongs to: core/<subsystem>, or the top folder.
+# The folder a path under SOURCE_DIR belongs to: the longest listed folder holding it, "." for a
+# file of its own when "." is listed, or "" when none.
 function(_folder_of path out)
-    if(path MATCHES "^core/([^/]+)/")
-        set(${out} "core/${CMAKE_MATCH_1}" PARENT_SCOPE)
-    elseif(path MATCHES "^([^/]+)/")
-        set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-    else()
-        set(${out} "" PARENT_SCOPE)
-    endif()
+    get_filename_component(_dir "${path}" DIRECTORY)
+    set(_best "")
+    set(_best_length -1)
+    foreach(_folder IN LISTS _folders_known)
+        if(_folder STREQUAL ".")
+            string(COMPARE EQUAL "${_dir}" "" _holds)
+        else()
+            string(FIND "${_dir}/" "${_folder}/" _at)
+            string(COMPARE EQUAL "${_at}" "0" _holds)
+        endif()
+        string(LENGTH "${_folder}" _length)
+        if(_holds AND _length GREATER _best_length)
+            set(_best "${_folder}")
+            set(_best_length ${_length})
+        endif()
+    endforeach()
+    set(${out} "${_best}" PARENT_SCOPE)
 endfunction()
 
 file(GLOB_RECURSE _sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
@@ -44,7 +46,7 @@ foreach(_source IN LISTS _sources)
     _folder_of("${_source}" _from)
     string(MAKE_C_IDENTIFIER "${_from}" _from_id)
     if(NOT DEFINED _rank_${_from_id})
-        string(APPEND _violations "\n  ${_source}: folder ${_from} has no layer")
+        string(APPEND _violations "\n  ${_source}: its folder has no layer")
         continue()
     endif()
     file(STRINGS "${SOURCE_DIR}/${_source}" _includes REGEX "^#include \"")

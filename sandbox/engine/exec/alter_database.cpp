@@ -1,6 +1,7 @@
 // ALTER DATABASE x SET ...: the database's state (OFFLINE / ONLINE), who may enter it
 // (SINGLE_USER / RESTRICTED_USER / MULTI_USER) and its recovery model, with the termination
 // clause deciding what happens to the other sessions in it.
+#include "engine/exec/messages.h"
 #include "engine/exec/statements.h"
 #include "engine/util/text.h"
 
@@ -14,22 +15,17 @@ namespace {
 using Termination = sql::AlterDatabaseStatement::Termination;
 using Clock = std::chrono::steady_clock;
 
-SqlError alterFailed()
-{
-    return SqlError(5069, 16, 1, "ALTER DATABASE statement failed.");
-}
-
 [[noreturn]] void fail(Runtime& rt, const SqlError& cause)
 {
     rt.ctx.sendError(cause);
-    throw alterFailed();
+    throw messages::alterDatabaseFailed();
 }
 
 // The sessions an option change must remove from the database: every other one, or for
 // RESTRICTED_USER only those that may not stay (sysadmin may).
 std::vector<int> sessionsToRemove(Runtime& rt, const std::string& database, bool restricted)
 {
-    const auto& sessions = rt.ctx.instance().sessions();
+    const auto& sessions = rt.ctx.sessions();
     std::vector<int> out;
     const auto all = sessions.snapshot();
     for (const int spid : sessions.othersIn(database, rt.ctx.session().spid)) {
@@ -49,14 +45,11 @@ std::vector<int> sessionsToRemove(Runtime& rt, const std::string& database, bool
 bool removeOtherSessions(Runtime& rt, const sql::AlterDatabaseStatement& s,
                          const std::string& database, bool restricted)
 {
-    auto& sessions = rt.ctx.instance().sessions();
+    auto& sessions = rt.ctx.sessions();
     if (sessionsToRemove(rt, database, restricted).empty())
         return true;
     if (s.termination == Termination::NoWait)
-        fail(rt, SqlError(5070, 16, 2,
-                          "Database state cannot be changed while other users are using the "
-                          "database '" +
-                              database + "'"));
+        fail(rt, messages::stateChangeWhileInUse(database));
     if (s.termination != Termination::RollbackImmediate) {
         // Without ROLLBACK the statement waits for them, bounded by SET LOCK_TIMEOUT; ROLLBACK
         // AFTER n waits n seconds and then ends them.
@@ -75,10 +68,7 @@ bool removeOtherSessions(Runtime& rt, const sql::AlterDatabaseStatement& s,
         rt.ctx.request().setStatus("running");
         if (s.termination == Termination::Wait &&
             !sessionsToRemove(rt, database, restricted).empty())
-            fail(rt, SqlError(5061, 16, 1,
-                              "ALTER DATABASE failed because a lock could not be placed on "
-                              "database '" +
-                                  database + "'. Try again later."));
+            fail(rt, messages::alterDatabaseLockTimeout(database));
     }
     // As SQL Server does after rolling their work back: their connections are closed.
     for (const int spid : sessionsToRemove(rt, database, restricted))
@@ -102,10 +92,7 @@ void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s)
 {
     auto* db = rt.ctx.instance().find(s.name);
     if (!db || !rt.ctx.session().sysadmin)
-        throw SqlError(5011, 14, 5,
-                       "User does not have permission to alter database '" + s.name +
-                           "', the database does not exist, or the database is not in a state that "
-                           "allows access checks.");
+        throw messages::alterDatabasePermission(s.name);
     const std::string name = db->name;
     const std::vector<std::string>& w = s.words;
     const std::string option = w.empty() ? std::string() : w.front();
@@ -115,10 +102,7 @@ void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s)
         // A single-user database another session holds cannot be changed without ending it.
         if (db->userAccess == storage::UserAccess::Single &&
             s.termination != Termination::RollbackImmediate && rt.ctx.inUseByOtherSessions(name))
-            fail(rt, SqlError(5064, 16, 1,
-                              "Changes to the state or options of database '" + name +
-                                  "' cannot be made at this time. The database is in single-user "
-                                  "mode, and a user is currently connected to it."));
+            fail(rt, messages::singleUserOccupied(name));
         if (option != "MULTI_USER" || db->userAccess == storage::UserAccess::Single) {
             if (!removeOtherSessions(rt, s, name, option == "RESTRICTED_USER"))
                 return;
@@ -138,8 +122,7 @@ void executeAlterDatabase(Runtime& rt, const sql::AlterDatabaseStatement& s)
     } else if (option == "RECOVERY" && w.size() == 2 && recoveryModelNamed(w[1])) {
         const storage::RecoveryModel model = *recoveryModelNamed(w[1]);
         if (db->databaseId == 2)
-            fail(rt,
-                 SqlError(5058, 16, 1, "Option 'RECOVERY' cannot be set in database 'tempdb'."));
+            fail(rt, messages::optionNotAllowed("RECOVERY", "tempdb"));
         // Leaving SIMPLE starts no log chain: BACKUP LOG needs a full backup first.
         if (db->recoveryModel == storage::RecoveryModel::Simple &&
             model != storage::RecoveryModel::Simple)

@@ -1,9 +1,10 @@
 // Built-in functions: their result types and values, @@VERSION and SERVERPROPERTY.
 #include "engine/exec/evaluator.h"
+#include "engine/exec/messages.h"
 
-#include "engine/sql_error.h"
+#include "engine/api/server_version.h"
+#include "engine/api/sql_error.h"
 #include "engine/util/text.h"
-#include "server_version.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,9 +101,7 @@ Column Evaluator::functionType(const Expr& e)
         args.push_back(typeOf(*a));
     const auto needArgs = [&](size_t minCount, size_t maxCount) {
         if (args.size() < minCount || args.size() > maxCount)
-            throw SqlError(174, 15, 1,
-                           "The " + text::lowerAscii(f) + " function requires " +
-                               std::to_string(minCount) + " argument(s).");
+            throw messages::argumentCount(text::lowerAscii(f), minCount);
     };
     if (f == "DEFAULT")
         throw errors::syntaxNearKeyword("DEFAULT");
@@ -122,9 +121,7 @@ Column Evaluator::functionType(const Expr& e)
             t.precision = 38;
         if (t.type == SqlType::NVarChar || t.type == SqlType::DateTime ||
             t.type == SqlType::UniqueIdentifier || t.type == SqlType::VarBinary)
-            throw SqlError(8117, 16, 1,
-                           "Operand data type " + typeName(args[0]) + " is invalid for " +
-                               text::lowerAscii(f) + " operator.");
+            throw messages::invalidOperandType(typeName(args[0]), text::lowerAscii(f));
         return t;
     }
     if (f == "MIN" || f == "MAX") {
@@ -189,11 +186,7 @@ Column Evaluator::functionType(const Expr& e)
 Datum Evaluator::evalAggregate(const Expr& e, const std::vector<const storage::Row*>* group)
 {
     if (!group)
-        throw SqlError(147, 15, 1,
-                       "An aggregate may not appear in the WHERE clause unless it is in a subquery "
-                       "contained in a "
-                       "HAVING clause or a select list, and the column being aggregated is an "
-                       "outer reference.");
+        throw messages::aggregateInWhere();
     const std::string& f = e.op;
     const Column result = typeOf(e);
     if (f == "COUNT" || f == "COUNT_BIG") {
@@ -521,7 +514,7 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
         int64_t start = 0, count = 0;
         if (f == "SUBSTRING") {
             if (a.size() != 3)
-                throw SqlError(174, 15, 1, "The substring function requires 3 argument(s).");
+                throw messages::argumentCount("substring", 3);
             start = asInt(1) - 1;
             count = asInt(2);
             if (start < 0) {
@@ -535,9 +528,7 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
                 start = 0;
         }
         if (count < 0)
-            throw SqlError(537, 16, 3,
-                           "Invalid length parameter passed to the " + text::upperAscii(f) +
-                               " function.");
+            throw messages::invalidLengthParameter(text::upperAscii(f));
         if (static_cast<size_t>(start) >= u.size())
             return textDatum("");
         return textDatum(

@@ -1,9 +1,9 @@
 // sys.* and INFORMATION_SCHEMA views, built from the instance on each query.
 #include "engine/exec/runtime.h"
 
+#include "engine/api/server_version.h"
 #include "engine/storage/file_size.h"
 #include "engine/util/text.h"
-#include "server_version.h"
 
 #include <filesystem>
 #include <set>
@@ -250,7 +250,7 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
         std::set<int> running;
         for (const auto& q : rt.requests.snapshot())
             running.insert(q.sessionId);
-        for (const auto& s : instance.sessions().snapshot()) {
+        for (const auto& s : rt.ctx.sessions().snapshot()) {
             if (!seeAll && s.spid != me)
                 continue;
             const auto* in = instance.find(s.database);

@@ -1,4 +1,6 @@
 // CREATE / DROP / ALTER of databases, schemas, tables and indexes.
+#include "engine/api/os_error.h"
+#include "engine/exec/messages.h"
 #include "engine/exec/statements.h"
 #include "engine/storage/file_size.h"
 #include "engine/util/text.h"
@@ -11,31 +13,18 @@ namespace fs = std::filesystem;
 namespace sandbox::exec {
 
 namespace {
-SqlError cannotCreateFiles()
-{
-    return SqlError(1802, 16, 4,
-                    "CREATE DATABASE failed. Some file names listed could not be created. Check "
-                    "related errors.");
-}
-
 // 5133 / 5170 as SQL Server reports a file it cannot create, then 1802.
 void checkNewFile(Runtime& rt, const fs::path& path)
 {
     std::error_code ec;
     const fs::path dir = path.parent_path();
     if (!path.is_absolute() || dir.empty() || !fs::is_directory(dir, ec)) {
-        rt.ctx.sendError(5133, 16, 1,
-                         "Directory lookup for the file \"" + path.string() +
-                             "\" failed with the operating system error 2(The system cannot find "
-                             "the file specified.).");
-        throw cannotCreateFiles();
+        rt.ctx.sendError(errors::directoryLookupFailed(path.string(), FileNotFound));
+        throw messages::cannotCreateFiles();
     }
     if (fs::exists(path, ec) || rt.ctx.instance().ownerOfPath(path)) {
-        rt.ctx.sendError(5170, 16, 1,
-                         "Cannot create file '" + path.string() +
-                             "' because it already exists. Change the file path or the file name, "
-                             "and retry the operation.");
-        throw cannotCreateFiles();
+        rt.ctx.sendError(messages::fileExists(path.string()));
+        throw messages::cannotCreateFiles();
     }
 }
 
@@ -89,9 +78,7 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
     if (s.collation)
         db.collation = *s.collation;
     if ((dataSpec && !dataSpec->fileName) || (logSpec && !logSpec->fileName))
-        throw SqlError(1803, 16, 1,
-                       "The CREATE DATABASE statement failed. The primary file must be at least 1 "
-                       "MB to accommodate a copy of the model database.");
+        throw messages::primaryFileTooSmall(1);
     storage::DatabaseFile data{
         1, false, dataSpec && dataSpec->logicalName ? *dataSpec->logicalName : s.name,
         dataSpec ? fs::path(*dataSpec->fileName) : instance.defaultDataPath(s.name, id)};
@@ -99,30 +86,22 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
         2, true, logSpec && logSpec->logicalName ? *logSpec->logicalName : s.name + "_log",
         logSpec ? fs::path(*logSpec->fileName) : instance.defaultLogPath(s.name, id)};
     if (text::equalsIgnoreCase(data.logicalName, log.logicalName))
-        throw SqlError(1828, 16, 3,
-                       "The logical file name \"" + log.logicalName +
-                           "\" is already in use. Choose a different name.");
+        throw messages::logicalFileNameInUse(log.logicalName);
     if (fs::path(data.physicalPath).lexically_normal() ==
         fs::path(log.physicalPath).lexically_normal()) {
-        rt.ctx.sendError(5170, 16, 1,
-                         "Cannot create file '" + log.physicalPath.string() +
-                             "' because it already exists. Change the file path or the file name, "
-                             "and retry the operation.");
-        throw cannotCreateFiles();
+        rt.ctx.sendError(messages::fileExists(log.physicalPath.string()));
+        throw messages::cannotCreateFiles();
     }
     // SIZE: the data file holds at least a copy of model (8 MB), every file at least 512 KB.
     if (dataSpec && dataSpec->sizeKb) {
         if (*dataSpec->sizeKb < storage::initialFilePages * 8)
-            throw SqlError(1803, 16, 1,
-                           "The CREATE DATABASE statement failed. The primary file must be at "
-                           "least 8 MB to accommodate a copy of the model database.");
+            throw messages::primaryFileTooSmall(8);
         data.sizePages = (*dataSpec->sizeKb + 7) / 8;
     }
     if (logSpec && logSpec->sizeKb) {
         if (*logSpec->sizeKb < 512) {
-            rt.ctx.sendError(5174, 16, 1,
-                             "Each file size must be greater than or equal to 512 KB.");
-            throw cannotCreateFiles();
+            rt.ctx.sendError(messages::fileSizeTooSmall());
+            throw messages::cannotCreateFiles();
         }
         log.sizePages = (*logSpec->sizeKb + 7) / 8;
     }
@@ -132,12 +111,11 @@ void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
     try {
         instance.add(std::move(db));
     } catch (const std::system_error& e) {
-        rt.ctx.sendError(5123, 16, 1,
-                         "CREATE FILE encountered operating system error " +
-                             std::to_string(e.code().value()) + "(" + e.code().message() +
-                             ") while attempting to open or create the physical file '" +
-                             data.physicalPath.string() + "'.");
-        throw cannotCreateFiles();
+        // CREATE DATABASE reports the host's own error number and text.
+        rt.ctx.sendError(errors::createFileFailed(data.physicalPath.string(),
+                                                  std::to_string(e.code().value()) + "(" +
+                                                      e.code().message() + ")"));
+        throw messages::cannotCreateFiles();
     }
 }
 
@@ -154,9 +132,7 @@ void executeDropDatabase(Runtime& rt, const sql::DropDatabaseStatement& s)
         if (!rt.ctx.session().sysadmin)
             throw errors::cannotDropDatabase(name);
         if (db->isSystem())
-            throw SqlError(3708, 16, 1,
-                           "Cannot drop the database '" + db->name +
-                               "' because it is a system database.");
+            throw messages::cannotDropSystemDatabase(db->name);
         if (text::equalsIgnoreCase(rt.ctx.session().database, db->name))
             throw errors::databaseInUse(db->name);
         const std::string dbName = db->name;
@@ -204,7 +180,7 @@ bool isFixedRole(const std::string& name)
 void requireAlterAnyUser(Runtime& rt)
 {
     if (!rt.ctx.session().sysadmin)
-        throw SqlError(15247, 16, 1, "User does not have permission to perform this action.");
+        throw messages::userPermission();
 }
 } // namespace
 
@@ -213,22 +189,17 @@ void executeCreateUser(Runtime& rt, const sql::CreateUserStatement& s)
     storage::Database& db = requireDatabase(rt, "");
     requireAlterAnyUser(rt);
     if (isFixedUser(s.name) || isFixedRole(s.name) || db.findUser(s.name))
-        throw SqlError(15023, 16, 1,
-                       "User, group, or role '" + s.name +
-                           "' already exists in the current database.");
+        throw messages::principalExists(s.name);
     std::string login;
     if (!s.withoutLogin) {
         const std::optional<std::string> known = rt.ctx.instance().loginNamed(s.login);
         if (!known)
-            throw SqlError(15007, 16, 1,
-                           "'" + s.login + "' is not a valid login or you do not have permission.");
+            throw messages::invalidLogin(s.login);
         // sa is dbo in every database and cannot have a user of another name.
         if (text::equalsIgnoreCase(*known, "sa"))
-            throw SqlError(15063, 16, 1,
-                           "The login already has an account under a different user name.");
+            throw messages::loginHasOtherUser();
         if (db.userOfLogin(*known))
-            throw SqlError(15063, 16, 1,
-                           "The login already has an account under a different user name.");
+            throw messages::loginHasOtherUser();
         login = *known;
     }
     if (!s.defaultSchema.empty() && !db.findSchema(s.defaultSchema))
@@ -248,9 +219,7 @@ void executeConnectPermission(Runtime& rt, const sql::ConnectPermissionStatement
     using Action = sql::ConnectPermissionStatement::Action;
     storage::Database& db = requireDatabase(rt, "");
     const auto notFound = [](const std::string& name) {
-        return SqlError(15151, 16, 1,
-                        "Cannot find the user '" + name +
-                            "', because it does not exist or you do not have permission.");
+        return messages::userNotFound("find", name);
     };
     // CONTROL of the database: db_owner, which only sysadmin logins hold here.
     if (!rt.ctx.session().sysadmin)
@@ -258,11 +227,10 @@ void executeConnectPermission(Runtime& rt, const sql::ConnectPermissionStatement
     // Checked first: nothing changes when one of the names is wrong.
     for (const std::string& name : s.principals) {
         if (text::equalsIgnoreCase(name, "dbo"))
-            throw SqlError(15405, 16, 1, "Cannot use the special principal 'dbo'.");
+            throw messages::specialPrincipal("dbo");
         if (text::equalsIgnoreCase(name, "guest")) {
             if (s.action != Action::Grant && (db.databaseId == 1 || db.databaseId == 2))
-                throw SqlError(15182, 16, 1,
-                               "Cannot disable access to the guest user in master or tempdb.");
+                throw messages::guestAccessRequired();
             continue;
         }
         if (!db.findUser(name))
@@ -283,12 +251,10 @@ void executeDropUser(Runtime& rt, const sql::DropUserStatement& s)
     storage::Database& db = requireDatabase(rt, "");
     requireAlterAnyUser(rt);
     if (isFixedUser(s.name))
-        throw SqlError(15150, 16, 1, "Cannot drop the user '" + s.name + "'.");
+        throw messages::cannotDropUser(s.name);
     const auto* user = db.findUser(s.name);
     if (!user)
-        throw SqlError(15151, 16, 1,
-                       "Cannot drop the user '" + s.name +
-                           "', because it does not exist or you do not have permission.");
+        throw messages::userNotFound("drop", s.name);
     std::erase_if(db.users, [user](const storage::DatabaseUser& u) { return &u == user; });
     rt.ctx.instance().saveSettings(db);
 }
@@ -304,9 +270,7 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         constraintNameTaken(db, schema->schemaId, s.table.name))
         throw errors::objectExists(s.table.name);
     if (s.table.name.rfind('#', 0) == 0 && text::codePointCount(s.table.name) > 116)
-        throw SqlError(193, 15, 1,
-                       "The object or column name starting with '" + s.table.name +
-                           "' is too long. The maximum length is 116 characters.");
+        throw messages::objectNameTooLong(s.table.name);
     storage::Table table;
     table.name = s.table.name;
     table.schemaId = schema->schemaId;
@@ -320,10 +284,7 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         ++columnNumber;
         for (const auto& existing : table.columns)
             if (text::equalsIgnoreCase(existing.column.name, columnDef.name))
-                throw SqlError(2705, 16, 3,
-                               "Column names in each table must be unique. Column name '" +
-                                   columnDef.name + "' in table '" + s.table.name +
-                                   "' is specified more than once.");
+                throw messages::duplicateColumnName(columnDef.name, s.table.name);
         DeclaredType declared = declaredType(columnDef.type, columnNumber, columnDef.name, false);
         storage::ColumnDef c;
         c.column = declared.column;
@@ -338,17 +299,11 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
                 c.column.type == SqlType::Int || c.column.type == SqlType::BigInt ||
                 (c.column.type == SqlType::Decimal && c.column.scale == 0);
             if (!integral || columnDef.nullable.value_or(false))
-                throw SqlError(2749, 16, 2,
-                               "Identity column '" + columnDef.name +
-                                   "' must be of data type int, bigint, smallint, tinyint, or "
-                                   "decimal or numeric with "
-                                   "a scale of 0, and constrained to be nonnullable.");
+                throw messages::identityColumnType(columnDef.name);
             if (haveIdentity)
-                throw SqlError(2744, 16, 2,
-                               "Multiple identity columns specified for table '" + s.table.name +
-                                   "'. Only one identity column per table is allowed.");
+                throw messages::multipleIdentityColumns(s.table.name);
             if (columnDef.identityIncrement == 0)
-                throw SqlError(2747, 16, 1, "Identity seed or increment of zero is not allowed.");
+                throw messages::identityZero();
             haveIdentity = true;
             c.identity = storage::Identity{columnDef.identitySeed, columnDef.identityIncrement};
             c.column.nullable = false;
@@ -383,31 +338,22 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         ix.uniqueConstraint = !c.primaryKey;
         if (c.primaryKey) {
             if (havePrimaryKey)
-                throw SqlError(8110, 16, 0,
-                               "Cannot add multiple PRIMARY KEY constraints to table '" +
-                                   s.table.name + "'.");
+                throw messages::multiplePrimaryKeys(s.table.name);
             havePrimaryKey = true;
         }
         ix.clustered = c.clustered.value_or(c.primaryKey && !haveClustered);
         if (ix.clustered && haveClustered)
-            throw SqlError(8112, 16, 0,
-                           "Cannot add more than one clustered index for constraints on table '" +
-                               s.table.name + "'.");
+            throw messages::multipleClusteredConstraints(s.table.name);
         haveClustered = haveClustered || ix.clustered;
         for (const auto& colName : c.columns) {
             const int i = table.columnIndex(colName);
             if (i < 0)
-                throw SqlError(1911, 16, 1,
-                               "Column name '" + colName +
-                                   "' does not exist in the target table or view.");
+                throw messages::columnNotInTable(colName);
             auto& col = table.columns[static_cast<size_t>(i)];
             if (c.primaryKey) {
                 if (col.column.nullable &&
                     s.columns[static_cast<size_t>(i)].nullable.value_or(false))
-                    throw SqlError(
-                        8111, 16, 1,
-                        "Cannot define PRIMARY KEY constraint on nullable column in table '" +
-                            s.table.name + "'.");
+                    throw messages::nullablePrimaryKey(s.table.name);
                 col.column.nullable = false;
             }
             ix.columns.push_back(col.column.name);
@@ -417,18 +363,13 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
             ix.name = (c.primaryKey ? "PK__" : "UQ__") + text::firstCodePoints(s.table.name, 8) +
                       "__" + hex16();
         if (constraintNameTaken(db, schema->schemaId, ix.name)) {
-            rt.ctx.sendError(2714, 16, 5,
-                             "There is already an object named '" + ix.name + "' in the database.");
-            throw SqlError(1750, 16, 0,
-                           "Could not create constraint or index. See previous errors.");
+            rt.ctx.sendError(errors::objectExists(ix.name, 5));
+            throw messages::constraintNotCreated();
         }
         for (const auto& other : table.indexes)
             if (text::equalsIgnoreCase(other.name, ix.name)) {
-                rt.ctx.sendError(2714, 16, 5,
-                                 "There is already an object named '" + ix.name +
-                                     "' in the database.");
-                throw SqlError(1750, 16, 0,
-                               "Could not create constraint or index. See previous errors.");
+                rt.ctx.sendError(errors::objectExists(ix.name, 5));
+                throw messages::constraintNotCreated();
             }
         ix.indexId = ix.clustered ? 1 : nextIndexId++;
         table.indexes.push_back(std::move(ix));
@@ -465,15 +406,10 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
         db ? db->findSchema(s.table.schema.empty() ? "dbo" : s.table.schema) : nullptr;
     storage::Table* table = schema ? db->findTable(schema->schemaId, s.table.name) : nullptr;
     if (!table)
-        throw SqlError(1088, 16, 12,
-                       "Cannot find the object \"" + s.table.display() +
-                           "\" because it does not exist or you do not have permissions.");
+        throw errors::objectNotFound(s.table.display(), 12);
     for (const auto& ix : table->indexes)
         if (text::equalsIgnoreCase(ix.name, s.name))
-            throw SqlError(1913, 16, 1,
-                           "The operation failed because an index or statistics with name '" +
-                               s.name + "' already exists on table '" + schema->name + "." +
-                               table->name + "'.");
+            throw messages::indexExists(s.name, schema->name + "." + table->name);
     storage::IndexDef ix;
     ix.name = s.name;
     ix.unique = s.unique;
@@ -481,18 +417,13 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
     for (const auto& colName : s.columns) {
         const int i = table->columnIndex(colName);
         if (i < 0)
-            throw SqlError(1911, 16, 1,
-                           "Column name '" + colName +
-                               "' does not exist in the target table or view.");
+            throw messages::columnNotInTable(colName);
         ix.columns.push_back(table->columns[static_cast<size_t>(i)].column.name);
     }
     int maxId = 1;
     for (const auto& other : table->indexes) {
         if (ix.clustered && other.clustered)
-            throw SqlError(1902, 16, 3,
-                           "Cannot create more than one clustered index on table '" + schema->name +
-                               "." + table->name + "'. Drop the existing clustered index '" +
-                               other.name + "' before creating another.");
+            throw messages::secondClusteredIndex(schema->name + "." + table->name, other.name);
         maxId = std::max(maxId, other.indexId);
     }
     ix.indexId = ix.clustered ? 1 : maxId + 1;
@@ -514,12 +445,7 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
                     break;
                 seen.push_back(k);
             }
-            throw SqlError(1505, 16, 1,
-                           "The CREATE UNIQUE INDEX statement terminated because a duplicate key "
-                           "was found for the "
-                           "object name '" +
-                               schema->name + "." + table->name + "' and the index name '" +
-                               s.name + "'. The duplicate key value is " + key + ".");
+            throw messages::uniqueIndexDuplicate(schema->name + "." + table->name, s.name, key);
         }
     }
     db->addIndex(*table, std::move(ix));

@@ -1,7 +1,8 @@
 // Column and CAST types as declared in T-SQL, with SQL Server's errors for bad declarations.
+#include "engine/exec/messages.h"
 #include "engine/exec/values.h"
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 
 #include <algorithm>
 
@@ -23,14 +24,8 @@ DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
             throw errors::syntaxNear("max");
         if (c.maxLength > maxAllowed) {
             if (maxAllowed == 4000)
-                throw SqlError(2717, 16, 2,
-                               "The size (" + std::to_string(c.maxLength) +
-                                   ") given to the parameter '" + columnName +
-                                   "' exceeds the maximum allowed (4000).");
-            throw SqlError(131, 15, 2,
-                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" +
-                               columnName +
-                               "' exceeds the maximum allowed for any data type (8000).");
+                throw messages::parameterSizeTooLarge(c.maxLength, columnName);
+            throw messages::columnSizeTooLarge(c.maxLength, columnName);
         }
     };
     if (n == "tinyint")
@@ -53,16 +48,9 @@ DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
         c.precision = typeSpec.precision > 0 ? typeSpec.precision : 18;
         c.scale = typeSpec.scale >= 0 ? typeSpec.scale : 0;
         if (c.precision > 38)
-            throw SqlError(2750, 16, 1,
-                           "Column or parameter #" + std::to_string(columnNumber) +
-                               ": Specified column precision " + std::to_string(c.precision) +
-                               " is greater than the maximum precision of 38.");
+            throw messages::precisionTooLarge(columnNumber, c.precision);
         if (c.scale > c.precision)
-            throw SqlError(2751, 16, 1,
-                           "Column or parameter #" + std::to_string(columnNumber) +
-                               ": Specified column scale " + std::to_string(c.scale) +
-                               " is greater than the specified precision of " +
-                               std::to_string(c.precision) + ".");
+            throw messages::scaleTooLarge(columnNumber, c.scale, c.precision);
         // Values are held as 64-bit unscaled integers: 18 digits is what fits.
         c.precision = std::min(c.precision, 38);
     } else if (n == "money") {
@@ -98,19 +86,14 @@ DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
         c.maxLength = typeSpec.length == 0 ? defaultLength : typeSpec.length;
         t.fixedLength = n == "binary";
         if (c.maxLength > 8000)
-            throw SqlError(131, 15, 2,
-                           "The size (" + std::to_string(c.maxLength) + ") given to the column '" +
-                               columnName +
-                               "' exceeds the maximum allowed for any data type (8000).");
+            throw messages::columnSizeTooLarge(c.maxLength, columnName);
     } else if (n == "image") {
         c.type = SqlType::VarBinary;
         c.maxLength = -1;
     } else {
         if (inCast)
-            throw SqlError(243, 16, 1, "Type " + typeSpec.name + " is not a defined system type.");
-        throw SqlError(2715, 16, 6,
-                       "Column, parameter, or variable #" + std::to_string(columnNumber) +
-                           ": Cannot find data type " + typeSpec.name + ".");
+            throw messages::typeNotDefined(typeSpec.name);
+        throw messages::typeNotFound(columnNumber, typeSpec.name);
     }
     return t;
 }

@@ -1,4 +1,5 @@
 // SELECT (sending), INSERT, UPDATE, DELETE.
+#include "engine/exec/messages.h"
 #include "engine/exec/select.h"
 #include "engine/exec/statements.h"
 #include "engine/util/text.h"
@@ -78,11 +79,7 @@ bool isDefaultMarker(const Expr& e)
 void checkNoColumns(const Expr& e)
 {
     if (e.kind == Expr::Kind::Column)
-        throw SqlError(
-            128, 15, 1,
-            "The name \"" + e.names.back() +
-                "\" is not permitted in this context. Valid expressions are constants, constant "
-                "expressions, and (in some contexts) variables. Column names are not permitted.");
+        throw messages::nameNotPermitted(e.names.back());
     for (const auto& a : e.args)
         if (a)
             checkNoColumns(*a);
@@ -125,15 +122,8 @@ void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row
             const std::string object = schemaName + "." + table.name;
             const std::string key = keyText(table, ix, row);
             if (ix.primaryKey || ix.uniqueConstraint)
-                throw SqlError(
-                    2627, 14, 1,
-                    std::string("Violation of ") + (ix.primaryKey ? "PRIMARY KEY" : "UNIQUE KEY") +
-                        " constraint '" + ix.name + "'. Cannot insert duplicate key in object '" +
-                        object + "'. The duplicate key value is " + key + ".");
-            throw SqlError(2601, 14, 1,
-                           "Cannot insert duplicate key row in object '" + object +
-                               "' with unique index '" + ix.name +
-                               "'. The duplicate key value is " + key + ".");
+                throw messages::duplicateKey(ix.primaryKey, ix.name, object, key);
+            throw messages::duplicateKeyRow(object, ix.name, key);
         }
     }
 }
@@ -156,7 +146,7 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
     } catch (const SqlError& e) {
         if (e.number() == 208 && (text::equalsIgnoreCase(s.table.schema, "sys") ||
                                   text::equalsIgnoreCase(s.table.schema, "INFORMATION_SCHEMA")))
-            throw SqlError(259, 16, 1, "Ad hoc updates to system catalogs are not allowed.");
+            throw messages::adHocCatalogUpdate();
         throw;
     }
     storage::Table& table = *t.table;
@@ -176,17 +166,10 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
                 throw errors::invalidColumn(name);
             for (int existing : targets)
                 if (existing == i)
-                    throw SqlError(
-                        264, 16, 1,
-                        "The column name '" + table.columns[static_cast<size_t>(i)].column.name +
-                            "' is specified more than once in the SET clause or column list of an "
-                            "INSERT. "
-                            "A column cannot be assigned more than one value in the same clause.",
-                        true);
+                    throw messages::columnAssignedTwice(
+                        table.columns[static_cast<size_t>(i)].column.name);
             if (table.columns[static_cast<size_t>(i)].identity && !identityInsert)
-                throw SqlError(544, 16, 1,
-                               "Cannot insert explicit value for identity column in table '" +
-                                   table.name + "' when IDENTITY_INSERT is set to OFF.");
+                throw messages::identityInsertOff(table.name);
             targets.push_back(i);
         }
     }
@@ -204,13 +187,7 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
         if (q.columns.size() != targets.size()) {
             if (s.columns.empty())
                 throw errors::columnCountMismatch();
-            throw SqlError(120, 15, 1,
-                           "The select list for the INSERT statement contains " +
-                               std::string(q.columns.size() < targets.size() ? "fewer" : "more") +
-                               " items than the insert list. The number of SELECT values must "
-                               "match the number of "
-                               "INSERT columns.",
-                           true);
+            throw messages::insertSelectCount(q.columns.size() < targets.size());
         }
         for (const auto& row : q.rows) {
             std::vector<std::optional<Datum>> values;
@@ -227,29 +204,14 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
         const size_t firstWidth = s.rows.front().size();
         for (const auto& row : s.rows) {
             if (row.size() != firstWidth)
-                throw SqlError(10709, 16, 1,
-                               "The number of columns for each row in a table value constructor "
-                               "must be the same.",
-                               true);
+                throw messages::valuesRowLengths();
         }
         if (firstWidth != targets.size()) {
             if (s.columns.empty())
                 throw errors::columnCountMismatch();
             if (firstWidth < targets.size())
-                throw SqlError(109, 15, 1,
-                               "There are more columns in the INSERT statement than values "
-                               "specified in the VALUES "
-                               "clause. The number of values in the VALUES clause must match the "
-                               "number of columns "
-                               "specified in the INSERT statement.",
-                               true);
-            throw SqlError(110, 15, 1,
-                           "There are fewer columns in the INSERT statement than values specified "
-                           "in the VALUES "
-                           "clause. The number of values in the VALUES clause must match the "
-                           "number of columns "
-                           "specified in the INSERT statement.",
-                           true);
+                throw messages::moreColumnsThanValues();
+            throw messages::fewerColumnsThanValues();
         }
         for (const auto& row : s.rows)
             for (const auto& e : row) {
@@ -344,9 +306,7 @@ void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
         if (i < 0)
             throw errors::invalidColumn(name);
         if (table.columns[static_cast<size_t>(i)].identity)
-            throw SqlError(8102, 16, 1,
-                           "Cannot update identity column '" +
-                               table.columns[static_cast<size_t>(i)].column.name + "'.");
+            throw messages::identityUpdate(table.columns[static_cast<size_t>(i)].column.name);
         ev.typeOf(*expr);
         targets.push_back(i);
     }
@@ -367,10 +327,7 @@ void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
             }
             const Datum d = ev.eval(e, &row);
             if (d.isNull() && !table.columns[ci].column.nullable)
-                throw SqlError(515, 16, 2,
-                               "Cannot insert the value NULL into column '" +
-                                   table.columns[ci].column.name + "', table '" + t.fullName() +
-                                   "'; column does not allow nulls. UPDATE fails.");
+                throw errors::nullNotAllowed(table.columns[ci].column.name, t.fullName(), "UPDATE");
             updated[ci] = storeValue(table.columns[ci], d, t);
         }
         row = std::move(updated);

@@ -1,7 +1,8 @@
 #include "engine/exec/evaluator.h"
+#include "engine/exec/messages.h"
 
+#include "engine/api/sql_error.h"
 #include "engine/exec/parameters.h"
-#include "engine/sql_error.h"
 #include "engine/util/text.h"
 
 #include <algorithm>
@@ -44,11 +45,6 @@ int rank(SqlType t)
 Column nvarchar(int length)
 {
     return makeColumn(SqlType::NVarChar, length);
-}
-
-SqlError divideByZero()
-{
-    return SqlError(8134, 16, 1, "Divide by zero error encountered.");
 }
 
 } // namespace
@@ -192,10 +188,7 @@ Column Evaluator::computeType(const Expr& e)
             wider.type == SqlType::SmallInt)
             return makeColumn(SqlType::Int);
         if (rank(wider.type) == 0)
-            throw SqlError(402, 16, 1,
-                           "The data types " + typeName(l) + " and " + typeName(r) +
-                               " are incompatible in the " + (op == "+" ? "add" : op) +
-                               " operator.");
+            throw messages::incompatibleTypes(typeName(l), typeName(r), op == "+" ? "add" : op);
         return makeColumn(wider.type, 0, wider.precision, wider.scale);
     }
     case Expr::Kind::IsNull:
@@ -295,7 +288,7 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
             return d;
         if (e.op == "~") {
             if (!std::holds_alternative<int64_t>(d.value))
-                throw SqlError(8117, 16, 1, "Operand data type is invalid for '~' operator.");
+                throw messages::invalidOperandType("", "'~'");
             d.value = ~std::get<int64_t>(d.value);
             return d;
         }
@@ -304,9 +297,7 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
         else if (std::holds_alternative<double>(d.value))
             d.value = -std::get<double>(d.value);
         else
-            throw SqlError(8117, 16, 1,
-                           "Operand data type " + typeName(typeOf(*e.args[0])) +
-                               " is invalid for minus operator.");
+            throw messages::invalidOperandType(typeName(typeOf(*e.args[0])), "minus");
         return d;
     }
     case Expr::Kind::Binary:
@@ -480,9 +471,7 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         return nullDatum(result.type);
     if (result.type == SqlType::NVarChar) {
         if (op != "+")
-            throw SqlError(402, 16, 1,
-                           "The data types nvarchar and nvarchar are incompatible in the " + op +
-                               " operator.");
+            throw messages::incompatibleTypes("nvarchar", "nvarchar", op);
         return convertDatum(textDatum(toText(a) + toText(b)), result, Conversion::Implicit);
     }
     if (result.type == SqlType::DateTime) {
@@ -511,12 +500,10 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
             d.value = p * q;
         else if (op == "/") {
             if (q == 0)
-                throw divideByZero();
+                throw messages::divideByZero();
             d.value = p / q;
         } else
-            throw SqlError(402, 16, 1,
-                           "The data types float and float are incompatible in the " + op +
-                               " operator.");
+            throw messages::incompatibleTypes("float", "float", op);
         return d;
     }
     if (result.type == SqlType::Decimal) {
@@ -531,11 +518,11 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
             v = p * q;
         else if (op == "/") {
             if (q == 0)
-                throw divideByZero();
+                throw messages::divideByZero();
             v = p / q;
         } else if (op == "%") {
             if (q == 0)
-                throw divideByZero();
+                throw messages::divideByZero();
             v = std::fmod(p, q);
         }
         Datum f;
@@ -554,7 +541,7 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         overflow = __builtin_mul_overflow(p, q, &v);
     else if (op == "/" || op == "%") {
         if (q == 0)
-            throw divideByZero();
+            throw messages::divideByZero();
         v = op == "/" ? p / q : p % q;
     } else if (op == "&")
         v = p & q;

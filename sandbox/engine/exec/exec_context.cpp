@@ -5,11 +5,12 @@
 namespace sandbox {
 
 ExecContext::ExecContext(SessionContext& session, ResultSink& sink, storage::Instance& instance,
-                         FaultRegistry& faults, RequestRegistry::Handle& request,
-                         std::unique_lock<std::mutex>& lock, BatchState& batch,
-                         std::string statementText, int line)
-    : m_session(session), m_sink(sink), m_instance(instance), m_faults(faults), m_request(request),
-      m_lock(lock), m_batch(batch), m_statementText(std::move(statementText)), m_line(line)
+                         SessionRegistry& sessions, BackupLocks& backupLocks, FaultRegistry& faults,
+                         RequestRegistry::Handle& request, std::unique_lock<std::mutex>& lock,
+                         BatchState& batch, std::string statementText, int line)
+    : m_session(session), m_sink(sink), m_instance(instance), m_sessions(sessions),
+      m_backupLocks(backupLocks), m_faults(faults), m_request(request), m_lock(lock),
+      m_batch(batch), m_statementText(std::move(statementText)), m_line(line)
 {
 }
 
@@ -20,7 +21,7 @@ storage::Database* ExecContext::currentDatabase()
 
 bool ExecContext::inUseByOtherSessions(const std::string& database) const
 {
-    return m_instance.inUseByOtherSessions(database, m_session.spid);
+    return m_sessions.inUseByOthers(database, m_session.spid);
 }
 
 bool ExecContext::stillInUseByOtherSessions(const std::string& database,

@@ -1,15 +1,18 @@
 #pragma once
 // What a statement sees while it runs: its session, the sink, the instance (holding its lock),
-// the fault and request registries, and helpers that send messages the way SQL Server does.
+// the sessions, backup locks, fault and request registries beside it, and helpers that send
+// messages the way SQL Server does.
 //
 // Error convention: the statement's final error is thrown as SqlError (the batch runner sends it
 // and ends the statement with DONE + DoneError). Errors that come before it, such as 3201 before
 // "3013 BACKUP DATABASE is terminating abnormally.", are sent with sendError() first.
 
-#include "engine/engine_api.h"
-#include "engine/faults.h"
-#include "engine/request_registry.h"
-#include "engine/sql_error.h"
+#include "engine/api/engine_api.h"
+#include "engine/api/faults.h"
+#include "engine/api/sql_error.h"
+#include "engine/runtime/backup_locks.h"
+#include "engine/runtime/request_registry.h"
+#include "engine/runtime/sessions.h"
 #include "engine/storage/instance.h"
 
 #include <chrono>
@@ -31,14 +34,19 @@ class ExecContext
 {
 public:
     ExecContext(SessionContext& session, ResultSink& sink, storage::Instance& instance,
-                FaultRegistry& faults, RequestRegistry::Handle& request,
-                std::unique_lock<std::mutex>& lock, BatchState& batch, std::string statementText,
-                int line);
+                SessionRegistry& sessions, BackupLocks& backupLocks, FaultRegistry& faults,
+                RequestRegistry::Handle& request, std::unique_lock<std::mutex>& lock,
+                BatchState& batch, std::string statementText, int line);
 
     SessionContext& session() { return m_session; }
     const SessionContext& session() const { return m_session; }
     ResultSink& sink() { return m_sink; }
     storage::Instance& instance() { return m_instance; }
+    // The sessions and which database each is using, for DROP DATABASE (3702), RESTORE
+    // (3101), single-user access (924) and sys.dm_exec_sessions.
+    SessionRegistry& sessions() { return m_sessions; }
+    // Running backups and shrinks (under the instance lock).
+    BackupLocks& backupLocks() { return m_backupLocks; }
     FaultRegistry& faults() { return m_faults; }
     RequestRegistry::Handle& request()
     {
@@ -97,6 +105,8 @@ private:
     SessionContext& m_session;
     ResultSink& m_sink;
     storage::Instance& m_instance;
+    SessionRegistry& m_sessions;
+    BackupLocks& m_backupLocks;
     FaultRegistry& m_faults;
     RequestRegistry::Handle& m_request;
     std::unique_lock<std::mutex>& m_lock;

@@ -1,8 +1,9 @@
 #include "engine/exec/parameters.h"
+#include "engine/exec/messages.h"
 
+#include "engine/api/sql_error.h"
 #include "engine/sql/lexer.h"
 #include "engine/sql/parser_impl.h"
-#include "engine/sql_error.h"
 #include "engine/util/text.h"
 
 #include <utility>
@@ -53,9 +54,7 @@ Datum converted(const ParameterValue& supplied, const Column& declared)
     try {
         return convertDatum(d, declared, Conversion::Explicit);
     } catch (const SqlError&) {
-        throw SqlError(8114, 16, 5,
-                       "Error converting data type " + typeName(supplied.type) + " to " +
-                           typeName(declared) + ".");
+        throw messages::conversionError(typeName(supplied.type), typeName(declared));
     }
 }
 
@@ -81,10 +80,7 @@ ParameterBindings bindParameters(const ParameterisedBatch& batch)
     int number = 0;
     for (Declaration& d : parseDeclarations(batch.declarations)) {
         if (bindings.find(d.name))
-            throw SqlError(134, 15, 1,
-                           "The variable name '" + d.name +
-                               "' has already been declared. Variable names must be unique "
-                               "within a query batch or stored procedure.");
+            throw messages::variableDeclaredTwice(d.name);
         Binding b;
         b.name = d.name;
         b.type = declaredType(d.type, ++number, d.name, false).column;
@@ -98,25 +94,19 @@ ParameterBindings bindParameters(const ParameterisedBatch& batch)
         Binding* target = nullptr;
         if (v.name.empty()) {
             if (i >= bindings.entries.size())
-                throw SqlError(8144, 16, 2,
-                               "Procedure or function " + batch.procedure +
-                                   " has too many arguments specified.");
+                throw messages::tooManyArguments(batch.procedure, 2);
             target = &bindings.entries[i];
         } else {
             target = bindings.find(v.name);
             if (!target)
-                throw SqlError(8145, 16, 2,
-                               v.name + " is not a parameter for procedure " + batch.procedure +
-                                   ".");
+                throw messages::notAParameter(v.name, batch.procedure);
         }
         target->value = converted(v, target->type);
         target->suppliedFrom = i;
     }
     for (const Binding& b : bindings.entries) {
         if (!b.suppliedFrom)
-            throw SqlError(8178, 16, 1,
-                           "The parameterized query '(" + batch.declarations + ")" + batch.text +
-                               "' expects the parameter '" + b.name + "', which was not supplied.");
+            throw messages::parameterNotSupplied(batch.declarations, batch.text, b.name);
     }
     return bindings;
 }

@@ -1,3 +1,4 @@
+#include "engine/exec/messages.h"
 #include "engine/exec/runtime.h"
 
 #include "engine/util/text.h"
@@ -12,19 +13,12 @@ std::string ResolvedTable::fullName() const
 void requireOnline(const storage::Database& db)
 {
     if (db.state == storage::DatabaseState::Restoring)
-        throw SqlError(927, 14, 2,
-                       "Database '" + db.name +
-                           "' cannot be opened. It is in the middle of a restore.");
+        throw errors::databaseRestoring(db.name);
     if (db.state == storage::DatabaseState::Offline)
-        throw SqlError(942, 14, 4,
-                       "Database '" + db.name + "' cannot be opened because it is offline.");
+        throw errors::databaseOffline(db.name);
     if (db.state == storage::DatabaseState::RecoveryPending ||
         db.state == storage::DatabaseState::Suspect)
-        throw SqlError(945, 14, 2,
-                       "Database '" + db.name +
-                           "' cannot be opened due to inaccessible files or insufficient memory or "
-                           "disk space.  See "
-                           "the SQL Server errorlog for details.");
+        throw errors::databaseInaccessible(db.name);
 }
 
 storage::Database* databaseFor(Runtime& rt, const std::string& name)
@@ -72,8 +66,7 @@ Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
         return callTableFunction(rt, ref, args);
     }
     if (volumeStatsName)
-        throw SqlError(216, 16, 1,
-                       "Parameters were not supplied for the function 'sys.dm_os_volume_stats'.");
+        throw messages::parametersNotSupplied("sys.dm_os_volume_stats");
     storage::Database* db = databaseFor(rt, name.database);
     if (!db)
         throw errors::invalidObject(name.display());

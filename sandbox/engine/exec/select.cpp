@@ -1,4 +1,5 @@
 #include "engine/exec/select.h"
+#include "engine/exec/messages.h"
 
 #include "engine/util/text.h"
 
@@ -133,7 +134,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
     for (const auto& item : s.items) {
         if (item.star) {
             if (!s.from)
-                throw SqlError(263, 16, 1, "Must specify table to select from.");
+                throw messages::tableRequired();
             bool any = false;
             for (size_t i = 0; i < scope.columns.size(); ++i) {
                 if (!item.qualifier.empty() &&
@@ -156,11 +157,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
     if (s.where) {
         ev.typeOf(*s.where);
         if (Evaluator::containsAggregate(*s.where))
-            throw SqlError(147, 15, 1,
-                           "An aggregate may not appear in the WHERE clause unless it is in a "
-                           "subquery contained in a "
-                           "HAVING clause or a select list, and the column being aggregated is an "
-                           "outer reference.");
+            throw messages::aggregateInWhere();
     }
 
     // WHERE
@@ -185,9 +182,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             e.literalType == SqlType::Int) {
             const int64_t n = std::get<int64_t>(e.literal);
             if (n < 1 || n > static_cast<int64_t>(items.size()))
-                throw SqlError(108, 15, 1,
-                               "The ORDER BY position number " + std::to_string(n) +
-                                   " is out of range of the number of items in the select list.");
+                throw messages::orderByPositionOutOfRange(n);
             sortSpec.itemIndex = static_cast<int>(n - 1);
         } else if (e.kind == Expr::Kind::Column && e.names.size() == 1) {
             for (size_t i = 0; i < result.columns.size(); ++i) {
@@ -317,9 +312,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         const Value v = convert(n, bigint, Conversion::Implicit);
         const int64_t limit = std::holds_alternative<int64_t>(v) ? std::get<int64_t>(v) : 0;
         if (limit < 0)
-            throw SqlError(1060, 16, 1,
-                           "The number of rows provided for a TOP or FETCH clauses row count "
-                           "parameter must be an integer.");
+            throw messages::topNotInteger();
         if (static_cast<size_t>(limit) < out.size())
             out.resize(static_cast<size_t>(limit));
     }

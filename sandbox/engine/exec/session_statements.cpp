@@ -1,4 +1,5 @@
 // USE, SET, PRINT, EXEC and the SANDBOX control statements.
+#include "engine/exec/messages.h"
 #include "engine/exec/statements.h"
 #include "engine/util/text.h"
 
@@ -13,20 +14,15 @@ void executeUse(Runtime& rt, const sql::UseStatement& s)
     auto& session = rt.ctx.session();
     // A login enters a database as sysadmin (dbo), through its user, or as guest.
     if (!db->admits(session.login, session.sysadmin))
-        throw SqlError(916, 14, 1,
-                       "The server principal \"" + session.login +
-                           "\" is not able to access the database \"" + db->name +
-                           "\" under the current security context.");
+        throw messages::cannotAccessDatabase(session.login, db->name);
     // The first session to enter a single-user database holds its one place.
     if (db->userAccess == storage::UserAccess::Single &&
         !text::equalsIgnoreCase(session.database, db->name) &&
-        rt.ctx.instance().inUseByOtherSessions(db->name, session.spid))
-        throw SqlError(924, 14, 1,
-                       "Database '" + db->name +
-                           "' is already open and can only have one user at a time.");
+        rt.ctx.inUseByOtherSessions(db->name))
+        throw messages::singleUserInUse(db->name);
     const std::string old = session.database;
     session.database = db->name;
-    rt.ctx.instance().sessions().setDatabase(session.spid, db->name);
+    rt.ctx.sessions().setDatabase(session.spid, db->name);
     rt.ctx.sink().databaseChanged(old, db->name);
     rt.ctx.sendInfo(5701, "Changed database context to '" + db->name + "'.", 1);
 }
@@ -58,10 +54,7 @@ void executeSet(Runtime& rt, const sql::SetStatement& s)
         for (const auto& c : t.table->columns)
             hasIdentity = hasIdentity || c.identity.has_value();
         if (!hasIdentity)
-            throw SqlError(
-                8106, 16, 1,
-                "Table '" + t.fullName() +
-                    "' does not have the identity property. Cannot perform SET operation.");
+            throw messages::noIdentityProperty(t.fullName());
         rt.state.identityInsertTable =
             s.value == "ON" ? text::lowerAscii(t.fullName()) : std::string();
         return;

@@ -1,6 +1,7 @@
 #include "engine/exec/values.h"
+#include "engine/exec/messages.h"
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 #include "engine/util/text.h"
 
 #include <charconv>
@@ -160,27 +161,18 @@ std::string formatDecimal(int64_t unscaled, int scale)
 SqlError overflow(const Column& target, const Datum& source)
 {
     if (target.type == SqlType::TinyInt || target.type == SqlType::SmallInt) {
-        return SqlError(220, 16, 2,
-                        "Arithmetic overflow error for data type " + typeName(target) +
-                            ", value = " + toText(source) + ".");
+        return messages::overflowForType(typeName(target), toText(source));
     }
     if (target.type == SqlType::Decimal)
-        return SqlError(8115, 16, 8,
-                        "Arithmetic overflow error converting " + sourceTypeName(source) +
-                            " to data type numeric.");
+        return errors::overflowConverting(sourceTypeName(source), "numeric", 8);
     return errors::arithmeticOverflow(typeName(target));
 }
 
 SqlError notAllowed(const Datum& d, const Column& target, Conversion mode)
 {
     if (mode == Conversion::Explicit)
-        return SqlError(529, 16, 2,
-                        "Explicit conversion from data type " + sourceTypeName(d) + " to " +
-                            typeName(target) + " is not allowed.");
-    return SqlError(257, 16, 3,
-                    "Implicit conversion from data type " + sourceTypeName(d) + " to " +
-                        typeName(target) +
-                        " is not allowed. Use the CONVERT function to run this query.");
+        return messages::explicitConversion(sourceTypeName(d), typeName(target));
+    return messages::implicitConversion(sourceTypeName(d), typeName(target));
 }
 } // namespace
 
@@ -282,10 +274,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             else if (auto parsed = parseInt(s))
                 v = *parsed;
             else
-                throw SqlError(245, 16, 1,
-                               "Conversion failed when converting the " + sourceTypeName(d) +
-                                   " value '" + s + "' to data type " + typeName(target) + ".",
-                               true);
+                throw messages::conversionFailed(sourceTypeName(d), s, typeName(target));
         } else if (d.type == SqlType::DateTime) {
             const auto dt = std::get<DateTimeValue>(d.value);
             v = dt.days + (dt.ticks >= 300u * 43200u ? 1 : 0);
@@ -322,9 +311,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         if (d.type == SqlType::NVarChar) {
             auto parsed = parseDecimal(std::get<std::string>(d.value), scale);
             if (!parsed)
-                throw SqlError(8114, 16, 5,
-                               "Error converting data type " + sourceTypeName(d) + " to numeric.",
-                               true);
+                throw messages::conversionError(sourceTypeName(d), "numeric");
             u = *parsed;
         } else if (isNumericType(d.type)) {
             bool ok = true;
@@ -349,9 +336,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             char* end = nullptr;
             x = std::strtod(s.c_str(), &end);
             if (s.empty() || end != s.c_str() + s.size())
-                throw SqlError(8114, 16, 5,
-                               "Error converting data type " + sourceTypeName(d) + " to float.",
-                               true);
+                throw messages::conversionError(sourceTypeName(d), "float");
         } else {
             throw notAllowed(d, target, mode);
         }
@@ -377,10 +362,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         if (d.type == SqlType::NVarChar) {
             auto parsed = parseDateTime(std::get<std::string>(d.value));
             if (!parsed)
-                throw SqlError(
-                    241, 16, 1,
-                    "Conversion failed when converting date and/or time from character string.",
-                    true);
+                throw messages::dateConversionFailed();
             return *parsed;
         }
         if (auto x = toDouble(d)) {
@@ -398,10 +380,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         if (d.type == SqlType::NVarChar) {
             auto parsed = parseGuid(std::get<std::string>(d.value));
             if (!parsed)
-                throw SqlError(8169, 16, 2,
-                               "Conversion failed when converting from a character string to "
-                               "uniqueidentifier.",
-                               true);
+                throw messages::guidConversionFailed();
             return *parsed;
         }
         if (d.type == SqlType::VarBinary) {
@@ -411,10 +390,7 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
         }
         if (mode == Conversion::Explicit)
             throw notAllowed(d, target, mode);
-        throw SqlError(206, 16, 2,
-                       "Operand type clash: " + sourceTypeName(d) +
-                           " is incompatible with uniqueidentifier",
-                       true);
+        throw messages::operandTypeClash(sourceTypeName(d), "uniqueidentifier");
     }
     case SqlType::VarBinary: {
         std::string b;

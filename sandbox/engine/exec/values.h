@@ -1,7 +1,7 @@
 #pragma once
 // Typed values while a statement runs, and the conversions between T-SQL types.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 #include "engine/sql/ast.h"
 
 #include <optional>

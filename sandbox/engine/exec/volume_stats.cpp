@@ -1,7 +1,8 @@
 // sys.dm_os_volume_stats(database_id, file_id): the volume that holds a database file, read from
 // the file system the file lives on (or what SANDBOX VOLUME FREE says is available).
+#include "engine/api/faults.h"
+#include "engine/exec/messages.h"
 #include "engine/exec/runtime.h"
-#include "engine/faults.h"
 #include "engine/storage/volume.h"
 
 namespace sandbox::exec {
@@ -48,18 +49,12 @@ std::optional<int64_t> integerArgument(const Datum& d)
 Relation volumeStats(Runtime& rt, const sql::TableRef& ref, const std::vector<Datum>& args)
 {
     if (args.size() < 2)
-        throw SqlError(313, 16, 3,
-                       "An insufficient number of arguments were supplied for the procedure or "
-                       "function sys.dm_os_volume_stats.");
+        throw messages::tooFewArguments("sys.dm_os_volume_stats");
     if (args.size() > 2)
-        throw SqlError(8144, 16, 3,
-                       "Procedure or function dm_os_volume_stats has too many arguments "
-                       "specified.");
+        throw messages::tooManyArguments("dm_os_volume_stats", 3);
     if (!rt.ctx.session().sysadmin) {
-        rt.ctx.sendError(300, 14, 1,
-                         "VIEW SERVER STATE permission was denied on object 'server', database "
-                         "'master'.");
-        throw SqlError(297, 16, 1, "The user does not have permission to perform this action.");
+        rt.ctx.sendError(messages::viewServerStateDenied());
+        throw messages::serverStatePermission();
     }
     Relation r;
     r.qualifier = ref.alias.empty() ? ref.name.name : ref.alias;

@@ -68,10 +68,10 @@ void executeAlterIndex(const sql::AlterIndexStatement& s, ExecContext& ctx)
         throw errors::databaseMissing(s.table.database);
     // Without ALTER permission on the table SQL Server cannot tell it apart from a missing one.
     if (!db || !ctx.session().sysadmin)
-        throw messages::objectNotFound(display);
+        throw errors::objectNotFound(display, 7);
     storage::Table* table = findTable(*db, s.table.schema, s.table.name);
     if (!table)
-        throw messages::objectNotFound(display);
+        throw errors::objectNotFound(display, 7);
     if (!s.all) {
         const bool known =
             std::any_of(table->indexes.begin(), table->indexes.end(), [&](const auto& index) {

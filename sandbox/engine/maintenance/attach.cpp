@@ -71,7 +71,7 @@ void executeAttach(const sql::AttachDatabaseStatement& s, ExecContext& ctx)
         if (fileSpec.fileName)
             listed.push_back(*fileSpec.fileName);
     if (listed.empty())
-        throw messages::primaryFileRequired();
+        throw errors::primaryFileRequired();
 
     // The primary file comes first; every listed file must open before anything is checked.
     std::vector<OpenedFile> files;

@@ -120,9 +120,9 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     if (db->databaseId == 2)
         failStatement(ctx, messages::tempdbNotAllowed(), statementName);
     if (db->state == storage::DatabaseState::Restoring)
-        failStatement(ctx, messages::databaseRestoring(db->name), statementName);
+        failStatement(ctx, errors::databaseRestoring(db->name), statementName);
     if (db->state != storage::DatabaseState::Online)
-        failStatement(ctx, messages::databaseInaccessible(db->name), statementName);
+        failStatement(ctx, errors::databaseInaccessible(db->name), statementName);
     // The log chain: none under SIMPLE (4208), and under FULL / BULK_LOGGED only after a full
     // backup (4214).
     if (s.log && db->recoveryModel == storage::RecoveryModel::Simple)
@@ -152,14 +152,14 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
     if (const auto error = probeWritableFile(path))
         failStatement(ctx, messages::cannotOpenBackupDevice(path, *error), statementName);
     // The device stays open until the backup ends: another backup cannot open it meanwhile.
-    if (!ctx.instance().backupLocks().tryOpen(path))
+    if (!ctx.backupLocks().tryOpen(path))
         failStatement(ctx, messages::cannotOpenBackupDevice(path, SharingViolation), statementName);
     struct DeviceClose
     {
         BackupLocks& locks;
         const std::string& path;
         ~DeviceClose() { locks.close(path); }
-    } deviceClose{ctx.instance().backupLocks(), path};
+    } deviceClose{ctx.backupLocks(), path};
     BackupMedia media = existingMedia(ctx, s, path, statementName);
     // CHECKSUM verifies each page's checksum as it is read: a damaged page stops the backup.
     // Without it the damage goes into the backup unnoticed and comes back with a restore.

@@ -39,13 +39,13 @@ void checkOptionValues(ExecContext& ctx, const sql::TransferOptions& transfer,
 BulkOperationLock::~BulkOperationLock()
 {
     if (m_held)
-        m_ctx.instance().backupLocks().release(m_databaseId);
+        m_ctx.backupLocks().release(m_databaseId);
 }
 
 BulkOperationLock::Outcome BulkOperationLock::take()
 {
     using Clock = std::chrono::steady_clock;
-    auto& locks = m_ctx.instance().backupLocks();
+    auto& locks = m_ctx.backupLocks();
     const int64_t timeout = m_ctx.lockTimeoutMs();
     const auto until = Clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, timeout));
     if (locks.tryTake(m_databaseId)) {

@@ -6,8 +6,8 @@
 // Layout: the line "CORVANE-SANDBOX-BACKUP\n", the line "1\n" (format version), u32 set count,
 // then per set a u32 marker, u64 payload length and the payload (storage::ByteWriter encoding).
 
+#include "engine/api/server_version.h"
 #include "engine/storage/database.h"
-#include "server_version.h"
 
 #include <array>
 #include <cstdint>

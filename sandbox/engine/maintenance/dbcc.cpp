@@ -36,9 +36,9 @@ storage::Database* resolveTarget(ExecContext& ctx, const sql::DatabaseTarget& ta
 void requireOnline(const storage::Database& db)
 {
     if (db.state == storage::DatabaseState::Restoring)
-        throw messages::databaseRestoring(db.name);
+        throw errors::databaseRestoring(db.name);
     if (db.state != storage::DatabaseState::Online)
-        throw messages::databaseInaccessible(db.name);
+        throw errors::databaseInaccessible(db.name);
 }
 
 struct ShrinkRow

@@ -62,22 +62,6 @@ SqlError writeFailed(const std::string& path, int windowsCode)
     return SqlError(3202, 16, 1, "Write on \"" + path + "\" failed: " + osErrorText(windowsCode));
 }
 
-SqlError databaseRestoring(const std::string& database)
-{
-    return SqlError(927, 14, 2,
-                    "Database '" + database +
-                        "' cannot be opened. It is in the middle of a restore.");
-}
-
-SqlError databaseInaccessible(const std::string& database)
-{
-    return SqlError(
-        945, 14, 2,
-        "Database '" + database +
-            "' cannot be opened due to inaccessible files or insufficient memory or disk space.  "
-            "See the SQL Server errorlog for details.");
-}
-
 SqlError tempdbNotAllowed()
 {
     return SqlError(3147, 16, 3,
@@ -147,14 +131,6 @@ SqlError cannotRestoreFile(const std::string& logical, const std::string& path, 
                         "'. Use WITH MOVE to identify a valid location for the file.");
 }
 
-SqlError directoryLookupFailed(const std::string& path, int windowsCode)
-{
-    return SqlError(5133, 16, 1,
-                    "Directory lookup for the file \"" + path +
-                        "\" failed with the operating system error " + osErrorText(windowsCode) +
-                        ".");
-}
-
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path)
 {
     return SqlError(
@@ -171,13 +147,6 @@ SqlError fileClaimedTwice(const std::string& path, const std::string& first, int
                     "File '" + path + "' is claimed by '" + first + "'(" + std::to_string(firstId) +
                         ") and '" + second + "'(" + std::to_string(secondId) +
                         "). The WITH MOVE clause can be used to relocate one or more files.");
-}
-
-SqlError createFileFailed(const std::string& path, int windowsCode)
-{
-    return SqlError(5123, 16, 1,
-                    "CREATE FILE encountered operating system error " + osErrorText(windowsCode) +
-                        " while attempting to open or create the physical file '" + path + "'.");
 }
 
 SqlError insufficientFreeSpace(const std::string& mountPoint, uint64_t required, int64_t available)
@@ -295,19 +264,6 @@ SqlError couldNotOpenNewDatabase(const std::string& database)
 SqlError attachOfRestoringDatabase()
 {
     return SqlError(1824, 16, 1, "Cannot attach a database that was being restored.");
-}
-
-SqlError primaryFileRequired()
-{
-    return SqlError(1829, 16, 1,
-                    "The FOR ATTACH option requires that at least the primary file be specified.");
-}
-
-SqlError objectNotFound(const std::string& name)
-{
-    return SqlError(1088, 16, 7,
-                    "Cannot find the object \"" + name +
-                        "\" because it does not exist or you do not have permissions.");
 }
 
 SqlError indexNotFound(const std::string& name)

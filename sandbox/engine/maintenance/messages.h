@@ -2,7 +2,7 @@
 // SQL Server's messages for the maintenance statements, with its numbers, severities, states and
 // texts. Names and paths are passed as UTF-8 and used only as text.
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +20,6 @@ SqlError valueOutOfRange(int64_t value, const std::string& parameter);     // 32
 SqlError blockSizeNotPowerOfTwo();                                         // 3253
 SqlError backupMustBeSerialized();                                         // 3023
 SqlError writeFailed(const std::string& path, int windowsCode);            // 3202
-SqlError databaseRestoring(const std::string& database);                   // 927
-SqlError databaseInaccessible(const std::string& database);                // 945
 SqlError tempdbNotAllowed();                                               // 3147
 SqlError logBackupNotAllowed(const std::string& statementName);            // 4208
 SqlError restorePermission(const std::string& database);                   // 3110
@@ -33,11 +31,9 @@ SqlError logicalFileNotInDatabase(const std::string& logical, const std::string&
 SqlError fileInUse(const std::string& path, const std::string& database);                   // 1834
 // 3156: state 4 after 1834, state 3 after a failed directory lookup.
 SqlError cannotRestoreFile(const std::string& logical, const std::string& path, uint8_t state = 4);
-SqlError directoryLookupFailed(const std::string& path, int windowsCode);                // 5133
 SqlError cannotRestoreOverExisting(const std::string& logical, const std::string& path); // 3142
 SqlError fileClaimedTwice(const std::string& path, const std::string& first, int firstId,
                           const std::string& second, int secondId);                    // 3176
-SqlError createFileFailed(const std::string& path, int windowsCode);                   // 5123
 SqlError planningProblems();                                                           // 3119
 SqlError setMadeByOtherStatement(const std::string& path, const std::string& creator); // 3135
 SqlError mediaNameMismatch(const std::string& given, const std::string& media,
@@ -56,8 +52,6 @@ std::string newLogFileCreated(const std::string& path);                         
 SqlError filesDoNotMatch();                                                       // 5173
 SqlError couldNotOpenNewDatabase(const std::string& database);                    // 1813
 SqlError attachOfRestoringDatabase();                                             // 1824
-SqlError primaryFileRequired();                                                   // 1829
-SqlError objectNotFound(const std::string& name);                                 // 1088
 SqlError indexNotFound(const std::string& name);                                  // 2727
 SqlError dbccTableNotFound(const std::string& name);                              // 2501
 SqlError dbccPermission(const std::string& login, const std::string& command);    // 2571

@@ -1,7 +1,8 @@
 #pragma once
-// Operating-system errors as SQL Server prints them in 3201, 5120, 5133: the Windows error code
-// and its text, e.g. "3(The system cannot find the path specified.)". The sandbox runs on POSIX,
-// so errno values are mapped to the Windows codes a client of SQL Server expects.
+// Failed file operations as the Windows error codes a client of SQL Server expects (the sandbox
+// runs on POSIX; engine/api/os_error.h prints them).
+
+#include "engine/api/os_error.h"
 
 #include <filesystem>
 #include <optional>
@@ -9,19 +10,6 @@
 #include <system_error>
 
 namespace sandbox::maintenance {
-
-enum WindowsError : int
-{
-    FileNotFound = 2,      // "The system cannot find the file specified."
-    PathNotFound = 3,      // "The system cannot find the path specified."
-    AccessDenied = 5,      // "Access is denied."
-    SharingViolation = 32, // the file is open in another process (another database's file)
-    HandleEof = 38,        // "Reached the end of the file."
-    DiskFull = 112,        // "There is not enough space on the disk."
-};
-
-// "3(The system cannot find the path specified.)"
-std::string osErrorText(int windowsCode);
 
 // The Windows code for a failed open of `path`: a missing folder is 3, a missing file 2,
 // a directory or a permission problem 5.

@@ -109,12 +109,12 @@ std::vector<SqlError> planningProblems(ExecContext& ctx, const std::vector<Plann
         const std::string& logical = planned.file->logicalName;
         std::error_code ec;
         if (!fs::is_directory(planned.target.parent_path(), ec)) {
-            problems.push_back(messages::directoryLookupFailed(path, PathNotFound));
+            problems.push_back(errors::directoryLookupFailed(path, PathNotFound));
             problems.push_back(messages::cannotRestoreFile(logical, path, 3));
             continue;
         }
         if (fs::is_directory(planned.target, ec)) {
-            problems.push_back(messages::createFileFailed(path, AccessDenied));
+            problems.push_back(errors::createFileFailed(path, osErrorText(AccessDenied)));
             problems.push_back(messages::cannotRestoreFile(logical, path, 3));
             continue;
         }
@@ -286,8 +286,8 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
             ctx.instance().add(std::move(restored));
     } catch (const std::system_error& e) {
         const fs::path& failed = plan.front().target;
-        ctx.sendError(
-            messages::createFileFailed(failed.string(), windowsErrorFor(e.code(), failed)));
+        ctx.sendError(errors::createFileFailed(failed.string(),
+                                               osErrorText(windowsErrorFor(e.code(), failed))));
         ctx.sendError(messages::cannotRestoreFile(plan.front().file->logicalName, failed.string()));
         failStatement(ctx, messages::planningProblems(), statementName);
     }

@@ -1,9 +1,9 @@
 // RESTORE HEADERONLY | FILELISTONLY | VERIFYONLY | LABELONLY FROM DISK = N'...' [WITH FILE = n]
+#include "engine/api/server_version.h"
 #include "engine/maintenance/backup_device.h"
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
 #include "engine/storage/serialization.h"
-#include "server_version.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // before anything runs. Names are UTF-8 with their delimiters removed ([a]]b] -> a]b); string
 // literals are UTF-8 with doubled apostrophes undone.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // Splits a T-SQL batch into tokens. Comments and white space are dropped; delimited identifiers
 // ([a]]b], "a""b") and string literals ('it''s', N'...') are returned with their quoting undone.
 
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
 
 #include <string>
 #include <string_view>

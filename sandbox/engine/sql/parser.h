@@ -1,8 +1,8 @@
 #pragma once
 // Parses a whole T-SQL batch. Nothing in a batch runs unless all of it parses.
 
+#include "engine/api/sql_error.h"
 #include "engine/sql/ast.h"
-#include "engine/sql_error.h"
 
 #include <string_view>
 #include <vector>

@@ -94,9 +94,7 @@ StatementNode Parser::parseCreateDatabase()
                            "CREATE DATABASE failed. COLLATE clause cannot be used with the FOR "
                            "ATTACH option.");
         if (attach.dataFiles.empty())
-            throw SqlError(
-                1829, 16, 1,
-                "The FOR ATTACH option requires that at least the primary file be specified.");
+            throw errors::primaryFileRequired();
         return attach;
     }
     CreateDatabaseStatement s;

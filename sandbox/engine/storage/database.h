@@ -3,7 +3,7 @@
 // A Database is plain data: copy it to snapshot it, serialise it with storage/serialization.h.
 // Everything here is guarded by Instance::mutex() while it belongs to a running instance.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 
 #include <array>
 #include <cstdint>

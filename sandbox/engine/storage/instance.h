@@ -14,8 +14,6 @@
 // writes the whole database anew (temp file + fsync + rename). A crash at any point leaves each
 // database as its last completed batch left it; saveAll() at shutdown writes snapshots.
 
-#include "engine/backup_locks.h"
-#include "engine/sessions.h"
 #include "engine/storage/database.h"
 
 #include <filesystem>
@@ -79,7 +77,6 @@ public:
     void saveSettings(const Database& database, bool logged = true);
     // Writes every database changed since the last flush (the engine calls it after each batch).
     void flushDirty();
-    void saveCatalog();
     // Writes every database; used at shutdown.
     void saveAll();
 
@@ -90,17 +87,6 @@ public:
     void setLogins(std::vector<std::string> logins) { m_logins = std::move(logins); }
     // The login's name as the server spells it (the collation's comparison); nullopt if none.
     std::optional<std::string> loginNamed(const std::string& name) const;
-
-    // The sessions and which database each is using, for DROP DATABASE (3702), RESTORE
-    // (3101), single-user access (924) and sys.dm_exec_sessions.
-    SessionRegistry& sessions() { return m_sessions; }
-    const SessionRegistry& sessions() const { return m_sessions; }
-    bool inUseByOtherSessions(const std::string& database, int spid) const
-    {
-        return m_sessions.inUseByOthers(database, spid);
-    }
-    // Running backups and shrinks (under the instance lock).
-    BackupLocks& backupLocks() { return m_backupLocks; }
 
 private:
     struct Change
@@ -122,6 +108,7 @@ private:
     explicit Instance(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
     void createSystemDatabases();
     void loadCatalog();
+    void saveCatalog();
     std::filesystem::path catalogPath() const;
     std::filesystem::path safeBaseName(const std::string& name, int databaseId) const;
 
@@ -129,8 +116,6 @@ private:
     std::filesystem::path m_dataDir;
     std::map<int, std::unique_ptr<Database>> m_databases;
     std::vector<std::string> m_logins;
-    SessionRegistry m_sessions; // its own lock: sessions end without the instance lock
-    BackupLocks m_backupLocks;
 };
 
 } // namespace sandbox::storage

@@ -137,11 +137,6 @@ std::string lowerAscii(std::string_view s)
     return out;
 }
 
-char32_t foldAscii(char32_t c)
-{
-    return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
-}
-
 std::string trim(std::string_view s)
 {
     const auto isSpace = [](char c) {
@@ -191,8 +186,13 @@ char32_t nextCodePoint(std::string_view s, size_t& i)
     i = end;
     return cp;
 }
-} // namespace
 
+char32_t foldAscii(char32_t c)
+{
+    return (c >= U'A' && c <= U'Z') ? c - U'A' + U'a' : c;
+}
+
+// Chinese_PRC_CI_AS's fold of one code point: case, kana and width go, accents stay.
 char32_t foldChar(char32_t c)
 {
     if (c < 0x80)
@@ -201,6 +201,7 @@ char32_t foldChar(char32_t c)
                                      [](const FoldEntry& e, char32_t v) { return e.from < v; });
     return it != std::end(foldTable) && it->from == c ? it->to : c;
 }
+} // namespace
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {

@@ -1,5 +1,5 @@
 // Catalog views, three-part names and the built-in functions the tool reads.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 #include <fstream>
 
@@ -12,11 +12,11 @@ class Catalog : public EngineFixture
 
 TEST_F(Catalog, TablesOfAnotherDatabaseThroughThreePartNames)
 {
-    ok("CREATE DATABASE [ZT001]");
-    ok("CREATE TABLE [ZT001].dbo.Voucher (id int PRIMARY KEY); CREATE TABLE [ZT001].dbo.Account "
-       "(code nvarchar(20))");
-    ok("USE ZT001; CREATE SCHEMA acc; CREATE TABLE acc.Ledger (n int); USE master");
-    const BatchRun r = ok(
+    runOk("CREATE DATABASE [ZT001]");
+    runOk("CREATE TABLE [ZT001].dbo.Voucher (id int PRIMARY KEY); CREATE TABLE [ZT001].dbo.Account "
+          "(code nvarchar(20))");
+    runOk("USE ZT001; CREATE SCHEMA acc; CREATE TABLE acc.Ledger (n int); USE master");
+    const Recorded r = runOk(
         "SELECT s.name AS schema_name, t.name AS table_name, t.is_ms_shipped "
         "FROM [ZT001].sys.tables AS t JOIN [ZT001].sys.schemas AS s ON s.schema_id = t.schema_id "
         "ORDER BY s.name, t.name");
@@ -31,20 +31,20 @@ TEST_F(Catalog, TablesOfAnotherDatabaseThroughThreePartNames)
     EXPECT_EQ(textOf(rs.rows[2][1]), "Voucher");
     EXPECT_EQ(intOf(rs.rows[2][2]), 0);
     // master has no user tables of its own.
-    EXPECT_TRUE(ok("SELECT name FROM sys.tables").result().rows.empty());
+    EXPECT_TRUE(runOk("SELECT name FROM sys.tables").result().rows.empty());
     // An unknown database in a three-part name is an unknown object.
-    const BatchRun missing = run("SELECT name FROM [nosuch].sys.tables");
+    const Recorded missing = run("SELECT name FROM [nosuch].sys.tables");
     EXPECT_EQ(missing.errors(), std::vector<int32_t>{208});
-    EXPECT_EQ(missing.sink->firstError()->text, "Invalid object name 'nosuch.sys.tables'.");
+    EXPECT_EQ(missing.firstError()->text, "Invalid object name 'nosuch.sys.tables'.");
 }
 
 TEST_F(Catalog, MasterFilesNameTheDataAndLogFiles)
 {
-    ok("CREATE DATABASE Books");
-    const BatchRun r =
-        ok("SELECT f.file_id, f.type, f.type_desc, f.name, f.physical_name FROM sys.master_files f "
-           "JOIN sys.databases d ON d.database_id = f.database_id WHERE d.name = 'books' ORDER BY "
-           "f.file_id");
+    runOk("CREATE DATABASE Books");
+    const Recorded r = runOk(
+        "SELECT f.file_id, f.type, f.type_desc, f.name, f.physical_name FROM sys.master_files f "
+        "JOIN sys.databases d ON d.database_id = f.database_id WHERE d.name = 'books' ORDER BY "
+        "f.file_id");
     const auto& rows = r.result().rows;
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(intOf(rows[0][1]), 0);
@@ -66,14 +66,14 @@ TEST_F(Catalog, MasterFilesNameTheDataAndLogFiles)
 
 TEST_F(Catalog, CreateDatabaseWithExplicitFiles)
 {
-    const auto dir = m_dir / "elsewhere";
+    const auto dir = root() / "elsewhere";
     std::filesystem::create_directories(dir);
-    ok("CREATE DATABASE [Moved] ON (NAME = N'Moved_Data', FILENAME = N'" +
-       (dir / "m.mdf").string() +
-       "', SIZE = 10MB, FILEGROWTH = 10%) LOG ON (NAME = Moved_Log, FILENAME = N'" +
-       (dir / "m_log.ldf").string() + "', SIZE = 1024KB)");
-    const BatchRun r = ok("SELECT name, physical_name, size FROM sys.master_files WHERE "
-                          "database_id = DB_ID(N'Moved') ORDER BY file_id");
+    runOk("CREATE DATABASE [Moved] ON (NAME = N'Moved_Data', FILENAME = N'" +
+          (dir / "m.mdf").string() +
+          "', SIZE = 10MB, FILEGROWTH = 10%) LOG ON (NAME = Moved_Log, FILENAME = N'" +
+          (dir / "m_log.ldf").string() + "', SIZE = 1024KB)");
+    const Recorded r = runOk("SELECT name, physical_name, size FROM sys.master_files WHERE "
+                             "database_id = DB_ID(N'Moved') ORDER BY file_id");
     ASSERT_EQ(r.result().rows.size(), 2u);
     EXPECT_EQ(textOf(r.result().rows[0][0]), "Moved_Data");
     EXPECT_EQ(textOf(r.result().rows[0][1]), (dir / "m.mdf").string());
@@ -90,22 +90,22 @@ TEST_F(Catalog, CreateDatabaseWithExplicitFiles)
                   .errors(),
               (std::vector<int32_t>{5174, 1802}));
     // The same files again, and a missing directory.
-    BatchRun again = run("CREATE DATABASE [Moved2] ON (NAME = a, FILENAME = N'" +
+    Recorded again = run("CREATE DATABASE [Moved2] ON (NAME = a, FILENAME = N'" +
                          (dir / "m.mdf").string() + "')");
     EXPECT_EQ(again.errors(), (std::vector<int32_t>{5170, 1802}));
     again = run("CREATE DATABASE [Moved3] ON (NAME = a, FILENAME = N'" +
                 (dir / "no" / "x.mdf").string() + "')");
     EXPECT_EQ(again.errors(), (std::vector<int32_t>{5133, 1802}));
-    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM sys.databases").scalar()), 5);
+    EXPECT_EQ(intOf(runOk("SELECT COUNT(*) FROM sys.databases").scalar()), 5);
 }
 
 TEST_F(Catalog, ServerFunctions)
 {
-    const BatchRun r = ok("SELECT @@SERVERNAME, @@SPID, DB_NAME(), DB_ID(), "
-                          "CAST(SERVERPROPERTY('ServerName') AS nvarchar(128)), "
-                          "SERVERPROPERTY('ProductVersion'), SUSER_SNAME(), "
-                          "IS_SRVROLEMEMBER('sysadmin'), DB_NAME(1), "
-                          "DB_ID(N'tempdb'), SERVERPROPERTY('InstanceName')");
+    const Recorded r = runOk("SELECT @@SERVERNAME, @@SPID, DB_NAME(), DB_ID(), "
+                             "CAST(SERVERPROPERTY('ServerName') AS nvarchar(128)), "
+                             "SERVERPROPERTY('ProductVersion'), SUSER_SNAME(), "
+                             "IS_SRVROLEMEMBER('sysadmin'), DB_NAME(1), "
+                             "DB_ID(N'tempdb'), SERVERPROPERTY('InstanceName')");
     const auto& row = r.result().rows.at(0);
     EXPECT_EQ(textOf(row[0]), "SANDBOX");
     EXPECT_EQ(intOf(row[1]), 51);
@@ -118,16 +118,16 @@ TEST_F(Catalog, ServerFunctions)
     EXPECT_EQ(textOf(row[8]), "master");
     EXPECT_EQ(intOf(row[9]), 2);
     EXPECT_TRUE(isNull(row[10]));
-    EXPECT_NE(textOf(ok("SELECT @@VERSION").scalar()).find("Microsoft SQL Server"),
+    EXPECT_NE(textOf(runOk("SELECT @@VERSION").scalar()).find("Microsoft SQL Server"),
               std::string::npos);
     SessionContext clerk = userSession();
-    EXPECT_EQ(intOf(ok(clerk, "SELECT IS_SRVROLEMEMBER('sysadmin')").scalar()), 0);
+    EXPECT_EQ(intOf(runOk(clerk, "SELECT IS_SRVROLEMEMBER('sysadmin')").scalar()), 0);
 }
 
 TEST_F(Catalog, DmExecRequestsShowsRunningStatements)
 {
-    const BatchRun r = ok("SELECT session_id, command, percent_complete, status FROM "
-                          "sys.dm_exec_requests WHERE session_id = @@SPID");
+    const Recorded r = runOk("SELECT session_id, command, percent_complete, status FROM "
+                             "sys.dm_exec_requests WHERE session_id = @@SPID");
     ASSERT_EQ(r.result().rows.size(), 1u);
     EXPECT_EQ(intOf(r.result().rows[0][0]), 51);
     EXPECT_EQ(textOf(r.result().rows[0][1]), "SELECT");
@@ -137,18 +137,18 @@ TEST_F(Catalog, DmExecRequestsShowsRunningStatements)
 
 TEST_F(Catalog, UseReportsUnknownDatabases)
 {
-    const BatchRun r = run("USE [nosuch]");
+    const Recorded r = run("USE [nosuch]");
     EXPECT_EQ(r.errors(), std::vector<int32_t>{911});
-    EXPECT_EQ(r.sink->firstError()->text,
+    EXPECT_EQ(r.firstError()->text,
               "Database 'nosuch' does not exist. Make sure that the name is entered correctly.");
-    EXPECT_TRUE(r.sink->databaseChanges.empty());
-    EXPECT_EQ(m_admin.database, "master");
+    EXPECT_TRUE(r.databaseChanges.empty());
+    EXPECT_EQ(sa().database, "master");
 }
 
 TEST_F(Catalog, WhereOrderTopAndAggregates)
 {
-    ok("CREATE TABLE n (v int, s nvarchar(10))");
-    ok("INSERT n VALUES (3, 'c'), (1, 'a'), (2, NULL), (5, 'E'), (4, 'd')");
+    runOk("CREATE TABLE n (v int, s nvarchar(10))");
+    runOk("INSERT n VALUES (3, 'c'), (1, 'a'), (2, NULL), (5, 'E'), (4, 'd')");
     struct Case
     {
         const char* query;
@@ -170,7 +170,7 @@ TEST_F(Catalog, WhereOrderTopAndAggregates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
-        const BatchRun r = ok(c.query);
+        const Recorded r = runOk(c.query);
         std::vector<int64_t> got;
         for (const auto& row : r.result().rows)
             got.push_back(intOf(row[0]));

@@ -1,6 +1,6 @@
 // A batch that changes a database appends one change record to its data file; a file cut at any
 // byte reads back as the last complete batch left it.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 #include "engine/storage/serialization.h"
 
@@ -10,7 +10,7 @@ namespace {
 class ChangeRecords : public EngineFixture
 {
 protected:
-    std::filesystem::path dataFile() const { return m_dir / "data" / "J.mdf"; }
+    std::filesystem::path dataFile() const { return dataDir() / "J.mdf"; }
     std::string fileBytes() const { return storage::readFile(dataFile()); }
 };
 
@@ -22,7 +22,7 @@ std::string stateOf(std::string_view fileBytes)
 
 TEST_F(ChangeRecords, EveryCutOfTheFileReadsAsACompletedBatch)
 {
-    ok("CREATE DATABASE [J]");
+    runOk("CREATE DATABASE [J]");
     const std::vector<std::string> batches = {
         "CREATE TABLE J.dbo.A (id int NOT NULL PRIMARY KEY, v nvarchar(20) NULL)",
         "INSERT INTO J.dbo.A VALUES (1, N'一'), (2, N'二')",
@@ -35,12 +35,12 @@ TEST_F(ChangeRecords, EveryCutOfTheFileReadsAsACompletedBatch)
         "DROP TABLE J.dbo.B",
         "ALTER DATABASE [J] SET RECOVERY SIMPLE",
     };
-    ok("USE [J]");
+    runOk("USE [J]");
     std::vector<size_t> ends = {storage::readDataFile(fileBytes()).validBytes};
     std::vector<std::string> states = {stateOf(fileBytes())};
     for (const auto& batch : batches) {
         const std::string before = fileBytes();
-        ok(batch);
+        runOk(batch);
         const std::string after = fileBytes();
         if (after.compare(0, before.size(), before) == 0) {
             ends.push_back(after.size());
@@ -66,22 +66,22 @@ TEST_F(ChangeRecords, EveryCutOfTheFileReadsAsACompletedBatch)
 
 TEST_F(ChangeRecords, ADamagedRecordEndsTheReplayAndTheNextBatchWritesOverIt)
 {
-    ok("CREATE DATABASE [J]");
-    ok("CREATE TABLE J.dbo.A (id int NOT NULL)");
-    ok("INSERT INTO J.dbo.A VALUES (1)");
+    runOk("CREATE DATABASE [J]");
+    runOk("CREATE TABLE J.dbo.A (id int NOT NULL)");
+    runOk("INSERT INTO J.dbo.A VALUES (1)");
     reopen(); // the shutdown wrote one snapshot
     const size_t snapshot = fileBytes().size();
-    ok("INSERT INTO J.dbo.A VALUES (2)");
+    runOk("INSERT INTO J.dbo.A VALUES (2)");
     std::string withRecord = fileBytes();
     ASSERT_GT(withRecord.size(), snapshot);
     // Flip a byte in the record that batch appended and put the file back as a crash between
     // the write and its sync could leave it (the shutdown's own snapshot is overwritten).
     withRecord[withRecord.size() - 3] ^= 0x5A;
-    m_engine.reset();
+    close();
     storage::writeFileAtomically(dataFile(), withRecord);
     reopen();
-    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM J.dbo.A").scalar()), 1);
-    ok("INSERT INTO J.dbo.A VALUES (3)");
+    EXPECT_EQ(intOf(runOk("SELECT COUNT(*) FROM J.dbo.A").scalar()), 1);
+    runOk("INSERT INTO J.dbo.A VALUES (3)");
     const auto contents = storage::readDataFile(fileBytes());
     EXPECT_EQ(contents.validBytes, fileBytes().size()) << "the damaged tail was cut first";
     EXPECT_EQ(contents.database.tables.at(0).rows.size(), 2u);
@@ -89,13 +89,13 @@ TEST_F(ChangeRecords, ADamagedRecordEndsTheReplayAndTheNextBatchWritesOverIt)
 
 TEST_F(ChangeRecords, OneRowInsertAppendsARecordOfThatTableOnly)
 {
-    ok("CREATE DATABASE [J]");
+    runOk("CREATE DATABASE [J]");
     std::string sql;
     for (int i = 0; i < 300; ++i)
         sql += "CREATE TABLE J.dbo.T" + std::to_string(i) + " (id int NOT NULL PRIMARY KEY);";
-    ok(sql);
+    runOk(sql);
     const size_t before = fileBytes().size();
-    ok("INSERT INTO J.dbo.T7 VALUES (1)");
+    runOk("INSERT INTO J.dbo.T7 VALUES (1)");
     const size_t grown = fileBytes().size() - before;
     EXPECT_GT(grown, 0u);
     EXPECT_LT(grown, 600u) << "the record holds the settings and one small table";

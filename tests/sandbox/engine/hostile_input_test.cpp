@@ -1,5 +1,5 @@
 // Whatever a client sends, the engine answers with errors, never a crash or a hang.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 #include <random>
 
@@ -47,8 +47,8 @@ TEST_F(HostileInput, MutatedBatchesGetAnswers)
         }
         SCOPED_TRACE(batch);
         RecordingSink sink;
-        ASSERT_NO_THROW(m_engine->executeBatch(i % 2 ? m_admin : clerk, batch, sink));
-        EXPECT_FALSE(sink.dones.empty());
+        ASSERT_NO_THROW(engine().executeBatch(i % 2 ? sa() : clerk, batch, sink));
+        EXPECT_FALSE(sink.recorded().dones.empty());
     }
 }
 
@@ -64,8 +64,8 @@ TEST_F(HostileInput, PathologicalShapes)
     std::string pattern;
     for (int i = 0; i < 30; ++i)
         pattern += "%a";
-    const BatchRun r = ok("SELECT CASE WHEN N'" + std::string(3000, 'a') + "' LIKE N'" + pattern +
-                          "b' THEN 1 ELSE 0 END");
+    const Recorded r = runOk("SELECT CASE WHEN N'" + std::string(3000, 'a') + "' LIKE N'" +
+                             pattern + "b' THEN 1 ELSE 0 END");
     EXPECT_EQ(intOf(r.scalar()), 0);
     EXPECT_EQ(run("WAITFOR DELAY '99999999999999999999:00'").errors().size(), 1u);
     EXPECT_EQ(run("SELECT " + std::string(100000, '-')).errors().empty(), false);

@@ -1,7 +1,7 @@
 // Options are carried out or refused: ALTER DATABASE ... SET takes only what the sandbox does
 // (the rest is refused as outside the grammar, 102), and a BACKUP that names an option and its
 // opposite gets 3031; in both cases nothing in the batch runs.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 namespace sandbox::testing {
 namespace {
@@ -19,7 +19,7 @@ struct RefusedCase
 
 TEST_F(OptionRules, RefusedBeforeTheBatchRuns)
 {
-    ok("CREATE DATABASE [O]");
+    runOk("CREATE DATABASE [O]");
     const RefusedCase cases[] = {
         {"ALTER DATABASE [O] SET AUTO_CLOSE OFF", 102, "Incorrect syntax near 'AUTO_CLOSE'."},
         {"ALTER DATABASE [O] SET RECOVERY FAST", 102, "Incorrect syntax near 'FAST'."},
@@ -33,20 +33,20 @@ TEST_F(OptionRules, RefusedBeforeTheBatchRuns)
     };
     for (const auto& k : cases) {
         // The CREATE before it in the batch does not run either.
-        const BatchRun r = run("CREATE DATABASE [NotRun]; " + k.statement);
+        const Recorded r = run("CREATE DATABASE [NotRun]; " + k.statement);
         ASSERT_EQ(r.errors(), std::vector<int32_t>{k.error}) << k.statement;
-        EXPECT_EQ(r.sink->firstError()->text, k.text) << k.statement;
+        EXPECT_EQ(r.firstError()->text, k.text) << k.statement;
         EXPECT_TRUE(
-            ok("SELECT name FROM sys.databases WHERE name = N'NotRun'").result().rows.empty())
+            runOk("SELECT name FROM sys.databases WHERE name = N'NotRun'").result().rows.empty())
             << k.statement;
     }
     // What the sandbox does is still taken.
-    ok("ALTER DATABASE [O] SET RECOVERY SIMPLE");
+    runOk("ALTER DATABASE [O] SET RECOVERY SIMPLE");
     EXPECT_EQ(
-        textOf(ok("SELECT recovery_model_desc FROM sys.databases WHERE name = N'O'").scalar()),
+        textOf(runOk("SELECT recovery_model_desc FROM sys.databases WHERE name = N'O'").scalar()),
         "SIMPLE");
-    ok("ALTER DATABASE [O] SET SINGLE_USER WITH ROLLBACK IMMEDIATE");
-    ok("ALTER DATABASE [O] SET MULTI_USER");
+    runOk("ALTER DATABASE [O] SET SINGLE_USER WITH ROLLBACK IMMEDIATE");
+    runOk("ALTER DATABASE [O] SET MULTI_USER");
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Less common statement forms: grouping, CASE, PRINT, NOCOUNT, IDENTITY_INSERT, INFORMATION_SCHEMA.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 namespace sandbox::testing {
 namespace {
@@ -10,18 +10,20 @@ class Queries : public EngineFixture
 
 TEST_F(Queries, GroupByDistinctCaseAndStringFunctions)
 {
-    ok("CREATE TABLE s (k nvarchar(5), v int)");
-    ok("INSERT s VALUES ('a', 1), ('A', 2), ('b', 5), (NULL, 7)");
-    BatchRun r =
-        ok("SELECT k, COUNT(*) AS n, SUM(v) FROM s WHERE k IS NOT NULL GROUP BY k ORDER BY k");
+    runOk("CREATE TABLE s (k nvarchar(5), v int)");
+    runOk("INSERT s VALUES ('a', 1), ('A', 2), ('b', 5), (NULL, 7)");
+    Recorded r =
+        runOk("SELECT k, COUNT(*) AS n, SUM(v) FROM s WHERE k IS NOT NULL GROUP BY k ORDER BY k");
     ASSERT_EQ(r.result().rows.size(), 2u); // 'a' and 'A' are one group under the CI collation
     EXPECT_EQ(intOf(r.result().rows[0][1]), 2);
     EXPECT_EQ(intOf(r.result().rows[0][2]), 3);
     EXPECT_EQ(r.result().columns[1].name, "n");
-    EXPECT_EQ(ok("SELECT DISTINCT UPPER(k) FROM s WHERE k IS NOT NULL").result().rows.size(), 2u);
-    r = ok("SELECT CASE WHEN v > 4 THEN N'big' ELSE N'small' END, ISNULL(k, N'-'), LEN(N'中文 '), "
-           "SUBSTRING(N'abcdef', 2, 3), QUOTENAME(N'a]b'), N'x' + N'y', REPLACE(N'aXa', N'x', "
-           "N'-') FROM s WHERE v = 7");
+    EXPECT_EQ(runOk("SELECT DISTINCT UPPER(k) FROM s WHERE k IS NOT NULL").result().rows.size(),
+              2u);
+    r = runOk(
+        "SELECT CASE WHEN v > 4 THEN N'big' ELSE N'small' END, ISNULL(k, N'-'), LEN(N'中文 '), "
+        "SUBSTRING(N'abcdef', 2, 3), QUOTENAME(N'a]b'), N'x' + N'y', REPLACE(N'aXa', N'x', "
+        "N'-') FROM s WHERE v = 7");
     const auto& row = r.result().rows.at(0);
     EXPECT_EQ(textOf(row[0]), "big");
     EXPECT_EQ(textOf(row[1]), "-");
@@ -35,41 +37,42 @@ TEST_F(Queries, GroupByDistinctCaseAndStringFunctions)
 
 TEST_F(Queries, PrintNocountAndIdentityInsert)
 {
-    BatchRun r = ok("PRINT N'hello ' + N'世界'");
-    ASSERT_EQ(r.sink->messages.size(), 1u);
-    EXPECT_EQ(r.sink->messages[0].number, 0);
-    EXPECT_EQ(r.sink->messages[0].severity, 0);
-    EXPECT_EQ(r.sink->messages[0].text, "hello 世界");
+    Recorded r = runOk("PRINT N'hello ' + N'世界'");
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].number, 0);
+    EXPECT_EQ(r.messages[0].severity, 0);
+    EXPECT_EQ(r.messages[0].text, "hello 世界");
 
-    ok("CREATE TABLE i (id int IDENTITY(1,1), v int)");
-    r = ok("SET NOCOUNT ON; INSERT i (v) VALUES (1); SELECT v FROM i");
-    ASSERT_EQ(r.sink->dones.size(), 3u);
-    EXPECT_EQ(r.sink->dones[1].status, DoneMore);
-    EXPECT_EQ(r.sink->dones[2].status, DoneFinal);
+    runOk("CREATE TABLE i (id int IDENTITY(1,1), v int)");
+    r = runOk("SET NOCOUNT ON; INSERT i (v) VALUES (1); SELECT v FROM i");
+    ASSERT_EQ(r.dones.size(), 3u);
+    EXPECT_EQ(r.dones[1].status, DoneMore);
+    EXPECT_EQ(r.dones[2].status, DoneFinal);
     EXPECT_EQ(r.result().rows.size(), 1u);
-    r = ok("SET NOCOUNT OFF; INSERT i (v) VALUES (2)");
-    EXPECT_EQ(r.sink->dones[1].status, DoneCount);
+    r = runOk("SET NOCOUNT OFF; INSERT i (v) VALUES (2)");
+    EXPECT_EQ(r.dones[1].status, DoneCount);
 
-    ok("SET IDENTITY_INSERT i ON; INSERT i (id, v) VALUES (100, 3); SET IDENTITY_INSERT i OFF");
-    ok("INSERT i (v) VALUES (4)");
-    EXPECT_EQ(intOf(ok("SELECT MAX(id) FROM i").scalar()), 101);
+    runOk("SET IDENTITY_INSERT i ON; INSERT i (id, v) VALUES (100, 3); SET IDENTITY_INSERT i OFF");
+    runOk("INSERT i (v) VALUES (4)");
+    EXPECT_EQ(intOf(runOk("SELECT MAX(id) FROM i").scalar()), 101);
     EXPECT_EQ(run("SET IDENTITY_INSERT nosuch ON").errors(), std::vector<int32_t>{208});
 }
 
 TEST_F(Queries, InformationSchemaAndCompatibilityViews)
 {
-    ok("CREATE DATABASE info; CREATE TABLE info.dbo.T1 (a int, b nvarchar(3) NOT NULL)");
-    BatchRun r =
-        ok("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM info.INFORMATION_SCHEMA.TABLES");
+    runOk("CREATE DATABASE info; CREATE TABLE info.dbo.T1 (a int, b nvarchar(3) NOT NULL)");
+    Recorded r =
+        runOk("SELECT TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE FROM info.INFORMATION_SCHEMA.TABLES");
     ASSERT_EQ(r.result().rows.size(), 1u);
     EXPECT_EQ(textOf(r.result().rows[0][1]), "T1");
     EXPECT_EQ(textOf(r.result().rows[0][2]), "BASE TABLE");
-    r = ok("SELECT COLUMN_NAME, IS_NULLABLE, DATA_TYPE FROM info.INFORMATION_SCHEMA.COLUMNS ORDER "
-           "BY ORDINAL_POSITION");
+    r = runOk(
+        "SELECT COLUMN_NAME, IS_NULLABLE, DATA_TYPE FROM info.INFORMATION_SCHEMA.COLUMNS ORDER "
+        "BY ORDINAL_POSITION");
     ASSERT_EQ(r.result().rows.size(), 2u);
     EXPECT_EQ(textOf(r.result().rows[1][1]), "NO");
     EXPECT_EQ(textOf(r.result().rows[1][2]), "nvarchar");
-    r = ok("SELECT name FROM master..sysdatabases WHERE dbid > 4");
+    r = runOk("SELECT name FROM master..sysdatabases WHERE dbid > 4");
     ASSERT_EQ(r.result().rows.size(), 1u);
     EXPECT_EQ(textOf(r.result().rows[0][0]), "info");
     EXPECT_EQ(run("SELECT * FROM tables").errors(), std::vector<int32_t>{208});
@@ -79,19 +82,19 @@ TEST_F(Queries, InformationSchemaAndCompatibilityViews)
 
 TEST_F(Queries, TableHintsInBothSpellingsAreNotFunctionCalls)
 {
-    ok("CREATE TABLE h (k int)");
-    ok("CREATE INDEX ix_h ON h (k)");
-    ok("INSERT h VALUES (1), (2)");
+    runOk("CREATE TABLE h (k int)");
+    runOk("CREATE INDEX ix_h ON h (k)");
+    runOk("INSERT h VALUES (1), (2)");
     for (const char* sql : {"SELECT k FROM h WITH (NOLOCK)", "SELECT k FROM h (NOLOCK)",
                             "SELECT k FROM h AS x WITH (INDEX(ix_h), NOLOCK)",
                             "SELECT k FROM h x (READUNCOMMITTED)"}) {
         SCOPED_TRACE(sql);
-        EXPECT_EQ(ok(sql).result().rows.size(), 2u);
+        EXPECT_EQ(runOk(sql).result().rows.size(), 2u);
     }
     EXPECT_EQ(run("SELECT * FROM h(1)").errors(), std::vector<int32_t>{208});
     // APPLY of a plain table is a cross join.
-    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM h CROSS APPLY h AS h2").scalar()), 4);
-    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM h OUTER APPLY h AS h2").scalar()), 4);
+    EXPECT_EQ(intOf(runOk("SELECT COUNT(*) FROM h CROSS APPLY h AS h2").scalar()), 4);
+    EXPECT_EQ(intOf(runOk("SELECT COUNT(*) FROM h OUTER APPLY h AS h2").scalar()), 4);
     EXPECT_EQ(run("SELECT * FROM h CROSS APPLY dbo.nothing(h.k) AS n").errors(),
               std::vector<int32_t>{208});
 }

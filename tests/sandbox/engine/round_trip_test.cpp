@@ -1,5 +1,5 @@
 // Names and values that must survive CREATE / INSERT / SELECT and a restart unchanged.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 #include "engine/util/text.h"
 
@@ -49,35 +49,36 @@ TEST_F(RoundTrip, HostileDatabaseTableAndColumnNames)
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         if (text::utf16Length(name) <= 123) {
-            ok("CREATE DATABASE " + quoteName(name));
+            runOk("CREATE DATABASE " + quoteName(name));
         } else {
             // Past 123 characters the log's logical name must be given (it is no longer generated).
-            const auto data = std::filesystem::weakly_canonical(m_dir / "data");
+            const auto data = std::filesystem::weakly_canonical(dataDir());
             std::string files = " ON (NAME = N'd', FILENAME = ";
             files += literal((data / ("long" + std::to_string(i) + ".mdf")).string());
             files += ") LOG ON (NAME = N'l', FILENAME = ";
             files += literal((data / ("long" + std::to_string(i) + "_log.ldf")).string());
             files += ")";
-            ok("CREATE DATABASE " + quoteName(name) + files);
+            runOk("CREATE DATABASE " + quoteName(name) + files);
         }
-        ok("CREATE TABLE " + quoteName(name) + ".dbo." + quoteName(name) + " (" + quoteName(name) +
-           " nvarchar(200) NOT NULL, k int)");
-        ok("INSERT INTO " + quoteName(name) + ".dbo." + quoteName(name) + " VALUES (" +
-           literal(name) + ", " + std::to_string(i) + ")");
-        const BatchRun r = ok("SELECT " + quoteName(name) + ", k FROM " + quoteName(name) +
-                              ".dbo." + quoteName(name));
+        runOk("CREATE TABLE " + quoteName(name) + ".dbo." + quoteName(name) + " (" +
+              quoteName(name) + " nvarchar(200) NOT NULL, k int)");
+        runOk("INSERT INTO " + quoteName(name) + ".dbo." + quoteName(name) + " VALUES (" +
+              literal(name) + ", " + std::to_string(i) + ")");
+        const Recorded r = runOk("SELECT " + quoteName(name) + ", k FROM " + quoteName(name) +
+                                 ".dbo." + quoteName(name));
         ASSERT_EQ(r.result().rows.size(), 1u);
         EXPECT_EQ(r.result().columns[0].name, name);
         EXPECT_EQ(textOf(r.result().rows[0][0]), name);
-        const BatchRun listed = ok("SELECT name FROM sys.databases WHERE name = " + literal(name));
+        const Recorded listed =
+            runOk("SELECT name FROM sys.databases WHERE name = " + literal(name));
         ASSERT_EQ(listed.result().rows.size(), 1u);
         // Files stay inside the data directory whatever the name says.
-        const BatchRun files =
-            ok("SELECT physical_name FROM sys.master_files WHERE database_id = DB_ID(" +
-               literal(name) + ")");
+        const Recorded files =
+            runOk("SELECT physical_name FROM sys.master_files WHERE database_id = DB_ID(" +
+                  literal(name) + ")");
         for (const auto& row : files.result().rows) {
             const auto path = std::filesystem::path(textOf(row[0]));
-            EXPECT_EQ(path.parent_path(), std::filesystem::weakly_canonical(m_dir / "data"));
+            EXPECT_EQ(path.parent_path(), std::filesystem::weakly_canonical(dataDir()));
             EXPECT_TRUE(std::filesystem::exists(path));
         }
         ++i;
@@ -85,10 +86,10 @@ TEST_F(RoundTrip, HostileDatabaseTableAndColumnNames)
     reopen();
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        const BatchRun r = ok("SELECT k FROM " + quoteName(name) + ".dbo." + quoteName(name));
+        const Recorded r = runOk("SELECT k FROM " + quoteName(name) + ".dbo." + quoteName(name));
         ASSERT_EQ(r.result().rows.size(), 1u);
     }
-    const BatchRun tooLong = run("CREATE DATABASE " + quoteName(repeatUtf8("账", 129)));
+    const Recorded tooLong = run("CREATE DATABASE " + quoteName(repeatUtf8("账", 129)));
     EXPECT_EQ(tooLong.errors(), std::vector<int32_t>{103});
 }
 
@@ -96,7 +97,7 @@ TEST_F(RoundTrip, HostileDatabaseTableAndColumnNames)
 // 123 characters at most (counted in UTF-16 units, as sysname counts).
 TEST_F(RoundTrip, GeneratedLogNameLimitsTheDatabaseNameTo123Characters)
 {
-    const auto data = std::filesystem::weakly_canonical(m_dir / "data");
+    const auto data = std::filesystem::weakly_canonical(dataDir());
     const std::string namedLog =
         " ON (FILENAME = " + literal((data / "n.mdf").string()) +
         ") LOG ON (NAME = N'n_log', FILENAME = " + literal((data / "n_log.ldf").string()) + ")";
@@ -117,33 +118,33 @@ TEST_F(RoundTrip, GeneratedLogNameLimitsTheDatabaseNameTo123Characters)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const BatchRun r = run("CREATE DATABASE " + quoteName(c.name) + c.files);
-        const BatchRun listed =
-            ok("SELECT COUNT(*) FROM sys.databases WHERE name = " + literal(c.name));
+        const Recorded r = run("CREATE DATABASE " + quoteName(c.name) + c.files);
+        const Recorded listed =
+            runOk("SELECT COUNT(*) FROM sys.databases WHERE name = " + literal(c.name));
         EXPECT_EQ(intOf(listed.scalar()), c.created ? 1 : 0);
         if (c.created) {
             EXPECT_TRUE(r.errors().empty());
             continue;
         }
         ASSERT_EQ(r.errors(), std::vector<int32_t>{103});
-        EXPECT_EQ(r.sink->firstError()->text, "The identifier that starts with '" +
-                                                  text::firstUtf16Units(c.name + "_log", 128) +
-                                                  "' is too long. Maximum length is 128.");
+        EXPECT_EQ(r.firstError()->text, "The identifier that starts with '" +
+                                            text::firstUtf16Units(c.name + "_log", 128) +
+                                            "' is too long. Maximum length is 128.");
     }
     // The one that was created got the generated name.
-    const BatchRun log = ok("SELECT name FROM sys.master_files WHERE database_id = DB_ID(N'" +
-                            std::string(123, 'a') + "') AND type = 1");
+    const Recorded log = runOk("SELECT name FROM sys.master_files WHERE database_id = DB_ID(N'" +
+                               std::string(123, 'a') + "') AND type = 1");
     EXPECT_EQ(textOf(log.scalar()), std::string(123, 'a') + "_log");
 }
 
 TEST_F(RoundTrip, HostileLiterals)
 {
-    ok("CREATE TABLE t (id int IDENTITY, s nvarchar(max), v varchar(20))");
+    runOk("CREATE TABLE t (id int IDENTITY, s nvarchar(max), v varchar(20))");
     const std::vector<std::string> values = {
         "'", "''", "]", ";", "--", "/*", "a'); DROP TABLE t; --", "中文'字符", ""};
     for (const auto& v : values)
-        ok("INSERT INTO t (s) VALUES (" + literal(v) + ")");
-    const BatchRun r = ok("SELECT s FROM t ORDER BY id");
+        runOk("INSERT INTO t (s) VALUES (" + literal(v) + ")");
+    const Recorded r = runOk("SELECT s FROM t ORDER BY id");
     ASSERT_EQ(r.result().rows.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(textOf(r.result().rows[i][0]), values[i]);
@@ -153,30 +154,30 @@ TEST_F(RoundTrip, HostileLiterals)
 TEST_F(RoundTrip, LengthsCountUtf16Units)
 {
     // A character outside the BMP is two UTF-16 units, as nvarchar counts them.
-    const BatchRun r = ok("SELECT N'😀' AS e, LEN(N'a😀')");
+    const Recorded r = runOk("SELECT N'😀' AS e, LEN(N'a😀')");
     EXPECT_EQ(r.result().columns[0].maxLength, 2);
     EXPECT_EQ(textOf(r.result().rows[0][0]), "😀");
     EXPECT_EQ(intOf(r.result().rows[0][1]), 3);
-    ok("CREATE TABLE w (one nvarchar(1), two nvarchar(2))");
+    runOk("CREATE TABLE w (one nvarchar(1), two nvarchar(2))");
     EXPECT_EQ(run("INSERT w (one) VALUES (N'😀')").errors(), std::vector<int32_t>{8152});
-    ok("INSERT w (two) VALUES (N'😀')");
-    EXPECT_EQ(textOf(ok("SELECT CAST(two AS nvarchar(1)) + N'|' FROM w").scalar()), "|");
+    runOk("INSERT w (two) VALUES (N'😀')");
+    EXPECT_EQ(textOf(runOk("SELECT CAST(two AS nvarchar(1)) + N'|' FROM w").scalar()), "|");
 }
 
 TEST_F(RoundTrip, EveryColumnType)
 {
-    ok("CREATE TABLE typed ("
-       "ti tinyint, si smallint, i int, bi bigint, b bit, r real, f float, d decimal(12,3), n "
-       "numeric(5), m money, "
-       "c char(4), vc varchar(10), nc nchar(3), nv nvarchar(10), dt datetime, dd date, g "
-       "uniqueidentifier, vb varbinary(8))");
-    ok("INSERT INTO typed VALUES (255, -32768, -2147483648, 9223372036854775807, 1, 1.5, 2.25, "
-       "-123456789.125, 99999, "
-       "12.3456, 'ab', 'xyz', N'中', N'文字', '2024-02-29 13:14:15.997', '20240301', "
-       "'6F9619FF-8B86-D011-B42D-00C04FC964FF', 0x0A0B)");
-    ok("INSERT INTO typed (i) VALUES (NULL)");
+    runOk("CREATE TABLE typed ("
+          "ti tinyint, si smallint, i int, bi bigint, b bit, r real, f float, d decimal(12,3), n "
+          "numeric(5), m money, "
+          "c char(4), vc varchar(10), nc nchar(3), nv nvarchar(10), dt datetime, dd date, g "
+          "uniqueidentifier, vb varbinary(8))");
+    runOk("INSERT INTO typed VALUES (255, -32768, -2147483648, 9223372036854775807, 1, 1.5, 2.25, "
+          "-123456789.125, 99999, "
+          "12.3456, 'ab', 'xyz', N'中', N'文字', '2024-02-29 13:14:15.997', '20240301', "
+          "'6F9619FF-8B86-D011-B42D-00C04FC964FF', 0x0A0B)");
+    runOk("INSERT INTO typed (i) VALUES (NULL)");
     reopen();
-    const BatchRun r = ok("SELECT * FROM typed");
+    const Recorded r = runOk("SELECT * FROM typed");
     const auto& cols = r.result().columns;
     const auto& row = r.result().rows.at(0);
     ASSERT_EQ(cols.size(), 18u);
@@ -219,16 +220,17 @@ TEST_F(RoundTrip, EveryColumnType)
     const auto& nulls = r.result().rows.at(1);
     for (const auto& v : nulls)
         EXPECT_TRUE(isNull(v));
-    const BatchRun text = ok("SELECT CAST(g AS nvarchar(36)), CONVERT(varchar(23), dt, 121) FROM "
-                             "typed WHERE i IS NOT NULL");
+    const Recorded text =
+        runOk("SELECT CAST(g AS nvarchar(36)), CONVERT(varchar(23), dt, 121) FROM "
+              "typed WHERE i IS NOT NULL");
     EXPECT_EQ(textOf(text.result().rows[0][0]), "6F9619FF-8B86-D011-B42D-00C04FC964FF");
     EXPECT_EQ(textOf(text.result().rows[0][1]), "2024-02-29 13:14:15.997");
 }
 
 TEST_F(RoundTrip, ConversionAndRangeErrors)
 {
-    ok("CREATE TABLE c (ti tinyint, i int, d decimal(5,2), s varchar(3), g uniqueidentifier, dt "
-       "datetime, vb varbinary(2))");
+    runOk("CREATE TABLE c (ti tinyint, i int, d decimal(5,2), s varchar(3), g uniqueidentifier, dt "
+          "datetime, vb varbinary(2))");
     struct Case
     {
         const char* insert;
@@ -252,14 +254,14 @@ TEST_F(RoundTrip, ConversionAndRangeErrors)
         SCOPED_TRACE(c.insert);
         EXPECT_EQ(run(c.insert).errors(), std::vector<int32_t>{c.error});
     }
-    EXPECT_EQ(intOf(ok("SELECT COUNT(*) FROM c").scalar()), 0);
-    EXPECT_EQ(run("INSERT c (i) VALUES ('abc')").sink->firstError()->text,
+    EXPECT_EQ(intOf(runOk("SELECT COUNT(*) FROM c").scalar()), 0);
+    EXPECT_EQ(run("INSERT c (i) VALUES ('abc')").firstError()->text,
               "Conversion failed when converting the varchar value 'abc' to data type int.");
-    EXPECT_EQ(run("INSERT c (s) VALUES ('abcd')").sink->firstError()->text,
+    EXPECT_EQ(run("INSERT c (s) VALUES ('abcd')").firstError()->text,
               "String or binary data would be truncated.");
     // Trailing blanks do not count as truncation; numbers in strings convert.
-    ok("INSERT c (s, i, d) VALUES ('ab  ', '42', '1.255')");
-    const BatchRun r = ok("SELECT s, i, d FROM c");
+    runOk("INSERT c (s, i, d) VALUES ('ab  ', '42', '1.255')");
+    const Recorded r = runOk("SELECT s, i, d FROM c");
     EXPECT_EQ(textOf(r.result().rows[0][0]), "ab "); // cut to the column, as with ANSI_PADDING ON
     EXPECT_EQ(intOf(r.result().rows[0][1]), 42);
     EXPECT_EQ(intOf(r.result().rows[0][2]), 126);

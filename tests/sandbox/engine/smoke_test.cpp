@@ -1,6 +1,6 @@
 // The batches other components rely on first: USE, sys.databases, CREATE DATABASE/TABLE, INSERT,
 // SELECT.
-#include "engine_fixture.h"
+#include "engine_bed.h"
 
 namespace sandbox::testing {
 namespace {
@@ -11,8 +11,8 @@ class EngineSmoke : public EngineFixture
 
 TEST_F(EngineSmoke, NewInstanceListsSystemDatabases)
 {
-    const BatchRun r =
-        ok("SELECT name, database_id, state_desc FROM sys.databases ORDER BY database_id");
+    const Recorded r =
+        runOk("SELECT name, database_id, state_desc FROM sys.databases ORDER BY database_id");
     const auto& rows = r.result().rows;
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(textOf(rows[0][0]), "master");
@@ -21,32 +21,32 @@ TEST_F(EngineSmoke, NewInstanceListsSystemDatabases)
     EXPECT_EQ(textOf(rows[3][0]), "msdb");
     EXPECT_EQ(textOf(rows[0][2]), "ONLINE");
     EXPECT_EQ(r.outcome.kind, BatchOutcome::Ok);
-    ASSERT_EQ(r.sink->dones.size(), 1u);
-    EXPECT_EQ(r.sink->dones[0].status, DoneCount);
-    EXPECT_EQ(r.sink->dones[0].rowCount, 4u);
-    EXPECT_EQ(r.sink->dones[0].curCmd, 0xC1);
+    ASSERT_EQ(r.dones.size(), 1u);
+    EXPECT_EQ(r.dones[0].status, DoneCount);
+    EXPECT_EQ(r.dones[0].rowCount, 4u);
+    EXPECT_EQ(r.dones[0].curCmd, 0xC1);
 }
 
 TEST_F(EngineSmoke, CreateUseInsertSelect)
 {
-    ok("CREATE DATABASE [ZT001]");
-    const BatchRun use = ok("USE [ZT001]");
-    ASSERT_EQ(use.sink->databaseChanges.size(), 1u);
-    EXPECT_EQ(use.sink->databaseChanges[0].first, "master");
-    EXPECT_EQ(use.sink->databaseChanges[0].second, "ZT001");
-    ASSERT_EQ(use.sink->messages.size(), 1u);
-    EXPECT_EQ(use.sink->messages[0].number, 5701);
-    EXPECT_EQ(use.sink->messages[0].text, "Changed database context to 'ZT001'.");
-    EXPECT_EQ(m_admin.database, "ZT001");
+    runOk("CREATE DATABASE [ZT001]");
+    const Recorded use = runOk("USE [ZT001]");
+    ASSERT_EQ(use.databaseChanges.size(), 1u);
+    EXPECT_EQ(use.databaseChanges[0].first, "master");
+    EXPECT_EQ(use.databaseChanges[0].second, "ZT001");
+    ASSERT_EQ(use.messages.size(), 1u);
+    EXPECT_EQ(use.messages[0].number, 5701);
+    EXPECT_EQ(use.messages[0].text, "Changed database context to 'ZT001'.");
+    EXPECT_EQ(sa().database, "ZT001");
 
-    ok("CREATE TABLE dbo.Orders (id int IDENTITY(1,1) PRIMARY KEY, name nvarchar(50) NOT NULL, "
-       "amount decimal(10,2))");
-    const BatchRun ins =
-        ok("INSERT INTO Orders (name, amount) VALUES (N'甲', 12.5), (N'b''c', NULL)");
-    ASSERT_EQ(ins.sink->dones.size(), 1u);
-    EXPECT_EQ(ins.sink->dones[0].rowCount, 2u);
-    EXPECT_EQ(ins.sink->dones[0].curCmd, 0xC3);
-    const BatchRun sel = ok("SELECT id, name, amount FROM Orders ORDER BY id");
+    runOk("CREATE TABLE dbo.Orders (id int IDENTITY(1,1) PRIMARY KEY, name nvarchar(50) NOT NULL, "
+          "amount decimal(10,2))");
+    const Recorded ins =
+        runOk("INSERT INTO Orders (name, amount) VALUES (N'甲', 12.5), (N'b''c', NULL)");
+    ASSERT_EQ(ins.dones.size(), 1u);
+    EXPECT_EQ(ins.dones[0].rowCount, 2u);
+    EXPECT_EQ(ins.dones[0].curCmd, 0xC3);
+    const Recorded sel = runOk("SELECT id, name, amount FROM Orders ORDER BY id");
     const auto& rs = sel.result();
     ASSERT_EQ(rs.rows.size(), 2u);
     EXPECT_EQ(intOf(rs.rows[0][0]), 1);

@@ -1,5 +1,5 @@
 // CREATE DATABASE ... FOR ATTACH and sp_attach_db through the engine.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
     // second instance whose database is restored there.
     void SetUp() override
     {
-        EngineHarness source;
+        EngineBed source;
         createSampleDatabase(source, "Shop");
         const std::string bak = (h.root() / "shop.bak").string();
         source.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak));
@@ -39,7 +39,7 @@ protected:
                "), (FILENAME = " + literal(l) + ") FOR ATTACH";
     }
 
-    EngineHarness h;
+    EngineBed h;
     std::string data, log, freeData, freeLog;
 };
 
@@ -130,7 +130,7 @@ TEST_F(AttachTest, FailuresReportTheServersErrors)
 
 TEST_F(AttachTest, LogOfAnotherDatabaseDoesNotMatch)
 {
-    EngineHarness other;
+    EngineBed other;
     createSampleDatabase(other, "Foreign");
     const std::string foreignLog = physicalPaths(other, "Foreign")[1];
     const auto r = h.run(attachSql("A", freeData, foreignLog));
@@ -160,7 +160,7 @@ protected:
         return "CREATE DATABASE " + bracket(name) + " ON (FILENAME = " + literal(data) + ") " +
                clause;
     }
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(AttachAloneTest, ACleanlyShutDownFileGetsANewLogWithTheActivationMessages)

@@ -1,13 +1,13 @@
 // BACKUP WITH CHECKSUM, RESTORE / RESTORE VERIFYONLY with and without checksums, DBCC CHECKDB, and
 // the instance's default folders, as SQL Server answers them.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -34,7 +34,7 @@ protected:
         f.seekp(size - 200);
         f.write(&c, 1);
     }
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(BackupChecksumTest, HeaderOnlySaysWhetherTheSetHasChecksums)

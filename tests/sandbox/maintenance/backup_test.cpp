@@ -1,6 +1,6 @@
 // BACKUP DATABASE through the engine: message sequences, appending sets, errors, progress,
 // cancellation and a dropped connection.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
         return r.results.empty() ? 0 : r.results[0].rows.size();
     }
 
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(BackupTest, WithStatsReportsProgressThenPagesThenSummaryInServerOrder)
@@ -75,8 +75,8 @@ TEST_F(BackupTest, EachProgressMessageIsFollowedByDoneMoreAndFlush)
         EXPECT_EQ(r.events[i + 1], Recorded::Event::Done);
         EXPECT_EQ(r.events[i + 2], Recorded::Event::Flush);
     }
-    ASSERT_FALSE(r.doneStatuses.empty());
-    EXPECT_TRUE(r.doneStatuses.front() & sandbox::DoneMore);
+    ASSERT_FALSE(r.dones.empty());
+    EXPECT_TRUE(r.dones.front().status & sandbox::DoneMore);
 }
 
 TEST_F(BackupTest, StatsIntervalsThatDoNotDivideAHundredStillEndAtAHundred)

@@ -1,11 +1,11 @@
 // Who may enter a database: sysadmin logins always, other logins through a user of theirs
 // (CREATE USER) or as guest where guest may connect (master, tempdb, msdb); 916 otherwise.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -33,7 +33,7 @@ protected:
     {
         return h.runOk(s, "SELECT DB_NAME() AS d").results.at(0).text(0, "d");
     }
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(DatabaseAccessTest, UseAdmitsSysadminUsersAndGuestAndRefusesEveryoneElseWith916)

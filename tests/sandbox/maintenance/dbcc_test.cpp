@@ -1,5 +1,5 @@
 // ALTER INDEX ... REBUILD, DBCC DBREINDEX / SHRINKDATABASE / CHECKCATALOG and CHECKPOINT.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -23,7 +23,7 @@ protected:
         // The clerk enters Shop through a user of its own: the database has no guest.
         h.runOk("USE [Shop]; CREATE USER [clerk] FOR LOGIN [clerk]; USE master");
     }
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(DbccTest, AlterIndexAllRebuildSucceedsSilently)

@@ -1,6 +1,6 @@
 // SANDBOX DROP NEXT, LOSE ANSWER NEXT, FAIL NEXT and DELAY reach every kind of statement,
 // maintenance statements without progress steps included.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -63,7 +63,7 @@ std::string exactly(const std::string& text)
 
 // A copy of Shop's data file as it is while Shop is offline (shut down cleanly), so it
 // attaches alone.
-void copyShutDownDataFile(EngineHarness& h, const fs::path& to)
+void copyShutDownDataFile(EngineBed& h, const fs::path& to)
 {
     h.runOk("ALTER DATABASE [Shop] SET OFFLINE");
     fs::copy_file(physicalPaths(h, "Shop").at(0), to);
@@ -182,7 +182,7 @@ protected:
         statement = GetParam().statement(h.root());
     }
 
-    EngineHarness h;
+    EngineBed h;
     std::string statement;
 };
 
@@ -190,8 +190,8 @@ protected:
 // it sent before the drop stay unflushed in the server's buffer and die with the connection.
 void expectNoFinalDone(const Recorded& r)
 {
-    for (const uint16_t status : r.doneStatuses)
-        EXPECT_TRUE(status & sandbox::DoneMore) << status << "\n" << r.describe();
+    for (const auto& done : r.dones)
+        EXPECT_TRUE(done.status & sandbox::DoneMore) << done.status << "\n" << r.describe();
 }
 
 TEST_P(EveryStatementKind, DropNextBreaksTheConnectionBeforeTheStatementAnswers)
@@ -237,7 +237,7 @@ struct LostAnswerCase
 {
     const char* kind;
     std::function<std::string(const fs::path& root)> statement;
-    std::function<void(EngineHarness& h)> effectIsStored;
+    std::function<void(EngineBed& h)> effectIsStored;
 };
 
 void PrintTo(const LostAnswerCase& c, std::ostream* out)
@@ -245,7 +245,7 @@ void PrintTo(const LostAnswerCase& c, std::ostream* out)
     *out << c.kind;
 }
 
-int64_t databaseCount(EngineHarness& h, const std::string& name)
+int64_t databaseCount(EngineBed& h, const std::string& name)
 {
     const auto r = h.runOk("SELECT COUNT(*) FROM sys.databases WHERE name = " + literal(name));
     return r.results.at(0).integer(0, r.results.at(0).columns.at(0).name);
@@ -259,7 +259,7 @@ protected:
         createSampleDatabase(h, "Shop");
         h.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(under(h.root(), "shop.bak")));
     }
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_P(LostAnswer, TheEffectSurvivesARestartOfTheServer)
@@ -279,11 +279,11 @@ const std::vector<LostAnswerCase>& lostAnswerCases()
          [](auto&) {
              return fixed("INSERT INTO [Shop].dbo.Customer (Id, Name) VALUES (100, N'新客户')");
          },
-         [](EngineHarness& h) { EXPECT_EQ(countRows(h, "Shop", "dbo", "Customer"), 4); }},
+         [](EngineBed& h) { EXPECT_EQ(countRows(h, "Shop", "dbo", "Customer"), 4); }},
         {"CreateDatabase", [](auto&) { return fixed("CREATE DATABASE [Fresh]"); },
-         [](EngineHarness& h) { EXPECT_EQ(databaseCount(h, "Fresh"), 1); }},
+         [](EngineBed& h) { EXPECT_EQ(databaseCount(h, "Fresh"), 1); }},
         {"AlterDatabaseOffline", [](auto&) { return fixed("ALTER DATABASE [Shop] SET OFFLINE"); },
-         [](EngineHarness& h) {
+         [](EngineBed& h) {
              const auto r = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Shop'");
              EXPECT_EQ(r.results.at(0).text(0, "state_desc"), "OFFLINE");
          }},
@@ -291,15 +291,15 @@ const std::vector<LostAnswerCase>& lostAnswerCases()
          [](auto& root) {
              return "BACKUP DATABASE [Shop] TO DISK = " + literal(under(root, "shop.bak"));
          },
-         [](EngineHarness& h) {
+         [](EngineBed& h) {
              const auto r =
                  h.runOk("RESTORE HEADERONLY FROM DISK = " + literal(under(h.root(), "shop.bak")));
              EXPECT_EQ(r.results.at(0).rows.size(), 2u);
          }},
         {"RestoreDatabase", [](auto& root) { return restoreAs(root, "Copy"); },
-         [](EngineHarness& h) { EXPECT_EQ(countRows(h, "Copy", "dbo", "Customer"), 3); }},
+         [](EngineBed& h) { EXPECT_EQ(countRows(h, "Copy", "dbo", "Customer"), 3); }},
         {"DropTable", [](auto&) { return fixed("DROP TABLE [Shop].sales.[Order]"); },
-         [](EngineHarness& h) {
+         [](EngineBed& h) {
              EXPECT_FALSE(h.run("SELECT COUNT(*) FROM [Shop].sales.[Order]").ok());
          }},
     };
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LostAnswer, ::testing::ValuesIn(lostAnswerCases
 
 TEST(LostAnswerAttach, TheAttachedDatabaseIsThereAfterARestart)
 {
-    EngineHarness h;
+    EngineBed h;
     createSampleDatabase(h, "Shop");
     copyShutDownDataFile(h, h.root() / "loose.mdf");
     const std::string statement =

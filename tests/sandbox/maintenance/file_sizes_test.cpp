@@ -1,13 +1,13 @@
 // A database's file sizes, told the same way by sys.master_files, RESTORE FILELISTONLY, the
 // "Processed n pages" messages and DBCC SHRINKDATABASE, while the data grows, across a restore,
 // a restart and a shrink.
-#include "engine_harness.h"
+#include "engine_bed.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -79,7 +79,7 @@ protected:
     }
     std::string bakFile() const { return (h.root() / "big.bak").string(); }
 
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(FileSizesTest, EveryViewOfTheFilesAgreesAsTheDataGrows)

@@ -1,13 +1,13 @@
 // Names and paths with quotes, brackets, Chinese characters, spaces and 123 characters (the
 // longest CREATE DATABASE takes when it names the log itself): every
 // maintenance statement takes them as names and paths, nothing else.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -26,7 +26,7 @@ void PrintTo(const HostileCase& c, std::ostream* os)
 class HostileNamesTest : public ::testing::TestWithParam<HostileCase>
 {
 protected:
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_P(HostileNamesTest, BackupRestoreAttachAndChecksWork)
@@ -67,7 +67,7 @@ TEST_P(HostileNamesTest, BackupRestoreAttachAndChecksWork)
               (std::vector<int>{2528}));
 
     // The restored files attach on another instance under yet another hostile name.
-    EngineHarness other;
+    EngineBed other;
     r = other.run("CREATE DATABASE " + bracket(c.database) + " ON (FILENAME = " + literal(data) +
                   "), (FILENAME = " + literal(log) + ") FOR ATTACH");
     ASSERT_TRUE(r.ok()) << r.describe();

@@ -1,6 +1,6 @@
 // Option values out of SQL Server's ranges: the cause (3250 naming the option, 3253 for a block
 // size that is no power of two), then 3013; nothing is read or written.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         bak = (h.root() / "shop.bak").string();
         h.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak));
     }
-    EngineHarness h;
+    EngineBed h;
     std::string bak;
 };
 

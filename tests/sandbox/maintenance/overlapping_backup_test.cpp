@@ -1,7 +1,7 @@
 // Overlapping work on one database: one data backup at a time, a second one or a shrink waits
 // for its lock and fails with 3023 past SET LOCK_TIMEOUT; a file a running backup holds open
 // cannot be opened by another backup (3201, operating system error 32).
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -45,7 +45,7 @@ protected:
         return worker;
     }
 
-    EngineHarness h;
+    EngineBed h;
     sandbox::SessionContext& runner = h.newSession("sa", true);
     std::string first;
 };

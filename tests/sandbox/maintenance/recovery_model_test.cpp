@@ -1,14 +1,14 @@
 // The recovery model and the log chain: new databases take model's FULL, ALTER DATABASE ... SET
 // RECOVERY takes effect, BACKUP LOG needs FULL and a full backup (4208, 4214), and RESTORE
 // without REPLACE refuses to overwrite a tail of the log that was not backed up (3159).
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
                      (options.empty() ? "" : " WITH " + options));
     }
 
-    EngineHarness h;
+    EngineBed h;
     std::string bak, trn;
 };
 

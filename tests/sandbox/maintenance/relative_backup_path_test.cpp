@@ -1,13 +1,13 @@
 // A backup device given as a relative path lies in the instance's default backup folder, the one
 // SERVERPROPERTY('InstanceDefaultBackupPath') reports, for BACKUP and every kind of RESTORE.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +20,7 @@ protected:
         createSampleDatabase(h, "Shop");
         folder = fs::absolute(h.dataDir() / "Backup").lexically_normal();
     }
-    EngineHarness h;
+    EngineBed h;
     fs::path folder;
 };
 

@@ -1,12 +1,12 @@
 // RESTORE HEADERONLY / FILELISTONLY / VERIFYONLY: columns, values and errors.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
                 " WITH NAME = N'Shop-完整', DESCRIPTION = N'nightly'");
         h.runOk("BACKUP DATABASE [Shop] TO DISK = " + literal(bak));
     }
-    EngineHarness h;
+    EngineBed h;
     std::string bak;
 };
 

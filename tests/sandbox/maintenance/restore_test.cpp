@@ -1,6 +1,6 @@
 // RESTORE DATABASE through the engine: round trips with data, sets, MOVE, REPLACE and the
 // server's planning errors in its order.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <regex>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     }
     std::string under(const std::string& name) const { return (h.root() / name).string(); }
 
-    EngineHarness h;
+    EngineBed h;
     std::string bak;
     std::vector<std::string> original;
 };
@@ -259,7 +259,7 @@ TEST_F(RestoreTest, RestoredFilesAttachOnAnotherInstance)
 {
     const std::string data = under("moved.mdf"), log = under("moved_log.ldf");
     h.runOk("RESTORE DATABASE [Moved] FROM DISK = " + literal(bak) + " WITH " + moves(data, log));
-    EngineHarness other;
+    EngineBed other;
     const auto r = other.run("CREATE DATABASE [Attached] ON (FILENAME = " + literal(data) +
                              "), (FILENAME = " + literal(log) + ") FOR ATTACH");
     ASSERT_TRUE(r.ok()) << r.describe();

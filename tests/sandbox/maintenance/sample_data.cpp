@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace maintenance_test {
+namespace sandbox::testing {
 
-void createSampleDatabase(EngineHarness& h, const std::string& name, int customers)
+void createSampleDatabase(EngineBed& h, const std::string& name, int customers)
 {
     const std::string db = bracket(name);
     h.runOk("CREATE DATABASE " + db);
@@ -22,15 +22,14 @@ void createSampleDatabase(EngineHarness& h, const std::string& name, int custome
     h.runOk("INSERT INTO " + db + ".sales.[Order] (OrderId, Amount) VALUES (1, 12.50), (2, 99.99)");
 }
 
-void addCustomer(EngineHarness& h, const std::string& database, int id,
-                 const std::string& customerName)
+void addCustomer(EngineBed& h, const std::string& database, int id, const std::string& customerName)
 {
     const std::string db = bracket(database);
     h.runOk("INSERT INTO " + db + ".dbo.Customer (Id, Name) VALUES (" + std::to_string(id) + ", " +
             literal(customerName) + ")");
 }
 
-int64_t countRows(EngineHarness& h, const std::string& database, const std::string& schema,
+int64_t countRows(EngineBed& h, const std::string& database, const std::string& schema,
                   const std::string& table)
 {
     const auto r = h.run("SELECT COUNT(*) FROM " + bracket(database) + "." + bracket(schema) + "." +
@@ -44,7 +43,7 @@ int64_t countRows(EngineHarness& h, const std::string& database, const std::stri
     return v ? *v : -1;
 }
 
-std::vector<std::string> physicalPaths(EngineHarness& h, const std::string& database)
+std::vector<std::string> physicalPaths(EngineBed& h, const std::string& database)
 {
     const auto r = h.runOk("SELECT physical_name FROM sys.master_files WHERE database_id = DB_ID(" +
                            literal(database) + ") ORDER BY file_id");
@@ -55,4 +54,4 @@ std::vector<std::string> physicalPaths(EngineHarness& h, const std::string& data
     return paths;
 }
 
-} // namespace maintenance_test
+} // namespace sandbox::testing

@@ -1,22 +1,22 @@
 #pragma once
 // Sample databases for the maintenance tests.
 
-#include "engine_harness.h"
+#include "engine_bed.h"
 
 #include <string>
 
-namespace maintenance_test {
+namespace sandbox::testing {
 
 // Creates `name` (default file locations) holding dbo.Customer with `customers` rows and
 // sales.[Order] with two rows, an index on each.
-void createSampleDatabase(EngineHarness& h, const std::string& name, int customers = 3);
+void createSampleDatabase(EngineBed& h, const std::string& name, int customers = 3);
 // Inserts one more customer.
-void addCustomer(EngineHarness& h, const std::string& database, int id,
+void addCustomer(EngineBed& h, const std::string& database, int id,
                  const std::string& customerName);
 // SELECT COUNT(*) FROM [database].[schema].[table]; -1 when the query fails.
-int64_t countRows(EngineHarness& h, const std::string& database, const std::string& schema,
+int64_t countRows(EngineBed& h, const std::string& database, const std::string& schema,
                   const std::string& table);
 // The physical paths sys.master_files lists for `database`, data file first.
-std::vector<std::string> physicalPaths(EngineHarness& h, const std::string& database);
+std::vector<std::string> physicalPaths(EngineBed& h, const std::string& database);
 
-} // namespace maintenance_test
+} // namespace sandbox::testing

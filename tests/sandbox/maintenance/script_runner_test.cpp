@@ -1,5 +1,5 @@
 // The script runner: GO splitting and error reports.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 #include "server/script_runner.h"
 
@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 using sandbox::tools::splitScript;
 
 namespace {
@@ -44,7 +44,7 @@ TEST(SplitScript, SplitsAtLinesHoldingOnlyGo)
 
 TEST(ScriptRunner, RunsEveryBatchAndReportsTheFirstFailureWithItsLine)
 {
-    EngineHarness h;
+    EngineBed h;
     const auto file = h.root() / "seed.sql";
     {
         std::ofstream(file) << "\xEF\xBB\xBF"

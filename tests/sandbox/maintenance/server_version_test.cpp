@@ -1,5 +1,5 @@
 // Every place a client can read the server's version from tells of the same SQL Server 2019 RTM.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "protocol/prelogin.h"
 #include "protocol/ssrp.h"
 #include "protocol/tokens.h"
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
 TEST(ServerVersion, EverySurfaceDescribesOneServer)
 {
-    EngineHarness h;
+    EngineBed h;
     const auto props =
         h.runOk("SELECT CAST(SERVERPROPERTY('ProductVersion') AS nvarchar(128)) AS v, "
                 "CAST(SERVERPROPERTY('ProductMajorVersion') AS nvarchar(128)) AS m, "

@@ -1,19 +1,19 @@
 // The account-set template the build makes (bin/data/quvex): one backup set of [quvex] with the
 // logical files quvex_Data and quvex_Log, restorable as a new account set.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
 TEST(AccountSetTemplate, HoldsOneSetOfQuvexWithItsLogicalFiles)
 {
-    EngineHarness h;
+    EngineBed h;
     const std::string path = CORVANE_TEMPLATE_BACKUP;
     auto r = h.runOk("RESTORE HEADERONLY FROM DISK = " + literal(path));
     ASSERT_EQ(r.results[0].rows.size(), 1u);

@@ -1,7 +1,7 @@
 // Who may be in a database: sys.dm_exec_sessions, ALTER DATABASE ... SET SINGLE_USER /
 // RESTRICTED_USER / MULTI_USER with and without a termination clause, 924 for a second session,
 // and RESTORE refused while another session uses the database.
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace maintenance_test;
+using namespace sandbox::testing;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -44,7 +44,7 @@ protected:
                r.results.at(0).text(0, "user_access_desc");
     }
 
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(UserAccessTest, SessionsViewShowsWhoIsWhereAndHidesOthersFromNonAdministrators)

@@ -1,12 +1,12 @@
 // The volumes under the database files: sys.dm_os_volume_stats reads them, and RESTORE refuses
 // to plan files onto a volume that cannot take them (3257).
-#include "engine_harness.h"
+#include "engine_bed.h"
 #include "sample_data.h"
 
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using namespace maintenance_test;
+using namespace sandbox::testing;
 
 namespace {
 
@@ -19,7 +19,7 @@ protected:
                               "FROM sys.dm_os_volume_stats(DB_ID(N'master'), " +
                                   std::to_string(fileId) + ") AS v");
     }
-    EngineHarness h;
+    EngineBed h;
 };
 
 TEST_F(VolumeSpaceTest, TheVolumeStatsOfAFileAreThoseOfTheFileSystemItLivesOn)

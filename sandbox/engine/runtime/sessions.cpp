@@ -1,4 +1,4 @@
-#include "engine/sessions.h"
+#include "engine/runtime/sessions.h"
 
 #include "engine/storage/database.h"
 #include "engine/util/text.h"

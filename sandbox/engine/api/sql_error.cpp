@@ -1,4 +1,6 @@
-#include "engine/sql_error.h"
+#include "engine/api/sql_error.h"
+
+#include "engine/api/os_error.h"
 
 namespace sandbox::errors {
 
@@ -59,9 +61,9 @@ SqlError databaseExists(const std::string& name)
                     "Database '" + name + "' already exists. Choose a different database name.");
 }
 
-SqlError objectExists(const std::string& name)
+SqlError objectExists(const std::string& name, uint8_t state)
 {
-    return SqlError(2714, 16, 6,
+    return SqlError(2714, 16, state,
                     "There is already an object named '" + name + "' in the database.");
 }
 
@@ -70,18 +72,23 @@ SqlError procedureMissing(const std::string& name)
     return SqlError(2812, 16, 62, "Could not find stored procedure '" + name + "'.");
 }
 
+namespace {
+SqlError cannotDrop(const std::string& kind, const std::string& name, uint8_t state)
+{
+    return SqlError(3701, 11, state,
+                    "Cannot drop the " + kind + " '" + name +
+                        "', because it does not exist or you do not have permission.");
+}
+} // namespace
+
 SqlError cannotDropDatabase(const std::string& name)
 {
-    return SqlError(3701, 11, 1,
-                    "Cannot drop the database '" + name +
-                        "', because it does not exist or you do not have permission.");
+    return cannotDrop("database", name, 1);
 }
 
 SqlError cannotDropTable(const std::string& name)
 {
-    return SqlError(3701, 11, 5,
-                    "Cannot drop the table '" + name +
-                        "', because it does not exist or you do not have permission.");
+    return cannotDrop("table", name, 5);
 }
 
 SqlError databaseInUse(const std::string& name)
@@ -95,26 +102,23 @@ SqlError permissionDenied(const std::string& action, const std::string& database
     return SqlError(262, 14, 1, action + " permission denied in database '" + database + "'.");
 }
 
-SqlError conversionFailed(const std::string& value, const std::string& typeName)
-{
-    return SqlError(245, 16, 1,
-                    "Conversion failed when converting the varchar value '" + value +
-                        "' to data type " + typeName + ".",
-                    true);
-}
-
 SqlError arithmeticOverflow(const std::string& typeName)
 {
-    return SqlError(8115, 16, 2,
-                    "Arithmetic overflow error converting expression to data type " + typeName +
-                        ".");
+    return overflowConverting("expression", typeName, 2);
 }
 
-SqlError nullNotAllowed(const std::string& column, const std::string& table)
+SqlError overflowConverting(const std::string& from, const std::string& to, uint8_t state)
+{
+    return SqlError(8115, 16, state,
+                    "Arithmetic overflow error converting " + from + " to data type " + to + ".");
+}
+
+SqlError nullNotAllowed(const std::string& column, const std::string& table,
+                        const std::string& statement)
 {
     return SqlError(515, 16, 2,
                     "Cannot insert the value NULL into column '" + column + "', table '" + table +
-                        "'; column does not allow nulls. INSERT fails.");
+                        "'; column does not allow nulls. " + statement + " fails.");
 }
 
 SqlError truncation()
@@ -143,6 +147,56 @@ SqlError notBuiltinFunction(const std::string& name)
 SqlError mustDeclareVariable(const std::string& name)
 {
     return SqlError(137, 15, 2, "Must declare the scalar variable \"" + name + "\".");
+}
+
+SqlError databaseRestoring(const std::string& database)
+{
+    return SqlError(927, 14, 2,
+                    "Database '" + database +
+                        "' cannot be opened. It is in the middle of a restore.");
+}
+
+SqlError databaseOffline(const std::string& database)
+{
+    return SqlError(942, 14, 4,
+                    "Database '" + database + "' cannot be opened because it is offline.");
+}
+
+SqlError databaseInaccessible(const std::string& database)
+{
+    return SqlError(
+        945, 14, 2,
+        "Database '" + database +
+            "' cannot be opened due to inaccessible files or insufficient memory or disk space.  "
+            "See the SQL Server errorlog for details.");
+}
+
+SqlError objectNotFound(const std::string& name, uint8_t state)
+{
+    return SqlError(1088, 16, state,
+                    "Cannot find the object \"" + name +
+                        "\" because it does not exist or you do not have permissions.");
+}
+
+SqlError directoryLookupFailed(const std::string& path, int windowsCode)
+{
+    return SqlError(5133, 16, 1,
+                    "Directory lookup for the file \"" + path +
+                        "\" failed with the operating system error " + osErrorText(windowsCode) +
+                        ".");
+}
+
+SqlError createFileFailed(const std::string& path, const std::string& osError)
+{
+    return SqlError(5123, 16, 1,
+                    "CREATE FILE encountered operating system error " + osError +
+                        " while attempting to open or create the physical file '" + path + "'.");
+}
+
+SqlError primaryFileRequired()
+{
+    return SqlError(1829, 16, 1,
+                    "The FOR ATTACH option requires that at least the primary file be specified.");
 }
 
 } // namespace sandbox::errors

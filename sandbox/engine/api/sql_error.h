@@ -53,20 +53,31 @@ SqlError ambiguousColumn(const std::string& name);                              
 SqlError unboundIdentifier(const std::string& name);                               // 4104
 SqlError databaseMissing(const std::string& name);                                 // 911
 SqlError databaseExists(const std::string& name);                                  // 1801
-SqlError objectExists(const std::string& name);                                    // 2714
+SqlError objectExists(const std::string& name, uint8_t state = 6);                 // 2714
 SqlError procedureMissing(const std::string& name);                                // 2812
 SqlError cannotDropDatabase(const std::string& name);                              // 3701
 SqlError cannotDropTable(const std::string& name);                                 // 3701
 SqlError databaseInUse(const std::string& name);                                   // 3702
 SqlError permissionDenied(const std::string& action, const std::string& database); // 262, level 14
-SqlError conversionFailed(const std::string& value, const std::string& typeName);  // 245
 SqlError arithmeticOverflow(const std::string& typeName);                          // 8115
-SqlError nullNotAllowed(const std::string& column, const std::string& table);      // 515
-SqlError truncation();                                                             // 8152
-SqlError columnCountMismatch();                                                    // 213
-SqlError schemaMissing(const std::string& name);                                   // 2760
-SqlError notBuiltinFunction(const std::string& name);                              // 195
-SqlError mustDeclareVariable(const std::string& name);                             // 137
+// "Arithmetic overflow error converting <from> to data type <to>."
+SqlError overflowConverting(const std::string& from, const std::string& to, uint8_t state); // 8115
+// "... column does not allow nulls. <statement> fails." (INSERT, UPDATE)
+SqlError nullNotAllowed(const std::string& column, const std::string& table,
+                        const std::string& statement = "INSERT");         // 515
+SqlError truncation();                                                    // 8152
+SqlError columnCountMismatch();                                           // 213
+SqlError schemaMissing(const std::string& name);                          // 2760
+SqlError notBuiltinFunction(const std::string& name);                     // 195
+SqlError mustDeclareVariable(const std::string& name);                    // 137
+SqlError databaseRestoring(const std::string& database);                  // 927
+SqlError databaseOffline(const std::string& database);                    // 942
+SqlError databaseInaccessible(const std::string& database);               // 945
+SqlError objectNotFound(const std::string& name, uint8_t state);          // 1088
+SqlError directoryLookupFailed(const std::string& path, int windowsCode); // 5133
+// osError as SQL Server prints it: "5(Access is denied.)" (osErrorText).
+SqlError createFileFailed(const std::string& path, const std::string& osError); // 5123
+SqlError primaryFileRequired();                                                 // 1829
 } // namespace errors
 
 } // namespace sandbox

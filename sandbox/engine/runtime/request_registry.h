@@ -3,7 +3,7 @@
 // it runs; long statements (BACKUP, RESTORE, DBCC SHRINKDATABASE) update percent_complete.
 // Thread-safe: updates and snapshots may come from any session without the instance lock.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 
 #include <cstdint>
 #include <map>
@@ -44,7 +44,6 @@ public:
         void setPercentComplete(float percent);
         void setCommand(const std::string& command);
         void setStatus(const std::string& status);
-        void setDatabaseId(int databaseId);
 
     private:
         RequestRegistry* m_registry = nullptr;

@@ -4,7 +4,7 @@
 // of a database, as SQL Server closes their connections after rolling their work back.
 // Thread-safe: sessions come and go without the instance lock.
 
-#include "engine/engine_api.h"
+#include "engine/api/engine_api.h"
 
 #include <functional>
 #include <map>

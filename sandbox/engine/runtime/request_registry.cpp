@@ -1,4 +1,4 @@
-#include "engine/request_registry.h"
+#include "engine/runtime/request_registry.h"
 
 #include "engine/storage/database.h"
 
@@ -62,14 +62,6 @@ void RequestRegistry::Handle::setStatus(const std::string& status)
         return;
     std::lock_guard lock(m_registry->m_mutex);
     m_registry->m_requests[m_key].status = status;
-}
-
-void RequestRegistry::Handle::setDatabaseId(int databaseId)
-{
-    if (!m_registry)
-        return;
-    std::lock_guard lock(m_registry->m_mutex);
-    m_registry->m_requests[m_key].databaseId = databaseId;
 }
 
 RequestRegistry::Handle RequestRegistry::begin(int sessionId, const std::string& command,

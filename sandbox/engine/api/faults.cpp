@@ -1,4 +1,4 @@
-#include "engine/faults.h"
+#include "engine/api/faults.h"
 
 #include "engine/util/text.h"
 
