@@ -33,7 +33,7 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
     result.checked = true;
     if (!decisions.confirmRestore(check.set))
         return declinedAt(std::move(result), RestoreDeclined::Confirmation,
-                          Outcome::stoppedBeforeEnd());
+                          Outcome::refusedWith(Refusal::Declined, {}));
     if (check.otherDatabase && !decisions.restoreFromOtherDatabase(check.set, check.database))
         return declinedAt(std::move(result), RestoreDeclined::OtherDatabase,
                           Outcome::refusedWith(Refusal::OtherDatabase,
@@ -44,7 +44,7 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
         const std::optional<ServerPath> folder = decisions.safetyFolder();
         if (!folder)
             return declinedAt(std::move(result), RestoreDeclined::SafetyFolder,
-                              Outcome::stoppedBeforeEnd());
+                              Outcome::refusedWith(Refusal::Declined, {}));
         const BackupLogStore log(request.backupLog);
         const BackupOutcome safety = makeSafetyBackup(
             session, check.database, request.accountSetName, *folder, log, clock, progress, stop);
@@ -84,7 +84,7 @@ RestoreAsNewResult restoreAsNewAccountSet(ServerSession& session,
     }
     if (!decisions.confirmRestore(checked.set)) {
         result.declined = RestoreDeclined::Confirmation;
-        result.outcome = Outcome::stoppedBeforeEnd();
+        result.outcome = Outcome::refusedWith(Refusal::Declined, {});
         return result;
     }
     result.outcome = runRestoreAsNew(session, request, progress, stop);

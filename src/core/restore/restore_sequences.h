@@ -25,7 +25,7 @@ struct RestoreOverResult
 {
     // Success message "在原账套 <N> 上恢复数据库成功!" (the log page says texts::restoredFromLog
     // instead). After a No: the refusal, failure or safety backup outcome the question was about
-    // (stopped for the confirmation and the safety folder).
+    // (Refusal::Declined for the confirmation and the safety folder).
     Outcome outcome;
     RestoreDeclined declined = RestoreDeclined::None;
     bool checked = false; // the checks before the questions passed
