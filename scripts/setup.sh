@@ -11,6 +11,7 @@ packages=(
   libgtest-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils imagemagick
+  qt6-base-private-dev openbox wmctrl
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QThread>
 #include <QWidget>
@@ -13,6 +14,48 @@
 #include <thread>
 
 namespace corvane::ui {
+
+namespace {
+
+// What a person does to a window, as opposed to what the window system or a timer does to it.
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The top-level window an event's receiver belongs to: a widget's own window, or for an action
+// or a shortcut the window of the nearest widget that owns it.
+QWidget* windowOf(QObject* receiver)
+{
+    for (QObject* object = receiver; object != nullptr; object = object->parent()) {
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            return widget->window();
+    }
+    return nullptr;
+}
+
+} // namespace
 
 OperationRunner::OperationRunner(QWidget* window, QObject* parent)
     : QObject(parent), m_window(window)
@@ -132,11 +175,10 @@ void OperationRunner::runOnWorker(const std::function<void(std::stop_token)>& wo
         }
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // All events, input too: a window system's close is an input event to Qt, and held back it
+    // would never reach the dialog. The filter drops the input meant for the held windows.
+    loop.exec();
     worker.join();
-    // Input held back during the run reaches the dialog now, while its button is still
-    // disabled, and goes nowhere.
-    QCoreApplication::processEvents();
     QCoreApplication::instance()->removeEventFilter(this);
     m_heldWindows.clear();
     m_running = false;
@@ -151,16 +193,33 @@ void OperationRunner::runOnWorker(const std::function<void(std::stop_token)>& wo
 
 bool OperationRunner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::Close)
+    if (event->type() == QEvent::Close) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || !widget->isWindow() || !m_heldWindows.contains(widget))
+            return false;
+        event->ignore();
+        if (widget == m_window)
+            reportCloseRequest();
+        return true;
+    }
+    if (!isInput(event->type()))
         return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || !widget->isWindow() || !m_heldWindows.contains(widget))
-        return false;
-    event->ignore();
-    if (widget == m_window)
-        // Queued: the dialog may open a question, which should not run inside this filter.
-        QMetaObject::invokeMethod(this, &OperationRunner::closeRequested, Qt::QueuedConnection);
+    QWidget* window = windowOf(watched);
+    if (window == nullptr || !m_heldWindows.contains(window))
+        return false; // a window opened during the run: the question it asks
+    // Esc is the close box's key during a run, whatever the dialog does with it otherwise.
+    if (event->type() == QEvent::KeyPress && window == m_window) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            reportCloseRequest();
+    }
     return true;
+}
+
+void OperationRunner::reportCloseRequest()
+{
+    // Queued: the dialog may open a question, which should not run inside the filter.
+    QMetaObject::invokeMethod(this, &OperationRunner::closeRequested, Qt::QueuedConnection);
 }
 
 } // namespace corvane::ui

@@ -1,10 +1,11 @@
 #pragma once
 // Runs one use case off the UI thread while the calling dialog stays modal: the caller waits in
-// a local event loop, so windows repaint and queued progress arrives; input is held back and
-// dropped once the run ends (a click on a disabled button must not fire later). The windows open
-// when the run starts refuse their close requests during it; one aimed at the runner's own
-// window is reported through closeRequested(), so the dialog can ask and then request a stop.
-// A window opened during the run (the question it asks) closes as usual.
+// a local event loop, so windows repaint and queued progress arrives. Input to the windows open
+// when the run starts is dropped (a click on a disabled button must not fire later), and they
+// refuse their close requests during it; a close aimed at the runner's own window (its close box,
+// the window manager's close, Alt+F4, or Esc) is reported through closeRequested(), so the dialog
+// can ask and then request a stop. A window opened during the run (the question it asks) takes
+// input and closes as usual.
 //
 // A read that needs no modal wait (a preview) runs through runThen(): in the background, its
 // result handed to a callback on the UI thread. It shares the one server connection, so it never
@@ -104,6 +105,7 @@ protected:
 
 private:
     void runOnWorker(const std::function<void(std::stop_token)>& work);
+    void reportCloseRequest();
     void askOnUiThread(const std::function<void()>& question);
     void startInBackground(std::function<void(std::stop_token)> work, std::function<void()> done);
 

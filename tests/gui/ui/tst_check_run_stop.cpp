@@ -1,5 +1,7 @@
 // A check run stopped from the dialog's close box, through the runner: the run ends at its next
-// stop point, between two tables, and the report says so.
+// stop point, between two tables, and the report says so. The close comes every way a person
+// sends it: the dialog's close(), Esc, a close from the window system and, under a real X server
+// with a window manager (the "desktop" label), the window manager's own close.
 
 #include "core/check/check_run.h"
 #include "core/session/server_session.h"
@@ -8,8 +10,16 @@
 #include "ui/operation_runner.h"
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+
+#ifdef CORVANE_HAVE_QPA
+#include <qpa/qwindowsysteminterface.h>
+#endif
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -18,11 +28,88 @@ class CheckRunStopTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void closeBoxDuringARunStopsItBetweenTables_data();
     void closeBoxDuringARunStopsItBetweenTables();
 };
 
+namespace {
+
+enum class CloseBy
+{
+    Close,         // QWidget::close(), as the dialog's own code closes
+    Escape,        // the Esc key
+    WindowSystem,  // a close event from the platform, queued as the window system queues it
+    WindowManager, // wmctrl asks the window manager to close the window
+};
+
+const QString kTitle = QStringLiteral("corvane-check-run-stop");
+
+// As the wizard's pages do: Esc clicks the close button, which a run disables.
+class PageLikeDialog final : public QDialog
+{
+public:
+    PageLikeDialog() { m_close.setEnabled(false); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            if (m_close.isEnabled())
+                m_close.click();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+private:
+    QPushButton m_close{this};
+};
+
+bool underWindowManager()
+{
+    return qEnvironmentVariableIsSet("CORVANE_WINDOW_MANAGER") &&
+           !QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty();
+}
+
+void sendClose(CloseBy how, QDialog& dialog)
+{
+    switch (how) {
+    case CloseBy::Close:
+        dialog.close();
+        break;
+    case CloseBy::Escape:
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
+    case CloseBy::WindowSystem:
+#ifdef CORVANE_HAVE_QPA
+        QWindowSystemInterface::handleCloseEvent(dialog.windowHandle());
+#endif
+        break;
+    case CloseBy::WindowManager:
+        QProcess::startDetached(QStringLiteral("wmctrl"), {QStringLiteral("-c"), kTitle});
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CloseBy)
+
+void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables_data()
+{
+    QTest::addColumn<CloseBy>("how");
+    QTest::newRow("close()") << CloseBy::Close;
+    QTest::newRow("Esc") << CloseBy::Escape;
+#ifdef CORVANE_HAVE_QPA
+    QTest::newRow("window system close") << CloseBy::WindowSystem;
+#endif
+    if (underWindowManager())
+        QTest::newRow("window manager close") << CloseBy::WindowManager;
+}
+
 void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
 {
+    QFETCH(CloseBy, how);
     TestBed bed;
     QVERIFY(bed.trySql("CREATE DATABASE [ZT_A]").ok);
     CheckRunRequest request;
@@ -35,12 +122,16 @@ void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
         QVERIFY(bed.trySql(utf8(create.arg(table)), "ZT_A").ok);
         request.tableNames.append(table);
     }
-    // Each rebuild takes a while, so the close box comes while the first ones run.
-    bed.sandbox().runControl("SANDBOX DELAY N'ALTER INDEX%' 200");
+    // Each rebuild takes a while, so the close box comes while the first ones run (a window
+    // manager's close takes a round trip through it).
+    bed.sandbox().runControl(how == CloseBy::WindowManager ? "SANDBOX DELAY N'ALTER INDEX%' 1000"
+                                                           : "SANDBOX DELAY N'ALTER INDEX%' 200");
     const auto session = bed.connectSession();
 
-    QDialog dialog;
+    PageLikeDialog dialog;
+    dialog.setWindowTitle(kTitle);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     ui::OperationRunner runner(&dialog);
     QSignalSpy closeRequests(&runner, &ui::OperationRunner::closeRequested);
     connect(&runner, &ui::OperationRunner::closeRequested, &runner,
@@ -50,7 +141,7 @@ void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
     observer.steps = [&](const CheckRunStep& step) {
         if (step.kind == CheckRunStep::Kind::Rebuild && step.number == 1)
             QMetaObject::invokeMethod(
-                &dialog, [&] { dialog.close(); }, Qt::QueuedConnection);
+                &dialog, [&] { sendClose(how, dialog); }, Qt::QueuedConnection);
     };
     const CheckRunResult result = runner.run([&](std::stop_token stop) {
         return runChecks(*session, request, systemClock(), observer, stop);

@@ -33,6 +33,7 @@ private slots:
     void aStopRequestReachesTheWork();
     void aWindowOpenedDuringTheRunClosesAsUsual();
     void aQuestionFromTheWorkIsAnsweredOnTheUiThreadWithoutTheHourglass();
+    void inputToTheWindowsOpenAtTheStartIsDroppedDuringARun();
     void aBackgroundReadHandsItsResultToTheUiThread();
     void aBackgroundReadNeverOverlapsARunOrAnotherRead();
 };
@@ -180,6 +181,38 @@ void OperationRunnerTest::aQuestionFromTheWorkIsAnsweredOnTheUiThreadWithoutTheH
     QVERIFY(QApplication::overrideCursor() == nullptr);
     // Asked on the UI thread outside a run, the question is simply called.
     QCOMPARE(runner.ask([] { return 7; }), 7);
+}
+
+// The run's loop takes every event, so the windows open when it started must not act on a click
+// or a key meanwhile; a window the run opens (its question) takes them as usual.
+void OperationRunnerTest::inputToTheWindowsOpenAtTheStartIsDroppedDuringARun()
+{
+    QDialog dialog;
+    QPushButton held(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    OperationRunner runner(&dialog);
+    int heldClicks = 0;
+    int questionClicks = 0;
+    connect(&held, &QPushButton::clicked, &dialog, [&] { ++heldClicks; });
+    QTimer::singleShot(50, &dialog, [&] {
+        QTest::mouseClick(&held, Qt::LeftButton);
+        QTest::keyClick(&held, Qt::Key_Space);
+        QDialog question(&dialog);
+        QPushButton answer(&question);
+        connect(&answer, &QPushButton::clicked, &question, [&] {
+            ++questionClicks;
+            question.accept();
+        });
+        QTimer::singleShot(50, &question, [&] { QTest::mouseClick(&answer, Qt::LeftButton); });
+        question.exec();
+    });
+    runner.run([](std::stop_token) { std::this_thread::sleep_for(400ms); });
+    QCOMPARE(heldClicks, 0);
+    QCOMPARE(questionClicks, 1);
+    // After the run the button works again.
+    QTest::mouseClick(&held, Qt::LeftButton);
+    QCOMPARE(heldClicks, 1);
 }
 
 void OperationRunnerTest::aBackgroundReadHandsItsResultToTheUiThread()
