@@ -8,7 +8,9 @@
 #include "modal_helpers.h"
 #include "scripted_prompter.h"
 #include "ui/qt_prompter.h"
+#include "window_close.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -278,42 +280,60 @@ void RunChecksPageTest::theReportGrowsAndTheBarTellsTheStep()
     QVERIFY(!bar->isVisible());
 }
 
+// Every way a person closes the page asks the same question: its close box (close()), Esc, the
+// window system's close and, on a desktop with a window manager, the window manager's.
 void RunChecksPageTest::theCloseBoxDuringTheRunOffersToStop_data()
 {
     QTest::addColumn<bool>("stop");
-    QTest::newRow("Yes stops after the current table") << true;
-    QTest::newRow("No goes on") << false;
+    QTest::addColumn<CloseBy>("how");
+    QTest::newRow("Yes stops after the current table") << true << CloseBy::Close;
+    QTest::newRow("No goes on") << false << CloseBy::Close;
+    const std::pair<const char*, CloseBy> ways[] = {
+        {"Esc, Yes", CloseBy::Escape},
+        {"window system close, Yes", CloseBy::WindowSystem},
+        {"window manager close, Yes", CloseBy::WindowManager}};
+    for (const auto& [name, how] : ways) {
+        if (canCloseBy(how))
+            QTest::newRow(name) << true << how;
+    }
 }
 
 void RunChecksPageTest::theCloseBoxDuringTheRunOffersToStop()
 {
     QFETCH(bool, stop);
+    QFETCH(CloseBy, how);
     CheckWizardTestBed bed;
     QStringList tables;
     for (int i = 1; i <= 6; ++i)
         tables << QStringLiteral("T%1").arg(i);
     bed.createDatabase(QStringLiteral("ZT_A"), tables);
-    bed.sandbox().runControl("SANDBOX DELAY N'ALTER INDEX%' 200");
+    // A window manager's close takes a round trip through it: slower rebuilds for it.
+    bed.sandbox().runControl(how == CloseBy::WindowManager ? "SANDBOX DELAY N'ALTER INDEX%' 1000"
+                                                           : "SANDBOX DELAY N'ALTER INDEX%' 200");
     bed.state().chooseDatabase(QStringLiteral("ZT_A"));
     bed.state().tableNames = tables;
     bed.state().storeOptions({true, true, 0, true});
     bed.shell().setStatusPanel(2, QStringLiteral("数据库:ZT_A"));
     const size_t before = bed.statementCount();
     ScriptedPrompter prompter;
-    const auto page = openPage<RunChecksPage>(bed, prompter);
-
+    // Watching from before the page opens: on a desktop the run may begin while the page is
+    // still being activated.
     bool closedDuringTheRun = false;
     QTimer probe;
     probe.setInterval(20);
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (closedDuringTheRun || !page->isRunning() ||
-            !shownText(*page).startsWith(QStringLiteral("重建 T1")))
+        RunChecksPage* running = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            running = running ? running : qobject_cast<RunChecksPage*>(window);
+        if (closedDuringTheRun || running == nullptr || !running->isRunning() ||
+            !shownText(*running).startsWith(QStringLiteral("重建 T1")))
             return;
         closedDuringTheRun = true;
         prompter.expectQuestion(kStopQuestion, stop);
-        page->close();
+        sendClose(how, running);
     });
     probe.start();
+    const auto page = openPage<RunChecksPage>(bed, prompter);
     waitForTheRun(*page);
     probe.stop();
     QVERIFY(closedDuringTheRun);

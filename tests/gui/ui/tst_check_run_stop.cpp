@@ -8,18 +8,13 @@
 #include "core/text/product_texts.h"
 #include "test_bed.h"
 #include "ui/operation_runner.h"
+#include "window_close.h"
 
 #include <QDialog>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
-
-#ifdef CORVANE_HAVE_QPA
-#include <qpa/qwindowsysteminterface.h>
-#endif
 
 using namespace corvane;
 using namespace corvane::testing;
@@ -33,16 +28,6 @@ private slots:
 };
 
 namespace {
-
-enum class CloseBy
-{
-    Close,         // QWidget::close(), as the dialog's own code closes
-    Escape,        // the Esc key
-    WindowSystem,  // a close event from the platform, queued as the window system queues it
-    WindowManager, // wmctrl asks the window manager to close the window
-};
-
-const QString kTitle = QStringLiteral("corvane-check-run-stop");
 
 // As the wizard's pages do: Esc clicks the close button, which a run disables.
 class PageLikeDialog final : public QDialog
@@ -65,46 +50,20 @@ private:
     QPushButton m_close{this};
 };
 
-bool underWindowManager()
-{
-    return qEnvironmentVariableIsSet("CORVANE_WINDOW_MANAGER") &&
-           !QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty();
-}
-
-void sendClose(CloseBy how, QDialog& dialog)
-{
-    switch (how) {
-    case CloseBy::Close:
-        dialog.close();
-        break;
-    case CloseBy::Escape:
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        break;
-    case CloseBy::WindowSystem:
-#ifdef CORVANE_HAVE_QPA
-        QWindowSystemInterface::handleCloseEvent(dialog.windowHandle());
-#endif
-        break;
-    case CloseBy::WindowManager:
-        QProcess::startDetached(QStringLiteral("wmctrl"), {QStringLiteral("-c"), kTitle});
-        break;
-    }
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(CloseBy)
 
 void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables_data()
 {
     QTest::addColumn<CloseBy>("how");
-    QTest::newRow("close()") << CloseBy::Close;
-    QTest::newRow("Esc") << CloseBy::Escape;
-#ifdef CORVANE_HAVE_QPA
-    QTest::newRow("window system close") << CloseBy::WindowSystem;
-#endif
-    if (underWindowManager())
-        QTest::newRow("window manager close") << CloseBy::WindowManager;
+    const std::pair<const char*, CloseBy> ways[] = {
+        {"close()", CloseBy::Close},
+        {"Esc", CloseBy::Escape},
+        {"window system close", CloseBy::WindowSystem},
+        {"window manager close", CloseBy::WindowManager}};
+    for (const auto& [name, how] : ways) {
+        if (canCloseBy(how))
+            QTest::newRow(name) << how;
+    }
 }
 
 void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
@@ -129,7 +88,7 @@ void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
     const auto session = bed.connectSession();
 
     PageLikeDialog dialog;
-    dialog.setWindowTitle(kTitle);
+    dialog.setWindowTitle(QStringLiteral("corvane-check-run-stop"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     ui::OperationRunner runner(&dialog);
@@ -141,7 +100,7 @@ void CheckRunStopTest::closeBoxDuringARunStopsItBetweenTables()
     observer.steps = [&](const CheckRunStep& step) {
         if (step.kind == CheckRunStep::Kind::Rebuild && step.number == 1)
             QMetaObject::invokeMethod(
-                &dialog, [&] { sendClose(how, dialog); }, Qt::QueuedConnection);
+                &dialog, [&] { sendClose(how, &dialog); }, Qt::QueuedConnection);
     };
     const CheckRunResult result = runner.run([&](std::stop_token stop) {
         return runChecks(*session, request, systemClock(), observer, stop);
