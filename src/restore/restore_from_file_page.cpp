@@ -77,7 +77,13 @@ void RestoreFromFilePage::fillAccountSets()
         listed = runner().run(
             [&](std::stop_token) { return listAccountSets(context().session, names, databases); });
     }
-    m_form->cboDatabaseList->addItems(names);
+    // The name as registered travels with each entry; where two account sets share a name, the
+    // list shows each with its database.
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool shared = names.count(names[i]) > 1 && i < databases.size();
+        m_form->cboDatabaseList->addItem(
+            shared ? restore::accountSetWithDatabase(names[i], databases[i]) : names[i], names[i]);
+    }
     m_form->cboDatabaseList2->addItems(databases);
     m_form->cboDatabaseList->setCurrentIndex(-1);
     if (listed.failed()) {
@@ -187,7 +193,7 @@ void RestoreFromFilePage::restore()
     if (!restoresAsNew()) {
         RestoreOverRequest request;
         // An entry without a name counts as none chosen.
-        request.accountSetName = m_form->cboDatabaseList->currentText();
+        request.accountSetName = m_form->cboDatabaseList->currentData().toString();
         if (!request.accountSetName.isEmpty())
             request.databaseName = chosenDatabase();
         request.backupFile = file;
@@ -195,6 +201,7 @@ void RestoreFromFilePage::restore()
         request.safetyBackup = context().session.settings().restoreSafetyBackup;
         request.backupLog = context().places.backupLog();
         page.successText = texts::restoredOverAccountSet(request.accountSetName);
+        page.overwrittenAccountSet = request.accountSetName;
         sequence().restoreOver(request, page);
         return;
     }

@@ -118,9 +118,11 @@ void RestoreFromLogPage::restore()
         row >= 0 ? m_model->entry(row).setNumber() : BackupSetNumber::fromStored(1);
 
     RestoreSequence::Page page;
-    page.confirm = [this, date, file] {
-        return context().prompter.question(this, restore::restoreQuestion(date, file));
-    };
+    // Over the logged account set, the question says which one a Yes overwrites.
+    const QString question =
+        restore::restoreQuestion(date, file) +
+        (restoresAsNew() ? QString() : restore::overwrittenLine(loggedAccountSet, loggedDatabase));
+    page.confirm = [this, question] { return context().prompter.question(this, question); };
     page.tellInputRefusal = [this, loggedAccountSet](const Outcome& refused) {
         if (tellNewNameRefusal(refused))
             return true;
@@ -144,6 +146,7 @@ void RestoreFromLogPage::restore()
         request.setNumber = set;
         request.requiredDatabase = loggedDatabase;
         request.fileOnThisMachine = true;
+        page.overwrittenAccountSet = loggedAccountSet;
         request.safetyBackup = context().session.settings().restoreSafetyBackup;
         request.backupLog = context().places.backupLog();
         page.successText = texts::restoredFromLog;

@@ -25,8 +25,9 @@ class PageDecisions final : public RestoreDecisions
 {
 public:
     PageDecisions(const DialogContext& context, QWidget* page, OperationRunner& runner,
-                  const std::function<bool()>& confirm)
-        : m_context(context), m_page(page), m_runner(runner), m_confirm(confirm)
+                  const RestoreSequence::Page& answers)
+        : m_context(context), m_page(page), m_runner(runner), m_confirm(answers.confirm),
+          m_overwritten(answers.overwrittenAccountSet)
     {
     }
 
@@ -45,10 +46,10 @@ public:
                                   const QString& targetDatabase) override
     {
         const QString when = set.backupStartDate.toString(QStringLiteral("yyyy-M-d H:mm:ss"));
-        return m_runner.ask([&] {
-            return m_context.prompter.questionDefaultNo(
-                m_page, restore::otherDatabaseQuestion(set.databaseName, when, targetDatabase));
-        });
+        const QString question =
+            restore::otherDatabaseQuestion(set.databaseName, when, targetDatabase) +
+            restore::overwrittenLine(m_overwritten, targetDatabase);
+        return m_runner.ask([&] { return m_context.prompter.questionDefaultNo(m_page, question); });
     }
 
     // The backup folder setting, else one the operator picks.
@@ -91,6 +92,7 @@ private:
     QWidget* m_page;
     OperationRunner& m_runner;
     const std::function<bool()>& m_confirm;
+    const QString& m_overwritten;
 };
 
 } // namespace
@@ -139,7 +141,7 @@ void RestoreSequence::restoreOver(const RestoreOverRequest& request, const Page&
         return;
     m_inSequence = true;
     const auto done = qScopeGuard([this] { m_inSequence = false; });
-    PageDecisions decisions(m_context, m_page, *m_runner, page.confirm);
+    PageDecisions decisions(m_context, m_page, *m_runner, page);
     RestoreOverResult result = run([&](ProgressSink* sink, std::stop_token stop) {
         return restoreOverAccountSet(m_context.session, request, decisions, m_context.clock, sink,
                                      stop);
@@ -163,7 +165,7 @@ void RestoreSequence::restoreAsNew(const RestoreAsNewRequest& request, const Pag
         return;
     m_inSequence = true;
     const auto done = qScopeGuard([this] { m_inSequence = false; });
-    PageDecisions decisions(m_context, m_page, *m_runner, page.confirm);
+    PageDecisions decisions(m_context, m_page, *m_runner, page);
     RestoreAsNewResult result = run([&](ProgressSink* sink, std::stop_token stop) {
         return restoreAsNewAccountSet(m_context.session, request, decisions, sink, stop);
     });

@@ -42,6 +42,9 @@ public:
         // page has no field for, which is then told as a warning.
         std::function<bool(const Outcome&)> tellInputRefusal;
         QString successText;
+        // Restoring over: the account set whose database a Yes overwrites, named after the
+        // question that overwrites it.
+        QString overwrittenAccountSet;
     };
 
     void restoreOver(const RestoreOverRequest& request, const Page& page);

@@ -33,6 +33,17 @@ QString restoreQuestion(const QString& date, const QString& file)
            QStringLiteral("\r\n中恢复账套吗?");
 }
 
+QString overwrittenLine(const QString& accountSetName, const QString& databaseName)
+{
+    return QStringLiteral("\r\n将被覆盖的账套: ") + accountSetName + QStringLiteral(" (数据库 ") +
+           databaseName + QLatin1Char(')');
+}
+
+QString accountSetWithDatabase(const QString& accountSetName, const QString& databaseName)
+{
+    return accountSetName + QStringLiteral(" (") + databaseName + QLatin1Char(')');
+}
+
 QString otherDatabaseQuestion(const QString& setDatabase, const QString& when,
                               const QString& targetDatabase)
 {

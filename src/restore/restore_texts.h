@@ -55,6 +55,11 @@ QString sizeText(qint64 bytes);
 
 // The log page's own messages
 QString restoreQuestion(const QString& date, const QString& file);
+// The line after a question whose Yes overwrites a database: which account set and database.
+QString overwrittenLine(const QString& accountSetName, const QString& databaseName);
+// An account set in the file page's list where another one has the same name: shown with its
+// database, so the two cannot be mistaken.
+QString accountSetWithDatabase(const QString& accountSetName, const QString& databaseName);
 
 // Beyond the pages' own texts
 QString otherDatabaseQuestion(const QString& setDatabase, const QString& when,

@@ -91,10 +91,16 @@ BusyState busyState(QPushButton* button)
     return {button->isEnabled(), cursor && cursor->shape() == Qt::WaitCursor};
 }
 
-QString questionText(const QString& date, const QString& file)
+// The log page's question; restoring over, one line more names what a Yes overwrites.
+QString questionText(const QString& date, const QString& file, const QString& accountSet = {},
+                     const QString& database = {})
 {
-    return QStringLiteral("你确定从 ") + date + QStringLiteral("\r\n备份的文件 ") + file +
-           QStringLiteral("\r\n中恢复账套吗?");
+    QString text = QStringLiteral("你确定从 ") + date + QStringLiteral("\r\n备份的文件 ") + file +
+                   QStringLiteral("\r\n中恢复账套吗?");
+    if (!accountSet.isEmpty())
+        text += QStringLiteral("\r\n将被覆盖的账套: ") + accountSet + QStringLiteral(" (数据库 ") +
+                database + QLatin1Char(')');
+    return text;
 }
 
 } // namespace
@@ -277,7 +283,7 @@ void RestoreWizardTest::logPageShowsTheNewestRowFirst()
     QCOMPARE(open.files()->topLevelItemCount(), 2);
 
     // Pressing restore at once asks about that backup.
-    prompter.expectQuestion(questionText(QStringLiteral("2002-7-5"), newer), false);
+    prompter.expectQuestion(questionText(QStringLiteral("2002-7-5"), newer, kName1, kZt1), false);
     open.clickRestore();
     QVERIFY(prompter.allAnswered());
     QVERIFY(prompter.calls().size() == 1);
@@ -359,7 +365,7 @@ void RestoreWizardTest::answeringNoChangesNothing()
     bed.logBackup(file, kName1, kZt1, 1, kJuly5);
     ScriptedPrompter prompter;
     LogPage open(bed, prompter);
-    prompter.expectQuestion(questionText(QStringLiteral("2002-7-5"), file), false);
+    prompter.expectQuestion(questionText(QStringLiteral("2002-7-5"), file, kName1, kZt1), false);
     open.clickRestore();
     QVERIFY(prompter.allAnswered());
     QCOMPARE(bed.markerOf(kZt1), 2);
@@ -418,7 +424,7 @@ void RestoreWizardTest::secondRowOfAFileRestoresTheSecondSetWithASafetyBackup()
     auto* grid = open.get<QTableView>("DataGrid1");
     grid->setCurrentIndex(grid->model()->index(1, 0));
     open.settle();
-    prompter.expectQuestion(questionText(QStringLiteral("2002-7-5"), file), true);
+    prompter.expectQuestion(questionText(QStringLiteral("2002-7-5"), file, kName1, kZt1), true);
     prompter.expect({.kind = PromptKind::Message,
                      .icon = PromptIcon::Information,
                      .title = QStringLiteral("信息提示")});
@@ -440,7 +446,7 @@ void RestoreWizardTest::secondRowOfAFileRestoresTheSecondSetWithASafetyBackup()
     // The first row restores the second set.
     grid->setCurrentIndex(grid->model()->index(0, 0));
     open.settle();
-    prompter.expectQuestion(questionText(QStringLiteral("2002-7-6"), file), true);
+    prompter.expectQuestion(questionText(QStringLiteral("2002-7-6"), file, kName1, kZt1), true);
     prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
     open.clickRestore();
     QVERIFY(prompter.allAnswered());
@@ -637,7 +643,12 @@ void RestoreWizardTest::twoAccountSetsOfOneNameRestoreTheChosenOne()
     bed.markDatabase(kZt2, 2);
     ScriptedPrompter prompter;
     FilePage open(bed, prompter);
-    open.get<QComboBox>("cboDatabaseList")->setCurrentIndex(1);
+    // The list tells the two apart by their databases; the restore names the account set as
+    // registered.
+    auto* list = open.get<QComboBox>("cboDatabaseList");
+    QCOMPARE(list->itemText(0), QStringLiteral("北京总公司 (ZT001)"));
+    QCOMPARE(list->itemText(1), QStringLiteral("北京总公司 (ZT002)"));
+    list->setCurrentIndex(1);
     open.get<QLineEdit>("txtBackupFileName")
         ->setText(QStringLiteral("  ") + file + QStringLiteral(" "));
     prompter.expect({.kind = PromptKind::Message,
@@ -679,7 +690,10 @@ void RestoreWizardTest::backupOfAnotherDatabaseIsAsked()
     QVERIFY(question.defaultNo);
     QVERIFY2(question.text.startsWith(QStringLiteral("所选的备份集是数据库 ZT002 在 ")),
              qPrintable(question.text));
-    QVERIFY(question.text.contains(QStringLiteral("用它覆盖数据库 ZT001 吗?")));
+    // The question's own text, then the line naming what a Yes overwrites.
+    QVERIFY2(question.text.endsWith(QStringLiteral(
+                 "用它覆盖数据库 ZT001 吗?\r\n将被覆盖的账套: 北京总公司 (数据库 ZT001)")),
+             qPrintable(question.text));
     QCOMPARE(bed.markerOf(kZt1), answer ? 2 : 1);
     QCOMPARE(bed.logRows().size(), size_t(answer ? 1 : 0)); // the safety backup only after Yes
 }
