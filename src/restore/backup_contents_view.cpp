@@ -1,6 +1,7 @@
 #include "restore/backup_contents_view.h"
 
 #include "restore/restore_texts.h"
+#include "ui/elide_middle_delegate.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +11,8 @@
 namespace corvane::ui {
 
 namespace {
+
+constexpr int kPathColumn = 2; // the files' paths when the set was taken
 
 QTreeWidget* makeList(const QString& name, const QStringList& headers, QWidget* parent)
 {
@@ -46,6 +49,7 @@ BackupContentsView::BackupContentsView(QWidget* parent) : QWidget(parent)
         {restore::kFileLogicalHeader, restore::kFileTypeHeader, restore::kFilePhysicalHeader},
         this);
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
+    m_files->setItemDelegateForColumn(kPathColumn, new ElideMiddleDelegate(m_files));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,9 +107,12 @@ void BackupContentsView::showContents(const BackupContents& contents)
     }
     selectPosition(contents.position);
     m_files->clear();
-    for (const BackupFileEntry& file : contents.files)
-        new QTreeWidgetItem(m_files, {file.logicalName, restore::dataFileType(file.type),
-                                      file.physicalName.text()});
+    for (const BackupFileEntry& file : contents.files) {
+        auto* item =
+            new QTreeWidgetItem(m_files, {file.logicalName, restore::dataFileType(file.type),
+                                          file.physicalName.text()});
+        item->setToolTip(kPathColumn, file.physicalName.text());
+    }
     m_filesHeading->setText(contents.position > 0 ? restore::setFilesHeading(contents.position)
                                                   : QString());
     for (QTreeWidget* list : {m_sets, m_files})

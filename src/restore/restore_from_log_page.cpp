@@ -9,6 +9,7 @@
 #include "restore/backup_contents_view.h"
 #include "restore/backup_log_model.h"
 #include "restore/restore_texts.h"
+#include "ui/elide_middle_delegate.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
 #include "ui_restore_from_log_page.h"
@@ -60,6 +61,7 @@ void RestoreFromLogPage::setUpGrid()
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setItemDelegateForColumn(BackupLogModel::FileColumn, new ElideMiddleDelegate(grid));
     // Widths from the texts the columns hold, not from every row: a long log opens at once.
     const QFontMetrics metrics = grid->fontMetrics();
     grid->setColumnWidth(BackupLogModel::DateColumn,

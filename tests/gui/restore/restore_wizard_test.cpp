@@ -11,6 +11,7 @@
 #include "restore/restore_wizard.h"
 #include "restore_test_bed.h"
 #include "scripted_prompter.h"
+#include "ui/elide_middle_delegate.h"
 #include "ui/prompter.h"
 
 #include <QAction>
@@ -270,6 +271,12 @@ void RestoreWizardTest::logPageShowsTheNewestRowFirst()
     QCOMPARE(cell(0, 4), QStringLiteral("sa"));
     QCOMPARE(cell(0, 5), QStringLiteral("2"));
     QCOMPARE(cell(1, 1), older);
+    // A long path is cut in the middle, where the time stamp of the file name stays in view; the
+    // whole of it is the tooltip. Likewise the paths of the files the set holds.
+    QVERIFY(qobject_cast<ui::ElideMiddleDelegate*>(grid->itemDelegateForColumn(1)));
+    QCOMPARE(grid->model()->index(0, 1).data(Qt::ToolTipRole).toString(), newer);
+    QVERIFY(qobject_cast<ui::ElideMiddleDelegate*>(open.files()->itemDelegateForColumn(2)));
+    QCOMPARE(open.files()->topLevelItem(0)->toolTip(2), open.files()->topLevelItem(0)->text(2));
     QCOMPARE(open.restoreButton()->text(), QStringLiteral("恢    复(&R)"));
     QCOMPARE(open.get<QPushButton>("cmdCancel")->text(), QStringLiteral("关    闭(&X)"));
     QVERIFY(open.over()->isChecked());
