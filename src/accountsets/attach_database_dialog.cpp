@@ -7,6 +7,7 @@
 #include "core/text/trim_spaces.h"
 #include "ui/file_filter.h"
 #include "ui/operation_runner.h"
+#include "ui/picker_start.h"
 #include "ui/prompter.h"
 #include "ui/shell.h"
 #include "ui_attach_database_dialog.h"
@@ -60,8 +61,8 @@ void AttachDatabaseDialog::setTexts()
 
 void AttachDatabaseDialog::chooseFile(QLineEdit* box, const QString& title, const QString& filter)
 {
-    const std::optional<QString> chosen =
-        m_context.prompter.chooseOpenFile(this, title, qtFileFilter(filter), QString());
+    const std::optional<QString> chosen = m_context.prompter.chooseOpenFile(
+        this, title, qtFileFilter(filter), pickerStartFolder(box->text()));
     box->setText(chosen ? QDir::toNativeSeparators(*chosen) : QString());
 }
 

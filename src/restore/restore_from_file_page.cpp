@@ -7,6 +7,7 @@
 #include "core/server/management_server.h"
 #include "core/server/progress_sink.h"
 #include "core/session/server_session.h"
+#include "core/settings/backup_path_setting.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
 #include "restore/backup_contents_view.h"
@@ -16,6 +17,7 @@
 #include "ui/dialog_widgets.h"
 #include "ui/file_filter.h"
 #include "ui/operation_runner.h"
+#include "ui/picker_start.h"
 #include "ui/prompter.h"
 #include "ui_restore_from_file_page.h"
 
@@ -106,8 +108,12 @@ void RestoreFromFilePage::modeChosen(bool asNew, bool byOperator)
 
 void RestoreFromFilePage::browse()
 {
+    // At the folder of the typed file, else at the backup folder the backups go to.
+    const QString start =
+        pickerStartFolder(m_form->txtBackupFileName->text(),
+                          loadBackupPath(context().places.backupPathSetting()).folder);
     const std::optional<QString> chosen = context().prompter.chooseOpenFile(
-        this, restore::kFilePickerTitle, qtFileFilter(restore::kFileFilter), QString());
+        this, restore::kFilePickerTitle, qtFileFilter(restore::kFileFilter), start);
     if (!chosen || chosen->isEmpty())
         return;
     m_form->txtBackupFileName->setText(QDir::toNativeSeparators(*chosen));

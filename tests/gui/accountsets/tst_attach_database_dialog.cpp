@@ -253,6 +253,12 @@ void AttachDatabaseDialogTest::filePickers()
     QCOMPARE(prompter.calls().at(0).filter, filter);
     QVERIFY(prompter.calls().at(0).startDir.isEmpty());
     QCOMPARE(edit->text(), chosen.value_or(QString())); // cancelling empties the box
+    // A path in a folder this machine has: the picker opens there.
+    edit->setText(m_bed->home() + QStringLiteral("zt1.mdf"));
+    prompter.expectOpenFile(std::nullopt);
+    QTest::mouseClick(open.control<QToolButton>(qPrintable(button)), Qt::LeftButton);
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(prompter.calls().at(1).startDir, m_bed->home());
 }
 
 void AttachDatabaseDialogTest::attachSucceedsAndTheLogReadsNewestLineFirst()

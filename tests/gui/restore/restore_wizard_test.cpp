@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -638,6 +639,9 @@ void RestoreWizardTest::pickerFillsThePathAndCancelLeavesIt()
     QTest::mouseClick(open.get<QToolButton>("Command1"), Qt::LeftButton);
     QVERIFY(prompter.allAnswered());
     QCOMPARE(path->text(), file);
+    // Empty, the picker opens in the backup folder the backups go to; with a file, at its folder.
+    QCOMPARE(prompter.calls().at(0).startDir, bed.backupFolder());
+    QCOMPARE(prompter.calls().at(1).startDir, QFileInfo(file).path() + QLatin1Char('/'));
 }
 
 void RestoreWizardTest::twoAccountSetsOfOneNameRestoreTheChosenOne()
