@@ -136,7 +136,7 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
                             0});
     result.set = BackupSetNumber::fromStored(chosen->position);
     result.databaseName = chosen->databaseName;
-    result.backupDate = chosen->backupFinishDate;
+    result.backupDate = chosen->backupStartDate;
     const std::vector<BackupFileEntry>& files = reading.contents.files;
     DefaultFolders folders;
     try {

@@ -32,7 +32,7 @@ struct ProveOutcome
     Outcome outcome;
     std::optional<BackupSetNumber> set; // the set proved; none when no set was found
     QString databaseName;               // the backed-up database
-    QDateTime backupDate;               // when the set was finished
+    QDateTime backupDate; // when the set was taken (its start), as the lists of a file show it
     QString tempDatabase;
     bool restored = false;
     bool consistent = false; // DBCC CHECKDB found nothing

@@ -2,6 +2,7 @@
 // targets proved in turn, and the set a log row names.
 
 #include "core/backup/backup_account_set.h"
+#include "core/backup/backup_contents.h"
 #include "core/backup/prove_backups.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/session/server_session.h"
@@ -139,6 +140,11 @@ TEST_F(ProveUseCaseTest, OneFileWithoutASetProvesTheNewestAfterDroppingStaleCopi
     ASSERT_EQ(m_decisions.results.size(), 1u);
     EXPECT_EQ(m_decisions.results[0].set, BackupSetNumber::fromStored(2));
     EXPECT_FALSE(databaseThere(stale));
+    // The proof dates the set as the lists of the file's contents do: when it was taken.
+    const BackupContentsReading read =
+        readBackupContents(*m_session->server(), request.target.request.backupFile, 2);
+    ASSERT_NE(read.contents.set(2), nullptr);
+    EXPECT_EQ(m_decisions.results[0].backupDate, read.contents.set(2)->backupStartDate);
 }
 
 TEST_F(ProveUseCaseTest, AFileProofChecksTheConnectionDropsStaleCopiesAndProvesTheSet)
