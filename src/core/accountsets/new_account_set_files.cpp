@@ -32,7 +32,7 @@ newDatabaseRelocations(const QString& databaseName, const ServerPath& dataFolder
     int dataFiles = 0;
     int logFiles = 0;
     for (const BackupFileEntry& file : files) {
-        QString path = databaseName;
+        QString path = fileNamePart(databaseName);
         if (file.type == QLatin1Char('D')) {
             ++dataFiles;
             path += dataFiles == 1

@@ -313,6 +313,22 @@ TEST_F(RestoreSequences, AsNewFromAnyBackupPlacesItsOwnFilesInTheDataFolder)
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_C").rows.size(), 1u);
 }
 
+// A database name with separators is the database's name, never a way out of the data folder.
+TEST_F(RestoreSequences, AsNewUnderAHostileNameKeepsItsFilesInTheDataFolder)
+{
+    const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
+    const QString name = QStringLiteral("../escaped");
+    const Outcome outcome = restoreAsNew(
+        asNewRequest(name, QStringLiteral("丙"), backup, 1, bed.places().dataFolder()));
+    ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
+    const QString data = bed.home().dataFolder();
+    EXPECT_EQ(physicalPaths(bed.databaseFiles(name)), data + QStringLiteral(".._escaped.mdf;") +
+                                                          data +
+                                                          QStringLiteral(".._escaped_log.ldf"));
+    EXPECT_FALSE(QFile::exists(bed.home().path() + QStringLiteral("escaped.mdf")));
+    EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("../escaped|丙")});
+}
+
 TEST_F(RestoreSequences, ServerErrorDuringTheRestoreAsNewRegistersNothing)
 {
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
