@@ -190,4 +190,36 @@ TEST_F(CliProveTest, BackupVerifyAndCopyOnlyInTheJson)
     EXPECT_EQ(copyOnly, 1);
 }
 
+// The first listing (the stale copies' search) or the file's first read failing, from a dropped
+// connection or a plain 229: the run ends with its message, exit status 1 and its document,
+// never an abort.
+TEST_F(CliProveTest, AFailedFirstListingEndsWithAMessageAndADocument)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    for (const char* fault :
+         {"SANDBOX DROP NEXT N'SELECT name FROM sys.databases ORDER BY database_id'",
+          "SANDBOX FAIL NEXT N'SELECT name FROM sys.databases ORDER BY database_id' ERROR 229 "
+          "MESSAGE N'The SELECT permission was denied on the object ''databases''.'",
+          "SANDBOX DROP NEXT N'RESTORE HEADERONLY%'",
+          "SANDBOX FAIL NEXT N'RESTORE HEADERONLY%' ERROR 229 MESSAGE N'denied'"}) {
+        for (const QStringList& target :
+             {QStringList{file}, QStringList{QStringLiteral("--latest")}}) {
+            SCOPED_TRACE(std::string(fault) + " " + target.front().toStdString());
+            bed.sandbox().runControl("SANDBOX CLEAR");
+            bed.sandbox().runControl(fault);
+            const CliRun run = bed.run(
+                QStringList{QStringLiteral("--json"), QStringLiteral("prove-backup")} + target);
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+            EXPECT_FALSE(run.err.contains(QStringLiteral("terminate"))) << run.err.toStdString();
+            const QJsonObject json = run.json();
+            ASSERT_TRUE(json.contains(QStringLiteral("ok"))) << run.out.toStdString();
+            EXPECT_EQ(json[QStringLiteral("ok")].toBool(), run.exitCode == 0);
+            if (run.exitCode != 0) {
+                EXPECT_FALSE(run.err.isEmpty());
+            }
+        }
+    }
+    EXPECT_EQ(proveDatabases(), 0);
+}
+
 } // namespace
