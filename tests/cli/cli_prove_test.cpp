@@ -4,6 +4,7 @@
 #include "cli_test_bed.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -220,6 +221,26 @@ TEST_F(CliProveTest, AFailedFirstListingEndsWithAMessageAndADocument)
         }
     }
     EXPECT_EQ(proveDatabases(), 0);
+}
+
+// Ctrl-C while a slow server reads the file's headers or its file list ends the run within a
+// second, before anything is restored.
+TEST_F(CliProveTest, CtrlCWhileTheFileIsReadEndsWithinASecond)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    for (const char* statement : {"RESTORE HEADERONLY", "RESTORE FILELISTONLY"}) {
+        SCOPED_TRACE(statement);
+        bed.sandbox().runControl("SANDBOX CLEAR");
+        bed.sandbox().runControl(std::string("SANDBOX DELAY N'") + statement + "%' 20000");
+        QElapsedTimer timer;
+        timer.start();
+        const CliRun run = bed.runInterrupted({QStringLiteral("prove-backup"), file}, 1500);
+        EXPECT_LT(timer.elapsed(), 2500 + 1000);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("已中止"))) << run.err.toStdString();
+        EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining(statement), "cancelled");
+    }
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
 }
 
 } // namespace

@@ -124,10 +124,15 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
         return failed(std::move(result), Error{QStringLiteral("没有服务器连接"), 0});
 
     // The chosen set, or the newest one.
-    const BackupContentsReading reading =
-        readBackupContents(*server, request.backupFile, request.set ? request.set->value() : 0);
-    if (reading.outcome.failed())
+    const BackupContentsReading reading = readBackupContents(
+        *server, request.backupFile, request.set ? request.set->value() : 0, {}, stop);
+    if (reading.outcome.failed()) {
+        if (stop.stop_requested()) {
+            result.outcome = Outcome::stoppedBeforeEnd();
+            return result;
+        }
         return failed(std::move(result), *reading.outcome.error);
+    }
     const BackupSetHeader* chosen = reading.contents.set(reading.contents.position);
     if (chosen == nullptr)
         return failed(std::move(result),

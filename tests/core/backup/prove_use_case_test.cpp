@@ -2,6 +2,7 @@
 // targets proved in turn, and the set a log row names.
 
 #include "core/backup/backup_account_set.h"
+#include "core/backup/prove_backup.h"
 #include "core/backup/prove_backups.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/session/server_session.h"
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace corvane;
 using corvane::testing::ScriptedProveDecisions;
@@ -174,6 +178,35 @@ TEST_F(ProveUseCaseTest, AFileProofChecksTheConnectionDropsStaleCopiesAndProvesT
     EXPECT_TRUE(unreachable.outcome.failed());
     EXPECT_EQ(m_decisions.calls,
               QStringList({QStringLiteral("connection: ") + m_session->serverName()}));
+}
+
+// A slow server's header and file-list reads end within a second of a stop, and nothing is
+// restored.
+TEST_F(ProveUseCaseTest, AStopWhileTheFileIsReadEndsTheProofWithinASecond)
+{
+    backUp(QStringLiteral("s.bak"));
+    const ProveRequest request{ServerPath(m_folder + QStringLiteral("s.bak")), {}};
+    for (const char* statement : {"RESTORE HEADERONLY", "RESTORE FILELISTONLY"}) {
+        SCOPED_TRACE(statement);
+        m_bed.sandbox().runControl("SANDBOX CLEAR");
+        m_bed.sandbox().runControl(std::string("SANDBOX DELAY N'") + statement + "%' 20000");
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            stop.request_stop();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const ProveOutcome result = proveBackup(*m_session, request, nullptr, stop.get_token());
+        const auto took = std::chrono::steady_clock::now() - started;
+        stopper.join();
+        EXPECT_TRUE(result.outcome.stopped()) << errorText(result.outcome).toStdString();
+        EXPECT_LT(took, std::chrono::milliseconds(1500));
+        EXPECT_EQ(m_bed.sandbox().outcomeOfLastStatementContaining(statement), "cancelled");
+    }
+    m_bed.sandbox().runControl("SANDBOX CLEAR");
+    EXPECT_EQ(m_bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
+    const ProveOutcome next = proveBackup(*m_session, request, nullptr, {});
+    EXPECT_TRUE(next.outcome.succeeded()) << errorText(next.outcome).toStdString();
 }
 
 } // namespace
