@@ -243,4 +243,17 @@ TEST_F(CliProveTest, CtrlCWhileTheFileIsReadEndsWithinASecond)
     EXPECT_EQ(bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
 }
 
+// The DROP of the copy ran but its answer was lost: not reported as left behind.
+TEST_F(CliProveTest, ADropWhoseAnswerWasLostIsNotReportedAsLeftBehind)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'DROP DATABASE %corvane_prove%'");
+    const CliRun run = bed.run({QStringLiteral("--json"), QStringLiteral("prove-backup"), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("没能删除"))) << run.err.toStdString();
+    const QJsonObject result = run.json()[QStringLiteral("results")].toArray().at(0).toObject();
+    EXPECT_TRUE(result[QStringLiteral("dropped")].toBool());
+    EXPECT_EQ(proveDatabases(), 0);
+}
+
 } // namespace

@@ -209,4 +209,33 @@ TEST_F(ProveUseCaseTest, AStopWhileTheFileIsReadEndsTheProofWithinASecond)
     EXPECT_TRUE(next.outcome.succeeded()) << errorText(next.outcome).toStdString();
 }
 
+// The DROP ran but its answer was lost: the proof looks again, on a new connection, and finds
+// the copy gone.
+TEST_F(ProveUseCaseTest, ADropWhoseAnswerWasLostIsFoundDoneOnASecondLook)
+{
+    backUp(QStringLiteral("d.bak"));
+    m_bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'DROP DATABASE %corvane_prove%'");
+    const ProveOutcome result =
+        proveBackup(*m_session, {ServerPath(m_folder + QStringLiteral("d.bak")), {}}, nullptr, {});
+    EXPECT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
+    EXPECT_TRUE(result.restored);
+    EXPECT_TRUE(result.dropped);
+    EXPECT_FALSE(result.tempDatabase.isEmpty());
+    EXPECT_FALSE(databaseThere(result.tempDatabase));
+    EXPECT_EQ(m_bed.sandbox().countStatementsStartingWith("DROP DATABASE"), 1);
+}
+
+// A DROP the server refused leaves the copy: that is said, after the same second look.
+TEST_F(ProveUseCaseTest, ADropThatFailedIsSaidNotDone)
+{
+    backUp(QStringLiteral("f.bak"));
+    m_bed.sandbox().runControl("SANDBOX FAIL NEXT N'DROP DATABASE %corvane_prove%' ERROR 3702 "
+                               "MESSAGE N'Cannot drop database because it is currently in use.'");
+    const ProveOutcome result =
+        proveBackup(*m_session, {ServerPath(m_folder + QStringLiteral("f.bak")), {}}, nullptr, {});
+    EXPECT_TRUE(result.restored);
+    EXPECT_FALSE(result.dropped);
+    EXPECT_TRUE(databaseThere(result.tempDatabase));
+}
+
 } // namespace
