@@ -3,6 +3,7 @@
 
 #include "cli/cli_arguments.h"
 #include "cli/cli_context.h"
+#include "cli/command_guard.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
@@ -52,11 +53,9 @@ int usageError(const corvane::cli::CliOutput& out, const QString& message)
     return corvane::cli::exitUsage;
 }
 
-int run()
+int runCommand(const QStringList& arguments, bool jsonWanted)
 {
     using namespace corvane::cli;
-    const QStringList arguments = QCoreApplication::arguments();
-    const bool jsonWanted = arguments.contains(QStringLiteral("--json"));
     try {
         const Invocation invocation = parseInvocation(arguments);
         CliOutput out(invocation.json);
@@ -79,6 +78,14 @@ int run()
     } catch (const OutputClosed&) {
         return exitSuccess; // main tells the closed pipe from a failed write
     }
+}
+
+int run()
+{
+    using namespace corvane::cli;
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool jsonWanted = arguments.contains(QStringLiteral("--json"));
+    return runGuarded(jsonWanted, [&] { return runCommand(arguments, jsonWanted); });
 }
 
 } // namespace

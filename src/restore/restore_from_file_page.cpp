@@ -167,8 +167,8 @@ int RestoreFromFilePage::positionToRestore(const ServerPath& file)
     runner().stopBackground();
     const QString database = !restoresAsNew() ? chosenDatabase() : QString();
     m_form->fraBackupContents->showReading();
-    const BackupContentsReading reading = runner().run([&](std::stop_token) {
-        return readBackupContents(*context().session.server(), file, 0, database);
+    const BackupContentsReading reading = runner().run([&](std::stop_token stop) {
+        return readBackupContents(*context().session.server(), file, 0, database, stop);
     });
     showContents(file, reading);
     return m_contentsPosition;

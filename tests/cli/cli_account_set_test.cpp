@@ -363,6 +363,20 @@ TEST_F(CliRestore, AsNewAccountSet)
     EXPECT_TRUE(bed.registryRows().contains(QStringLiteral("ZT301|丁公司")));
 }
 
+TEST_F(CliRestore, AsNewUnderAHostileNameKeepsItsFilesInTheDataFolder)
+{
+    const CliRun run = bed.run({QStringLiteral("restore"), QStringLiteral("--new-db"),
+                                QStringLiteral("../escaped"), QStringLiteral("--new-name"),
+                                QStringLiteral("丁公司"), backup});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString data = bed.home().dataFolder();
+    EXPECT_EQ(physicalPaths(bed.databaseFiles(QStringLiteral("../escaped"))),
+              data + QStringLiteral(".._escaped.mdf;") + data +
+                  QStringLiteral(".._escaped_log.ldf"));
+    EXPECT_FALSE(QFile::exists(bed.home().path() + QStringLiteral("escaped.mdf")));
+    EXPECT_FALSE(QFile::exists(bed.home().path() + QStringLiteral("escaped_log.ldf")));
+}
+
 } // namespace
 // A database made but not registered is registered afterwards; a name the server does not
 // have is refused.

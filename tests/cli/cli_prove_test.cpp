@@ -4,6 +4,7 @@
 #include "cli_test_bed.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -188,6 +189,71 @@ TEST_F(CliProveTest, BackupVerifyAndCopyOnlyInTheJson)
     for (const auto& entry : bed.sandbox().statementLog())
         copyOnly += entry.text.find(", COPY_ONLY") != std::string::npos ? 1 : 0;
     EXPECT_EQ(copyOnly, 1);
+}
+
+// The first listing (the stale copies' search) or the file's first read failing, from a dropped
+// connection or a plain 229: the run ends with its message, exit status 1 and its document,
+// never an abort.
+TEST_F(CliProveTest, AFailedFirstListingEndsWithAMessageAndADocument)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    for (const char* fault :
+         {"SANDBOX DROP NEXT N'SELECT name FROM sys.databases ORDER BY database_id'",
+          "SANDBOX FAIL NEXT N'SELECT name FROM sys.databases ORDER BY database_id' ERROR 229 "
+          "MESSAGE N'The SELECT permission was denied on the object ''databases''.'",
+          "SANDBOX DROP NEXT N'RESTORE HEADERONLY%'",
+          "SANDBOX FAIL NEXT N'RESTORE HEADERONLY%' ERROR 229 MESSAGE N'denied'"}) {
+        for (const QStringList& target :
+             {QStringList{file}, QStringList{QStringLiteral("--latest")}}) {
+            SCOPED_TRACE(std::string(fault) + " " + target.front().toStdString());
+            bed.sandbox().runControl("SANDBOX CLEAR");
+            bed.sandbox().runControl(fault);
+            const CliRun run = bed.run(
+                QStringList{QStringLiteral("--json"), QStringLiteral("prove-backup")} + target);
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+            EXPECT_FALSE(run.err.contains(QStringLiteral("terminate"))) << run.err.toStdString();
+            const QJsonObject json = run.json();
+            ASSERT_TRUE(json.contains(QStringLiteral("ok"))) << run.out.toStdString();
+            EXPECT_EQ(json[QStringLiteral("ok")].toBool(), run.exitCode == 0);
+            if (run.exitCode != 0) {
+                EXPECT_FALSE(run.err.isEmpty());
+            }
+        }
+    }
+    EXPECT_EQ(proveDatabases(), 0);
+}
+
+// Ctrl-C while a slow server reads the file's headers or its file list ends the run within a
+// second, before anything is restored.
+TEST_F(CliProveTest, CtrlCWhileTheFileIsReadEndsWithinASecond)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    for (const char* statement : {"RESTORE HEADERONLY", "RESTORE FILELISTONLY"}) {
+        SCOPED_TRACE(statement);
+        bed.sandbox().runControl("SANDBOX CLEAR");
+        bed.sandbox().runControl(std::string("SANDBOX DELAY N'") + statement + "%' 20000");
+        QElapsedTimer timer;
+        timer.start();
+        const CliRun run = bed.runInterrupted({QStringLiteral("prove-backup"), file}, 1500);
+        EXPECT_LT(timer.elapsed(), 2500 + 1000);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("已中止"))) << run.err.toStdString();
+        EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining(statement), "cancelled");
+    }
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
+}
+
+// The DROP of the copy ran but its answer was lost: not reported as left behind.
+TEST_F(CliProveTest, ADropWhoseAnswerWasLostIsNotReportedAsLeftBehind)
+{
+    const QString file = backUp(QStringLiteral("ZT001"));
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'DROP DATABASE %corvane_prove%'");
+    const CliRun run = bed.run({QStringLiteral("--json"), QStringLiteral("prove-backup"), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("没能删除"))) << run.err.toStdString();
+    const QJsonObject result = run.json()[QStringLiteral("results")].toArray().at(0).toObject();
+    EXPECT_TRUE(result[QStringLiteral("dropped")].toBool());
+    EXPECT_EQ(proveDatabases(), 0);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ newDatabaseRelocations(const QString& databaseName, const ServerPath& dataFolder
     int dataFiles = 0;
     int logFiles = 0;
     for (const BackupFileEntry& file : files) {
-        QString path = databaseName;
+        QString path = fileNamePart(databaseName);
         if (file.type == QLatin1Char('D')) {
             ++dataFiles;
             path += dataFiles == 1
@@ -73,8 +73,12 @@ Outcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseN
         if (files == NewDatabaseFiles::Template) {
             restore.relocations = templateRelocations(databaseName, dataFolder);
         } else {
-            const std::vector<BackupFileEntry> entries =
-                server->backups().restoreFileListOnly(backupFile, fileNumber);
+            std::vector<BackupFileEntry> entries;
+            {
+                // The listing may end half-way on a stop; the restore below never does.
+                const ManagementServer::CancelOnStop cancel(*server, stop);
+                entries = server->backups().restoreFileListOnly(backupFile, fileNumber);
+            }
             std::optional<std::vector<FileRelocation>> placed =
                 newDatabaseRelocations(databaseName, dataFolder, entries);
             if (!placed) {
@@ -98,7 +102,8 @@ Outcome restoreAsNewAndRegister(ServerSession& session, const QString& databaseN
         return outcome;
     } catch (const ServerError& error) {
         if (!sent)
-            return Outcome::failure(error.error());
+            return stop.stop_requested() ? Outcome::stoppedBeforeEnd()
+                                         : Outcome::failure(error.error());
         return outcomeAfterFailure(session, databaseName, error, restored,
                                    texts::accountSetCreated);
     }

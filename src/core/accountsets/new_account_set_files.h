@@ -25,7 +25,8 @@ std::vector<FileRelocation> templateRelocations(const QString& databaseName,
 // Where each file of a backup set goes when it becomes a new database: the first data file to
 // folder + name + ".mdf", the first log to "_log.ldf", further data files to "_2.ndf",
 // "_3.ndf", ..., further logs to "_log_2.ldf", ...; in the set's order. std::nullopt when the
-// set holds FILESTREAM or full-text files (types S, F), which have no place there.
+// set holds FILESTREAM or full-text files (types S, F), which have no place there. The name
+// goes through fileNamePart, as the template's does, so it never steers a file out of the folder.
 std::optional<std::vector<FileRelocation>>
 newDatabaseRelocations(const QString& databaseName, const ServerPath& dataFolder,
                        const std::vector<BackupFileEntry>& files);

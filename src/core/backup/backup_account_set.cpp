@@ -27,9 +27,11 @@ std::vector<int> positionsOf(const std::vector<BackupSetHeader>& sets, const QSt
 // The file's sets before the backup; nothing when the file is not there yet. std::nullopt when
 // the file could not be read for another reason: then the newest set after is taken as ours.
 std::optional<std::vector<BackupSetHeader>> setsBefore(ManagementServer& server,
-                                                       const ServerPath& file)
+                                                       const ServerPath& file, std::stop_token stop)
 {
     try {
+        // A stop here leaves the backup below to fail at once: nothing is written.
+        const ManagementServer::CancelOnStop cancel(server, stop);
         return server.backups().restoreHeaderOnly(file);
     } catch (const ServerError& error) {
         if (error.number() == cannotOpenBackupDevice)
@@ -140,7 +142,8 @@ BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
         return result;
     }
 
-    const std::optional<std::vector<BackupSetHeader>> before = setsBefore(*server, backupFile);
+    const std::optional<std::vector<BackupSetHeader>> before =
+        setsBefore(*server, backupFile, stop);
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
         result.outcome.messages = server->backups().backupDatabase(

@@ -95,15 +95,34 @@ ProveOutcome failed(ProveOutcome result, Error error)
     return result;
 }
 
+// After a failed DROP (or the look before it): whether the database is gone all the same, as
+// when the DROP ran but its answer was lost. A lost connection is made again first; the
+// session's LastError stays the first failure.
+bool goneOnSecondLook(ServerSession& session, const QString& database)
+{
+    const Error first = session.lastFailure();
+    bool gone = false;
+    if (session.server()->isConnected() || session.checkConnection()) {
+        try {
+            gone = !session.server()->catalog().findDatabase(database).has_value();
+        } catch (const ServerError&) {
+            gone = false;
+        }
+    }
+    session.setLastFailure(first);
+    return gone;
+}
+
 // A DROP the server carried out leaves nothing to look for again.
-void dropIfThere(ManagementServer& server, ProveOutcome& result)
+void dropIfThere(ServerSession& session, ProveOutcome& result)
 {
     try {
+        ManagementServer& server = *session.server();
         if (server.catalog().findDatabase(result.tempDatabase))
             server.databases().dropDatabase(result.tempDatabase);
         result.dropped = true;
     } catch (const ServerError&) {
-        result.dropped = false;
+        result.dropped = goneOnSecondLook(session, result.tempDatabase);
     }
 }
 
@@ -124,10 +143,15 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
         return failed(std::move(result), Error{QStringLiteral("没有服务器连接"), 0});
 
     // The chosen set, or the newest one.
-    const BackupContentsReading reading =
-        readBackupContents(*server, request.backupFile, request.set ? request.set->value() : 0);
-    if (reading.outcome.failed())
+    const BackupContentsReading reading = readBackupContents(
+        *server, request.backupFile, request.set ? request.set->value() : 0, {}, stop);
+    if (reading.outcome.failed()) {
+        if (stop.stop_requested()) {
+            result.outcome = Outcome::stoppedBeforeEnd();
+            return result;
+        }
         return failed(std::move(result), *reading.outcome.error);
+    }
     const BackupSetHeader* chosen = reading.contents.set(reading.contents.position);
     if (chosen == nullptr)
         return failed(std::move(result),
@@ -197,7 +221,7 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
     }
 
     // The drop must run after a stop too: the stop has ended only the statement in flight.
-    dropIfThere(*server, result);
+    dropIfThere(session, result);
 
     if (stop.stop_requested()) {
         result.outcome = Outcome::stoppedBeforeEnd();

@@ -48,7 +48,8 @@ QString proveDatabaseName(const QString& host, qint64 processId, const QDateTime
 
 // The whole proof on the session's server. Succeeded only when the set restored and CHECKDB
 // found nothing; a stop ends the restore or the check in flight; the temporary database is
-// dropped afterwards whatever happened (dropped says whether that worked).
+// dropped afterwards whatever happened (dropped says whether it is gone; after a failed DROP the
+// server is asked again, on a new connection if the old one was lost).
 ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
                          ProgressSink* progress = nullptr, std::stop_token stop = {});
 

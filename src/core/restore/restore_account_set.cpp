@@ -57,11 +57,12 @@ bool isOrdinaryFileOnThisMachine(const QString& localPath)
 }
 
 BackupSetCheck checkBackupSet(ServerSession& session, const ServerPath& backupFile,
-                              BackupSetNumber set)
+                              BackupSetNumber set, std::stop_token stop)
 {
     BackupSetCheck check;
     const int wanted = set.value();
     try {
+        const ManagementServer::CancelOnStop cancel(*session.server(), stop);
         for (const BackupSetHeader& set :
              session.server()->backups().restoreHeaderOnly(backupFile)) {
             if (set.position == wanted) {
@@ -72,12 +73,15 @@ BackupSetCheck checkBackupSet(ServerSession& session, const ServerPath& backupFi
         check.outcome = Outcome::refusedWith(Refusal::BackupSetMissing,
                                              texts::backupSetMissing(backupFile.text(), wanted));
     } catch (const ServerError& error) {
-        check.outcome = Outcome::failure(readableError(error.error(), backupFile));
+        check.outcome = stop.stop_requested()
+                            ? Outcome::stoppedBeforeEnd()
+                            : Outcome::failure(readableError(error.error(), backupFile));
     }
     return check;
 }
 
-RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverRequest& request)
+RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverRequest& request,
+                                  std::stop_token stop)
 {
     RestoreOverCheck check;
     // The server reads the file on its own machine; the log page looks on this one on purpose.
@@ -116,7 +120,7 @@ RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverReque
         check.outcome = Outcome::failure(error.error());
         return check;
     }
-    BackupSetCheck set = checkBackupSet(session, request.backupFile, request.setNumber);
+    BackupSetCheck set = checkBackupSet(session, request.backupFile, request.setNumber, stop);
     check.outcome = std::move(set.outcome);
     check.set = std::move(set.set);
     if (!check.outcome.succeeded())
@@ -144,12 +148,16 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
         restore.fileNumber = check.set.position;
         restore.replace = true;
         restore.closeOtherConnections = request.closeOtherConnections;
-        // Without MOVE the server would put the files where the backup's database had them.
-        const std::vector<BackupFileEntry> backupFiles =
-            server->backups().restoreFileListOnly(request.backupFile, restore.fileNumber);
-        const std::vector<DatabaseFile> targetFiles =
-            server->databases().databaseFiles(check.database);
-        restore.relocations = relocateOntoTarget(check.database, backupFiles, targetFiles);
+        {
+            // Only these reads may end half-way on a stop; the restore itself never does.
+            const ManagementServer::CancelOnStop cancel(*server, stop);
+            // Without MOVE the server would put the files where the backup's database had them.
+            const std::vector<BackupFileEntry> backupFiles =
+                server->backups().restoreFileListOnly(request.backupFile, restore.fileNumber);
+            const std::vector<DatabaseFile> targetFiles =
+                server->databases().databaseFiles(check.database);
+            restore.relocations = relocateOntoTarget(check.database, backupFiles, targetFiles);
+        }
         // A restore over a database is never ended half-way: the last chance to stop is here.
         if (stop.stop_requested()) {
             result.outcome = Outcome::stoppedBeforeEnd();
@@ -161,7 +169,8 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
         result.outcome = Outcome::success(texts::restoredOverAccountSet(request.accountSetName));
         result.outcome.messages = std::move(messages);
     } catch (const ServerError& error) {
-        result.outcome = Outcome::failure(error.error());
+        result.outcome = !sent && stop.stop_requested() ? Outcome::stoppedBeforeEnd()
+                                                        : Outcome::failure(error.error());
         result.relocations.clear();
         if (sent && request.closeOtherConnections)
             ensureMultiUser(session, check.database);
@@ -218,7 +227,8 @@ std::optional<Outcome> checkRestoreAsNewInput(const RestoreAsNewRequest& request
     return std::nullopt;
 }
 
-BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request)
+BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
+                                 std::stop_token stop)
 {
     BackupSetCheck check;
     if (std::optional<Outcome> refused = checkRestoreAsNewInput(request)) {
@@ -236,7 +246,7 @@ BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewReque
         check.outcome = Outcome::failure(error.error());
         return check;
     }
-    check = checkBackupSet(session, request.backupFile, request.setNumber);
+    check = checkBackupSet(session, request.backupFile, request.setNumber, stop);
     if (check.outcome.succeeded()) {
         if (std::optional<Outcome> refused =
                 otherDatabaseRefusal(check.set, request.requiredDatabase))

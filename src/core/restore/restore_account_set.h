@@ -50,9 +50,9 @@ struct BackupSetCheck
     BackupSetHeader set;
 };
 
-// RESTORE HEADERONLY of the file; the set numbered `set`.
+// RESTORE HEADERONLY of the file; the set numbered `set`. A stop ends the reading (stopped).
 BackupSetCheck checkBackupSet(ServerSession& session, const ServerPath& backupFile,
-                              BackupSetNumber set);
+                              BackupSetNumber set, std::stop_token stop = {});
 
 // The log page's own test: `localPath` names an ordinary file (not a folder, not hidden) on this
 // machine's disk.
@@ -73,7 +73,9 @@ struct RestoreOverCheck
     bool otherDatabase = false;
 };
 
-RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverRequest& request);
+// A stop ends the server's reads (stopped).
+RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverRequest& request,
+                                  std::stop_token stop = {});
 
 struct RestoreOverOutcome
 {
@@ -126,7 +128,8 @@ std::optional<Outcome> checkRestoreAsNewInput(const RestoreAsNewRequest& request
 // Before the operator confirms a restore as a new account set: the input checks, the new
 // database name is free (DatabaseExists) and the file holds the set (checkBackupSet), of the
 // required database when one is given. runRestoreAsNew checks the name again.
-BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request);
+BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,
+                                 std::stop_token stop = {});
 
 // The input checks, then the restore with the set's own files placed in the data folder
 // (newDatabaseRelocations; for the template that is its [quvex_Data] and [quvex_Log] list) and

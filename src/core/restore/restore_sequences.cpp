@@ -23,7 +23,7 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
                                         ProgressSink* progress, std::stop_token stop)
 {
     RestoreOverResult result;
-    const RestoreOverCheck check = checkRestoreOver(session, request);
+    const RestoreOverCheck check = checkRestoreOver(session, request, stop);
     result.database = check.database;
     result.set = check.set;
     if (!check.outcome.succeeded()) {
@@ -77,7 +77,7 @@ RestoreAsNewResult restoreAsNewAccountSet(ServerSession& session,
                                           std::stop_token stop)
 {
     RestoreAsNewResult result;
-    const BackupSetCheck checked = checkRestoreAsNew(session, request);
+    const BackupSetCheck checked = checkRestoreAsNew(session, request, stop);
     if (!checked.outcome.succeeded()) {
         result.outcome = checked.outcome;
         return result;

@@ -48,9 +48,10 @@ ServerMessages BackupStatements::restoreDatabase(const RestoreRequest& request,
 std::vector<BackupFileEntry> BackupStatements::restoreFileListOnly(const ServerPath& backupFile,
                                                                    int fileNumber)
 {
-    const StatementResult result = m_server.connection().execute(
+    const StatementResult result = m_server.connection().query(
         QStringLiteral("RESTORE FILELISTONLY FROM DISK = ") + quoteLiteral(backupFile.text()) +
-        QStringLiteral(" WITH FILE = ") + QString::number(fileNumber));
+            QStringLiteral(" WITH FILE = ") + QString::number(fileNumber),
+        m_server.queryTimeoutSeconds());
     std::vector<BackupFileEntry> entries;
     const ResultSet& set = firstResultSet(result);
     for (const auto& row : set.rows) {
@@ -69,8 +70,9 @@ std::vector<BackupFileEntry> BackupStatements::restoreFileListOnly(const ServerP
 
 std::vector<BackupSetHeader> BackupStatements::restoreHeaderOnly(const ServerPath& backupFile)
 {
-    const StatementResult result = m_server.connection().execute(
-        QStringLiteral("RESTORE HEADERONLY FROM DISK = ") + quoteLiteral(backupFile.text()));
+    const StatementResult result = m_server.connection().query(
+        QStringLiteral("RESTORE HEADERONLY FROM DISK = ") + quoteLiteral(backupFile.text()),
+        m_server.queryTimeoutSeconds());
     std::vector<BackupSetHeader> headers;
     const ResultSet& set = firstResultSet(result);
     for (const auto& row : set.rows) {
@@ -102,6 +104,7 @@ std::vector<BackupSetHeader> BackupStatements::restoreHeaderOnly(const ServerPat
 ServerMessages BackupStatements::restoreVerifyOnly(const ServerPath& backupFile, int fileNumber,
                                                    bool checksum)
 {
+    // It reads the whole set: no query time-out, like the other maintenance statements.
     return m_server.connection()
         .execute(QStringLiteral("RESTORE VERIFYONLY FROM DISK = ") +
                  quoteLiteral(backupFile.text()) + QStringLiteral(" WITH FILE = ") +

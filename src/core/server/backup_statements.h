@@ -26,6 +26,7 @@ public:
     // ROLLBACK IMMEDIATE and MULTI_USER in one batch; the batch goes on after a failed restore,
     // so MULTI_USER is set again whenever the connection survives.
     ServerMessages restoreDatabase(const RestoreRequest& request, ProgressSink* progress = nullptr);
+    // HEADERONLY and FILELISTONLY read the file's headers only: under the query time-out.
     std::vector<BackupFileEntry> restoreFileListOnly(const ServerPath& backupFile,
                                                      int fileNumber = 1);
     std::vector<BackupSetHeader> restoreHeaderOnly(const ServerPath& backupFile);

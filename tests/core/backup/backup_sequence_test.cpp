@@ -211,6 +211,28 @@ TEST_F(BackupSequenceTest, AStopDuringTheBackupEndsItsStatementAndLogsNothing)
     EXPECT_TRUE(next.outcome.succeeded()) << errorText(next.outcome).toStdString();
 }
 
+// The file's sets are read before the backup; a slow server there is stopped as well.
+TEST_F(BackupSequenceTest, AStopWhileTheFileIsReadFirstWritesNothing)
+{
+    const QString file = backupFile(QStringLiteral("read.bak"));
+    ASSERT_TRUE(backUp(QStringLiteral("ZT001"), file).outcome.succeeded());
+    m_bed.sandbox().runControl("SANDBOX DELAY N'RESTORE HEADERONLY%read.bak%' 20000");
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const BackupOutcome result = backUp(QStringLiteral("ZT001"), file, stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_TRUE(result.outcome.stopped()) << errorText(result.outcome).toStdString();
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_EQ(m_bed.sandbox().outcomeOfLastStatementContaining("RESTORE HEADERONLY"), "cancelled");
+    EXPECT_EQ(m_bed.sandbox().countStatementsStartingWith("BACKUP DATABASE"), 1);
+    EXPECT_EQ(rows().size(), 1u);
+}
+
 // A backup that did not write (an informational 3014 answered instead of running it) must not
 // log the file's previous set as its own.
 TEST_F(BackupSequenceTest, ABackupThatWroteNoNewSetIsNotLogged)

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 using namespace corvane;
 using corvane::testing::TestBed;
 
@@ -29,16 +33,19 @@ protected:
     }
 
     // A session whose settings take backups with checksums or without.
-    std::unique_ptr<ServerSession> session(bool checksum)
+    std::unique_ptr<ServerSession> session(bool checksum, std::optional<int> queryTimeout = {})
     {
         AppSettings settings = m_bed.settings();
         settings.backupChecksum = checksum;
+        if (queryTimeout)
+            settings.queryTimeoutSeconds = *queryTimeout;
         auto s = std::make_unique<ServerSession>(settings, m_bed.home().places());
         EXPECT_TRUE(tryLogon(*s, m_bed.serverAddress(), QStringLiteral("sa"),
                              corvane::testing::kSaPassword));
         return s;
     }
-    BackupOutcome backUp(ServerSession& s, bool verify, bool copyOnly = false)
+    BackupOutcome backUp(ServerSession& s, bool verify, bool copyOnly = false,
+                         std::stop_token stop = {})
     {
         BackupRequest request{
             QStringLiteral("ZT001"), QStringLiteral("总公司"),
@@ -46,7 +53,8 @@ protected:
             QStringLiteral("ZT001.bak")};
         request.verify = verify;
         request.copyOnly = copyOnly;
-        return backUpAndLog(s, request, BackupLogStore(logPath()), nullptr, [] { return kNow; });
+        return backUpAndLog(
+            s, request, BackupLogStore(logPath()), nullptr, [] { return kNow; }, stop);
     }
     QString logPath() const { return m_bed.home().places().backupLog(); }
     std::vector<BackupLogEntry> rows() const
@@ -160,6 +168,35 @@ TEST_F(BackupVerifyTest, ADamagedDatabaseFailsTheBackupWithTheServersErrorAndLog
     EXPECT_TRUE(rows().empty());
     EXPECT_TRUE(statements("RESTORE VERIFYONLY").empty());
     EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("ZT001.bak"))));
+}
+
+// The verification reads the whole set: the query time-out does not cut it short, while a stop
+// ends it at once.
+TEST_F(BackupVerifyTest, AVerificationOutlastsTheQueryTimeoutAndEndsWithinASecondOfAStop)
+{
+    auto s = session(true, 1);
+    m_bed.sandbox().runControl("SANDBOX DELAY N'RESTORE VERIFYONLY%' 2500");
+    const BackupOutcome slow = backUp(*s, true);
+    EXPECT_TRUE(slow.outcome.succeeded()) << errorText(slow.outcome).toStdString();
+    ASSERT_TRUE(slow.verification.has_value());
+    EXPECT_TRUE(slow.verification->verified);
+
+    m_bed.sandbox().runControl("SANDBOX DELAY N'RESTORE VERIFYONLY%' 30000");
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const BackupOutcome stopped = backUp(*s, true, false, stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(stopped.verification.has_value());
+    EXPECT_FALSE(stopped.verification->verified);
+    EXPECT_EQ(stopped.verification->failure, QStringLiteral("校验已中止"));
+    EXPECT_EQ(m_bed.sandbox().outcomeOfLastStatementContaining("RESTORE VERIFYONLY"), "cancelled");
+    EXPECT_EQ(rows().size(), 2u); // the set is in the file: its row is written all the same
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "core/backup/backup_account_set.h"
 #include "core/backup/backup_contents.h"
+#include "core/backup/prove_backup.h"
 #include "core/backup/prove_backups.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/session/server_session.h"
@@ -13,6 +14,9 @@
 #include <QDir>
 #include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace corvane;
 using corvane::testing::ScriptedProveDecisions;
@@ -180,6 +184,64 @@ TEST_F(ProveUseCaseTest, AFileProofChecksTheConnectionDropsStaleCopiesAndProvesT
     EXPECT_TRUE(unreachable.outcome.failed());
     EXPECT_EQ(m_decisions.calls,
               QStringList({QStringLiteral("connection: ") + m_session->serverName()}));
+}
+
+// A slow server's header and file-list reads end within a second of a stop, and nothing is
+// restored.
+TEST_F(ProveUseCaseTest, AStopWhileTheFileIsReadEndsTheProofWithinASecond)
+{
+    backUp(QStringLiteral("s.bak"));
+    const ProveRequest request{ServerPath(m_folder + QStringLiteral("s.bak")), {}};
+    for (const char* statement : {"RESTORE HEADERONLY", "RESTORE FILELISTONLY"}) {
+        SCOPED_TRACE(statement);
+        m_bed.sandbox().runControl("SANDBOX CLEAR");
+        m_bed.sandbox().runControl(std::string("SANDBOX DELAY N'") + statement + "%' 20000");
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            stop.request_stop();
+        });
+        const auto started = std::chrono::steady_clock::now();
+        const ProveOutcome result = proveBackup(*m_session, request, nullptr, stop.get_token());
+        const auto took = std::chrono::steady_clock::now() - started;
+        stopper.join();
+        EXPECT_TRUE(result.outcome.stopped()) << errorText(result.outcome).toStdString();
+        EXPECT_LT(took, std::chrono::milliseconds(1500));
+        EXPECT_EQ(m_bed.sandbox().outcomeOfLastStatementContaining(statement), "cancelled");
+    }
+    m_bed.sandbox().runControl("SANDBOX CLEAR");
+    EXPECT_EQ(m_bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
+    const ProveOutcome next = proveBackup(*m_session, request, nullptr, {});
+    EXPECT_TRUE(next.outcome.succeeded()) << errorText(next.outcome).toStdString();
+}
+
+// The DROP ran but its answer was lost: the proof looks again, on a new connection, and finds
+// the copy gone.
+TEST_F(ProveUseCaseTest, ADropWhoseAnswerWasLostIsFoundDoneOnASecondLook)
+{
+    backUp(QStringLiteral("d.bak"));
+    m_bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'DROP DATABASE %corvane_prove%'");
+    const ProveOutcome result =
+        proveBackup(*m_session, {ServerPath(m_folder + QStringLiteral("d.bak")), {}}, nullptr, {});
+    EXPECT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
+    EXPECT_TRUE(result.restored);
+    EXPECT_TRUE(result.dropped);
+    EXPECT_FALSE(result.tempDatabase.isEmpty());
+    EXPECT_FALSE(databaseThere(result.tempDatabase));
+    EXPECT_EQ(m_bed.sandbox().countStatementsStartingWith("DROP DATABASE"), 1);
+}
+
+// A DROP the server refused leaves the copy: that is said, after the same second look.
+TEST_F(ProveUseCaseTest, ADropThatFailedIsSaidNotDone)
+{
+    backUp(QStringLiteral("f.bak"));
+    m_bed.sandbox().runControl("SANDBOX FAIL NEXT N'DROP DATABASE %corvane_prove%' ERROR 3702 "
+                               "MESSAGE N'Cannot drop database because it is currently in use.'");
+    const ProveOutcome result =
+        proveBackup(*m_session, {ServerPath(m_folder + QStringLiteral("f.bak")), {}}, nullptr, {});
+    EXPECT_TRUE(result.restored);
+    EXPECT_FALSE(result.dropped);
+    EXPECT_TRUE(databaseThere(result.tempDatabase));
 }
 
 } // namespace

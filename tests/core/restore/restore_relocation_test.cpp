@@ -191,5 +191,18 @@ INSTANTIATE_TEST_SUITE_P(
                         std::nullopt}),
     [](const ::testing::TestParamInfo<NewDatabaseCase>& info) { return info.param.name; });
 
+// The database name is the user's: its separators must not lead the files out of the folder.
+TEST(NewDatabaseRelocationsOfAHostileName, StayInTheDataFolder)
+{
+    const std::vector<BackupFileEntry> set = {backupFile("a", "/a.mdf", 'D', 1),
+                                              backupFile("a_log", "/a.ldf", 'L', 2),
+                                              backupFile("a2", "/a2.ndf", 'D', 3)};
+    EXPECT_EQ(newDatabaseRelocations(QStringLiteral("../..\\x"),
+                                     ServerPath(QStringLiteral("/srv/data/")), set),
+              moves({{"a", "/srv/data/.._.._x.mdf"},
+                     {"a_log", "/srv/data/.._.._x_log.ldf"},
+                     {"a2", "/srv/data/.._.._x_2.ndf"}}));
+}
+
 } // namespace
 } // namespace corvane

@@ -17,7 +17,10 @@
 
 #include <QDir>
 
+#include <chrono>
+#include <functional>
 #include <ostream>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -313,6 +316,22 @@ TEST_F(RestoreSequences, AsNewFromAnyBackupPlacesItsOwnFilesInTheDataFolder)
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_C").rows.size(), 1u);
 }
 
+// A database name with separators is the database's name, never a way out of the data folder.
+TEST_F(RestoreSequences, AsNewUnderAHostileNameKeepsItsFilesInTheDataFolder)
+{
+    const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
+    const QString name = QStringLiteral("../escaped");
+    const Outcome outcome = restoreAsNew(
+        asNewRequest(name, QStringLiteral("丙"), backup, 1, bed.places().dataFolder()));
+    ASSERT_TRUE(outcome.succeeded()) << errorText(outcome).toStdString();
+    const QString data = bed.home().dataFolder();
+    EXPECT_EQ(physicalPaths(bed.databaseFiles(name)), data + QStringLiteral(".._escaped.mdf;") +
+                                                          data +
+                                                          QStringLiteral(".._escaped_log.ldf"));
+    EXPECT_FALSE(QFile::exists(bed.home().path() + QStringLiteral("escaped.mdf")));
+    EXPECT_EQ(bed.registryRows(), QStringList{QStringLiteral("../escaped|丙")});
+}
+
 TEST_F(RestoreSequences, ServerErrorDuringTheRestoreAsNewRegistersNothing)
 {
     const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
@@ -583,6 +602,63 @@ TEST_F(RestoreSequences, DatabaseInUseIsSaidAndItsSessionsCanBeClosed)
                        text.trimmed().endsWith(QStringLiteral("SET MULTI_USER"));
     }
     EXPECT_TRUE(oneBatch);
+}
+
+// `run` with a stop requested 500 ms after it starts; how long it took.
+std::chrono::milliseconds stoppedAfterHalfASecond(const std::function<void(std::stop_token)>& run)
+{
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        stop.request_stop();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    run(stop.get_token());
+    const auto took = std::chrono::steady_clock::now() - started;
+    stopper.join();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(took);
+}
+
+// A slow server's header and file-list reads before a restore end within a second of a stop,
+// over an account set and as a new one; nothing is restored.
+TEST_F(RestoreSequences, AStopWhileTheFileIsReadEndsTheRestoreBeforeItsStatement)
+{
+    const QString backup = backupOf(QStringLiteral("ZT_A"), QStringLiteral("a.bak"));
+    for (const char* statement : {"RESTORE HEADERONLY", "RESTORE FILELISTONLY"}) {
+        SCOPED_TRACE(statement);
+        const std::string delay = std::string("SANDBOX DELAY N'") + statement + "%' 20000";
+        bed.sandbox().runControl("SANDBOX CLEAR");
+        bed.sandbox().runControl(delay);
+        RestoreOverResult over;
+        const auto overTook = stoppedAfterHalfASecond([&](std::stop_token stop) {
+            ScriptedRestoreDecisions decisions;
+            decisions.fromOtherDatabase = true;
+            over = restoreOverAccountSet(
+                *session, overRequest(QStringLiteral("ZT_B"), QStringLiteral("乙"), backup, 1),
+                decisions, systemClock(), nullptr, stop);
+        });
+        EXPECT_TRUE(over.outcome.stopped()) << errorText(over.outcome).toStdString();
+        EXPECT_LT(overTook, std::chrono::milliseconds(1500));
+        EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining(statement), "cancelled");
+
+        bed.sandbox().runControl("SANDBOX CLEAR");
+        bed.sandbox().runControl(delay);
+        RestoreAsNewResult asNew;
+        const auto asNewTook = stoppedAfterHalfASecond([&](std::stop_token stop) {
+            ScriptedRestoreDecisions decisions;
+            asNew =
+                restoreAsNewAccountSet(*session,
+                                       asNewRequest(QStringLiteral("ZT_C"), QStringLiteral("丙"),
+                                                    backup, 1, bed.places().dataFolder()),
+                                       decisions, nullptr, stop);
+        });
+        EXPECT_TRUE(asNew.outcome.stopped()) << errorText(asNew.outcome).toStdString();
+        EXPECT_LT(asNewTook, std::chrono::milliseconds(1500));
+        EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining(statement), "cancelled");
+    }
+    EXPECT_TRUE(restoreStatements(bed.sandbox()).empty());
+    EXPECT_TRUE(bed.databaseFiles(QStringLiteral("ZT_C")).isEmpty());
+    EXPECT_TRUE(bed.registryRows().isEmpty());
 }
 
 // A restore that fails between SINGLE_USER and MULTI_USER leaves the database open to all.

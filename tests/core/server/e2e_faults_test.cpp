@@ -81,3 +81,31 @@ TEST_F(Faults, ACatalogQueryPastTheQueryTimeoutFails)
     EXPECT_EQ(session.server()->databases().userAccess(QStringLiteral("ZT001")),
               QStringLiteral("MULTI_USER"));
 }
+
+// RESTORE HEADERONLY and FILELISTONLY read a file's headers: a server that sits on them fails
+// them at the query time-out. VERIFYONLY reads the whole set and has no time-out.
+TEST_F(Faults, TheFileReadsKeepTheQueryTimeoutAndTheVerificationHasNone)
+{
+    const ServerPath file = serverPath(QStringLiteral("ZT001.bak"));
+    setup("CREATE DATABASE [ZT001]");
+    setup("BACKUP DATABASE [ZT001] TO DISK = N'" + file.text().toStdString() + "'");
+    AppSettings quick = settings();
+    quick.queryTimeoutSeconds = 1;
+    ServerSession session(quick, places());
+    ASSERT_TRUE(session.tryConnect(address(), QStringLiteral("sa"), saPassword));
+    session.storeLogon(address(), QStringLiteral("sa"), saPassword);
+    const auto timesOut = [&](const char* pattern, const std::function<void()>& call) {
+        SCOPED_TRACE(pattern);
+        sandbox().runControl(std::string("SANDBOX DELAY N'") + pattern + "' 4000");
+        EXPECT_THROW(call(), ServerError);
+        sandbox().runControl("SANDBOX CLEAR");
+        EXPECT_TRUE(session.checkConnection()) << session.lastError().toStdString();
+    };
+    timesOut("RESTORE HEADERONLY%", [&] { session.server()->backups().restoreHeaderOnly(file); });
+    timesOut("RESTORE FILELISTONLY%",
+             [&] { session.server()->backups().restoreFileListOnly(file, 1); });
+
+    sandbox().runControl("SANDBOX DELAY N'RESTORE VERIFYONLY%' 2500");
+    EXPECT_NO_THROW(session.server()->backups().restoreVerifyOnly(file, 1));
+    EXPECT_EQ(session.server()->backups().restoreHeaderOnly(file).size(), 1u);
+}
