@@ -26,6 +26,7 @@
 #include "shell_fixture.h"
 #include "test_connection.h"
 #include "ui/qt_prompter.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,6 +164,7 @@ bool drawCheckWizard(corvane::ui::MainWindow& window, corvane::ServerSession& se
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    corvane::ui::installQtChineseTranslation(); // the boxes' buttons as the program shows them
     if (argc != 3) {
         std::fprintf(stderr, "usage: corvane-screenshots OUTPUT_DIR SUFFIX\n");
         return 2;
