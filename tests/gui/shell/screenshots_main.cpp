@@ -114,6 +114,8 @@ bool drawCheckWizard(corvane::ui::MainWindow& window, corvane::ServerSession& se
     }
     {
         corvane::ui::ChooseTablesPage page(context);
+        page.show(); // it reads the tables from a call its first show queues
+        QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
         auto* spare = page.findChild<QListView*>(QStringLiteral("lstSpare"));
         spare->selectionModel()->select(spare->model()->index(0, 0),
                                         QItemSelectionModel::ClearAndSelect);
