@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-5compat-dev libqt6opengl6-dev
+  qt6-base-dev qt6-5compat-dev libqt6opengl6-dev qt6-translations-l10n
   unixodbc unixodbc-dev tdsodbc freetds-bin
   libsqlite3-dev sqlite3
   libgtest-dev

@@ -3,6 +3,7 @@
 #include "core/session/process_protection.h"
 #include "core/session/server_session.h"
 #include "ui/qt_prompter.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@ int main(int argc, char** argv)
     corvane::protectProcessMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
+    // Before the first window, so every box and picker has Qt's texts in Chinese (or English
+    // when the translation file is missing).
+    corvane::ui::installQtChineseTranslation();
 
     const corvane::ProgramPlaces places = corvane::ProgramPlaces::ofThisProgram();
     corvane::ServerSession session(corvane::AppSettings::load(places.serverSettings()), places);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -30,6 +31,15 @@ std::vector<int> movedRows(const std::vector<int>& rows, const TableChoice::Posi
     return moved;
 }
 
+// The description and the server's number, nothing between them. The program's own failures
+// (the database is gone) carry no number: a 0 after the text would mean nothing to anyone.
+QString failureText(const Error& error)
+{
+    if (error.number == 0)
+        return error.description;
+    return error.description + QString::number(error.number);
+}
+
 } // namespace
 
 ChooseTablesPage::ChooseTablesPage(const DialogContext& context)
@@ -42,10 +52,20 @@ ChooseTablesPage::ChooseTablesPage(const DialogContext& context)
     setUpTableListView(m_ui->lstSpare, m_spareModel);
     setUpTableListView(m_ui->lstSelected, m_selectedModel);
     connectButtons();
-    fill();
 }
 
 ChooseTablesPage::~ChooseTablesPage() = default;
+
+void ChooseTablesPage::showEvent(QShowEvent* event)
+{
+    WizardPage::showEvent(event);
+    if (m_fillQueued)
+        return;
+    m_fillQueued = true;
+    // Queued: a failure's box then opens over the page on screen, centred on it, rather than
+    // over nothing at the corner of the screen.
+    QMetaObject::invokeMethod(this, &ChooseTablesPage::fill, Qt::QueuedConnection);
+}
 
 void ChooseTablesPage::showTexts()
 {
@@ -96,6 +116,9 @@ void ChooseTablesPage::connectButtons()
 
 void ChooseTablesPage::fill()
 {
+    const auto filled = qScopeGuard([this] { m_filled = true; });
+    if (!isVisible())
+        return; // closed before the queued read came: nothing to show it on
     TableChoiceLoad load;
     {
         const BusyGuard busy;
@@ -105,9 +128,8 @@ void ChooseTablesPage::fill()
         });
     }
     if (load.outcome.failed()) {
-        // The description and the number, nothing between them; the counters stay at 0.
-        const Error& error = *load.outcome.error;
-        context().prompter.error(this, error.description + QString::number(error.number));
+        // The counters stay at 0.
+        context().prompter.error(this, failureText(*load.outcome.error));
         return;
     }
     m_choice = std::move(load.choice);

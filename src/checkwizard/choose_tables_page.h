@@ -21,10 +21,16 @@ class ChooseTablesPage final : public WizardPage
 {
     Q_OBJECT
 public:
-    // Reads the tables of the chosen database; a failure is shown at once and leaves both lists
-    // empty with their counters at 0.
+    // Once first shown, reads the tables of the chosen database (a call queued by the show); a
+    // failure is shown over the page and leaves both lists empty with their counters at 0.
     explicit ChooseTablesPage(const DialogContext& context);
     ~ChooseTablesPage() override;
+
+    // The read that the first show queues has ended (its failure's box closed, if there was one).
+    bool isFilled() const { return m_filled; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showTexts();
@@ -41,6 +47,8 @@ private:
     TableChoice m_choice;
     TableListModel* m_spareModel = nullptr;
     TableListModel* m_selectedModel = nullptr;
+    bool m_fillQueued = false;
+    bool m_filled = false;
 };
 
 } // namespace corvane::ui

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "check_wizard_test_bed.h"
 #include "checkwizard/check_wizard.h"
+#include "checkwizard/choose_tables_page.h"
 #include "checkwizard/run_checks_page.h"
 #include "modal_helpers.h"
 #include "scripted_prompter.h"
@@ -13,8 +14,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -25,6 +28,19 @@ using namespace corvane::testing;
 
 namespace {
 
+// Runs the steps on page 2 once it has read its tables, polling without blocking: the steps may
+// be called from inside the event loop of that read, which must go on to its end.
+void whenFilled(const QPointer<QWidget>& page, const std::function<void(QWidget*)>& steps)
+{
+    if (!page)
+        return;
+    if (!qobject_cast<ui::ChooseTablesPage*>(page.data())->isFilled()) {
+        QTimer::singleShot(5, page.data(), [page, steps] { whenFilled(page, steps); });
+        return;
+    }
+    steps(page.data());
+}
+
 // The steps for the pages still to come, armed one after another.
 class PageScripts
 {
@@ -34,6 +50,11 @@ public:
         m_scripts.emplace_back(
             new ModalScript(whenModalNamed(QLatin1String(page), std::move(steps), 60000)));
         m_names << QLatin1String(page);
+    }
+    // Page 2 reads its tables from a call its first show queues: its steps wait for that read.
+    void onTablesPage(std::function<void(QWidget*)> steps)
+    {
+        on("frmCheckStep2", [steps = std::move(steps)](QWidget* page) { whenFilled(page, steps); });
     }
     QString failures()
     {
@@ -114,7 +135,7 @@ void CheckWizardTest::fromTheMainWindowsCommandToTheReport()
         chooseDatabase(page, QStringLiteral("ZT_A"));
         click(page, "cmdNext");
     });
-    pages.on("frmCheckStep2", [&](QWidget* page) {
+    pages.onTablesPage([&](QWidget* page) {
         seen << page->objectName();
         QCOMPARE(window.statusPanelText(2), QStringLiteral("数据库:ZT_A"));
         QVERIFY(!window.findChild<QWidget*>(QStringLiteral("frmCheckStep1")));
@@ -162,7 +183,7 @@ void CheckWizardTest::backToTheOptionsAndOnAgainMakesAFreshReport()
         chooseDatabase(page, QStringLiteral("ZT_A"));
         click(page, "cmdNext");
     });
-    pages.on("frmCheckStep2", [&](QWidget* page) {
+    pages.onTablesPage([&](QWidget* page) {
         click(page, "cmdSelectAll");
         click(page, "cmdNext");
     });
@@ -175,7 +196,7 @@ void CheckWizardTest::backToTheOptionsAndOnAgainMakesAFreshReport()
         // Back to the options: they are shown as stored; back once more to the tables.
         pages.on("frmCheckStep3", [&](QWidget* options) {
             QVERIFY(control<QCheckBox>(options, "chkReindex")->isChecked());
-            pages.on("frmCheckStep2", [&](QWidget* tables) {
+            pages.onTablesPage([&](QWidget* tables) {
                 tablesShownAgain = rows(tables, "lstSelected");
                 pages.on("frmCheckStep3", [&](QWidget* again) {
                     check(again, "chkReindex", false);
@@ -218,7 +239,7 @@ void CheckWizardTest::aCloseBoxKeepsTheDatabaseForTheNextOpening()
             chooseDatabase(page, QStringLiteral("ZT_A"));
             click(page, "cmdNext");
         });
-        pages.on("frmCheckStep2", [&](QWidget* page) { page->close(); });
+        pages.onTablesPage([&](QWidget* page) { page->close(); });
         ui::runCheckWizard(context);
         const QString failures = pages.failures();
         QVERIFY2(failures.isEmpty(), qPrintable(failures));

@@ -1,12 +1,17 @@
 // frmCheckStep2 against a sandbox: the two sorted lists and their counters, the moves, coming
-// back from page 3, and the error box when the chosen database is not there.
+// back from page 3, the tables read once the page is shown, and the error box when the chosen
+// database is not there.
 
 #include "check_wizard_test_bed.h"
 #include "checkwizard/choose_tables_page.h"
+#include "modal_helpers.h"
 #include "scripted_prompter.h"
+#include "ui/qt_prompter.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -49,9 +54,12 @@ void clickEntry(QListView* view, int row, Qt::KeyboardModifiers modifiers = Qt::
 
 struct TablesPage
 {
-    TablesPage(CheckWizardTestBed& bed, ScriptedPrompter& prompter)
+    TablesPage(CheckWizardTestBed& bed, ui::Prompter& prompter)
         : page(openPage<ChooseTablesPage>(bed, prompter))
     {
+        // The page reads its tables from a call its first show queued.
+        if (!QTest::qWaitFor([this] { return page->isFilled(); }))
+            qWarning("the page did not read its tables");
     }
     QListView* spare() const { return control<QListView>(page.get(), "lstSpare"); }
     QListView* selected() const { return control<QListView>(page.get(), "lstSelected"); }
@@ -78,8 +86,10 @@ private slots:
     void opensWithTheTablesSortedAndCounted();
     void movesGoFromListToListAndCount();
     void comingBackFromTheOptionsTheChosenTablesAreChosenAgain();
+    void theTablesAreReadOnceThePageIsShown();
     void aDatabaseThatIsNotThereIsAnErrorBox_data();
     void aDatabaseThatIsNotThereIsAnErrorBox();
+    void theErrorBoxOpensOverTheShownPage();
     void howThePageEnds_data();
     void howThePageEnds();
 };
@@ -207,16 +217,35 @@ void ChooseTablesPageTest::comingBackFromTheOptionsTheChosenTablesAreChosenAgain
     QCOMPARE(open.selectedCount(), QStringLiteral("2"));
 }
 
+void ChooseTablesPageTest::theTablesAreReadOnceThePageIsShown()
+{
+    CheckWizardTestBed bed;
+    bed.createDatabase(QStringLiteral("ZT_A"), {QStringLiteral("Account")});
+    bed.state().chooseDatabase(QStringLiteral("ZT_A"));
+    ScriptedPrompter prompter;
+    ChooseTablesPage page(bed.context(prompter));
+    QTest::qWait(50);
+    QVERIFY(!page.isFilled());
+    QVERIFY(entries(control<QListView>(&page, "lstSpare")).isEmpty());
+
+    page.show();
+    QTRY_VERIFY(page.isFilled());
+    QCOMPARE(entries(control<QListView>(&page, "lstSpare")),
+             QStringList{QStringLiteral("Account")});
+    QCOMPARE(control<QLabel>(&page, "lblSpareCount")->text(), QStringLiteral("1"));
+    QVERIFY(prompter.calls().isEmpty());
+}
+
 void ChooseTablesPageTest::aDatabaseThatIsNotThereIsAnErrorBox_data()
 {
     QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("another case") << QStringLiteral("zt_a") << QString()
-                                  << QStringLiteral("数据库 zt_a 在数据库服务器中不存在!0");
+                                  << QStringLiteral("数据库 zt_a 在数据库服务器中不存在!");
     QTest::newRow("dropped after page 1")
         << QStringLiteral("ZT_GONE") << QString()
-        << QStringLiteral("数据库 ZT_GONE 在数据库服务器中不存在!0");
+        << QStringLiteral("数据库 ZT_GONE 在数据库服务器中不存在!");
     QTest::newRow("the tables cannot be read")
         << QStringLiteral("ZT_A")
         << QStringLiteral("SANDBOX FAIL NEXT N'%sys.tables%' ERROR 4060 MESSAGE N'Cannot open "
@@ -250,6 +279,45 @@ void ChooseTablesPageTest::aDatabaseThatIsNotThereIsAnErrorBox()
     open.click("cmdNext");
     QCOMPARE(open.page->nextPage(), CheckWizardPage::ChooseOptions);
     QVERIFY(bed.state().tableNames.isEmpty());
+}
+
+void ChooseTablesPageTest::theErrorBoxOpensOverTheShownPage()
+{
+    // Qt's own box: its parent is the page, on screen when the box opens, so the box stands in
+    // the middle of the page.
+    CheckWizardTestBed bed;
+    bed.state().databaseName = QStringLiteral("ZT003");
+    QWidget* parent = nullptr;
+    bool parentShown = false;
+    QString text;
+    QPoint boxCentre;
+    QPoint pageCentre;
+    auto box = whenModalOfClass("QMessageBox", [&](QWidget* modal) {
+        auto* shown = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(shown);
+        text = shown->text();
+        parent = shown->parentWidget();
+        QVERIFY(parent);
+        parentShown = parent->isVisible();
+        boxCentre = shown->frameGeometry().center();
+        pageCentre = parent->frameGeometry().center();
+        shown->button(QMessageBox::Ok)->click();
+    });
+    ui::QtPrompter prompter;
+    ChooseTablesPage page(bed.context(prompter));
+    page.show();
+    QTRY_VERIFY(page.isFilled());
+    CORVANE_VERIFY_MODAL(box);
+    QCOMPARE(text, QStringLiteral("数据库 ZT003 在数据库服务器中不存在!"));
+    QCOMPARE(parent, &page);
+    QVERIFY(parentShown);
+    QVERIFY2((boxCentre - pageCentre).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box centred at %1,%2, page at %3,%4")
+                            .arg(boxCentre.x())
+                            .arg(boxCentre.y())
+                            .arg(pageCentre.x())
+                            .arg(pageCentre.y())));
+    QVERIFY(page.isVisible());
 }
 
 void ChooseTablesPageTest::howThePageEnds_data()

@@ -26,6 +26,7 @@
 #include "shell_fixture.h"
 #include "test_connection.h"
 #include "ui/qt_prompter.h"
+#include "ui/qt_translation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -113,6 +114,8 @@ bool drawCheckWizard(corvane::ui::MainWindow& window, corvane::ServerSession& se
     }
     {
         corvane::ui::ChooseTablesPage page(context);
+        page.show(); // it reads the tables from a call its first show queues
+        QCoreApplication::sendPostedEvents(&page, QEvent::MetaCall);
         auto* spare = page.findChild<QListView*>(QStringLiteral("lstSpare"));
         spare->selectionModel()->select(spare->model()->index(0, 0),
                                         QItemSelectionModel::ClearAndSelect);
@@ -163,6 +166,7 @@ bool drawCheckWizard(corvane::ui::MainWindow& window, corvane::ServerSession& se
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    corvane::ui::installQtChineseTranslation(); // the boxes' buttons as the program shows them
     if (argc != 3) {
         std::fprintf(stderr, "usage: corvane-screenshots OUTPUT_DIR SUFFIX\n");
         return 2;

@@ -214,4 +214,11 @@ ModalScript whenModalNamed(const QString& objectName, std::function<void(QWidget
                    std::move(action), timeoutMs, objectName);
 }
 
+ModalScript whenModalOfClass(const char* className, std::function<void(QWidget*)> action,
+                             int timeoutMs)
+{
+    return arrange([className](QWidget* w) { return w->inherits(className); }, std::move(action),
+                   timeoutMs, QString::fromLatin1(className));
+}
+
 } // namespace corvane::testing

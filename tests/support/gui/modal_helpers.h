@@ -49,6 +49,11 @@ ModalScript whenModalOpens(std::function<void(QWidget* modal)> action, int timeo
 ModalScript whenModalNamed(const QString& objectName, std::function<void(QWidget* modal)> action,
                            int timeoutMs = 10000);
 
+// Like whenModalOpens, for a modal widget of this class or one derived from it (e.g.
+// "QMessageBox", for a box over a modal page that is itself the active modal widget till then).
+ModalScript whenModalOfClass(const char* className, std::function<void(QWidget* modal)> action,
+                             int timeoutMs = 10000);
+
 } // namespace corvane::testing
 
 // Fails the test function (and returns from it) when the script's steps did not run or left
