@@ -61,6 +61,17 @@ QStringList maintenance(const std::vector<std::string>& statements)
     return kinds;
 }
 
+// The run page on the screen, for a probe started before the page opens: the run may begin
+// while the page is still being shown and activated.
+RunChecksPage* runPageShown()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* page = qobject_cast<RunChecksPage*>(window))
+            return page;
+    }
+    return nullptr;
+}
+
 void waitForTheRun(const RunChecksPage& page)
 {
     QTRY_VERIFY_WITH_TIMEOUT(page.hasRun(), kRunTimeoutMs);
@@ -247,25 +258,26 @@ void RunChecksPageTest::theReportGrowsAndTheBarTellsTheStep()
     bed.state().tableNames = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")};
     bed.state().storeOptions({true, true, 0, true});
     ScriptedPrompter prompter;
-    const auto page = openPage<RunChecksPage>(bed, prompter);
-    auto* bar = control<QProgressBar>(page.get(), "prgRun");
-
     QStringList formats;
     QList<int> shrinkPercents;
     bool grewWhileRunning = false;
     QTimer probe;
     probe.setInterval(15);
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!page->isRunning())
+        RunChecksPage* running = runPageShown();
+        if (running == nullptr || !running->isRunning())
             return;
+        auto* bar = control<QProgressBar>(running, "prgRun");
         if (bar->isVisible() && (formats.isEmpty() || formats.last() != bar->format()))
             formats << bar->format();
         if (bar->format().startsWith(QStringLiteral("正在收缩")) && bar->value() > 0)
             shrinkPercents << bar->value();
-        grewWhileRunning =
-            grewWhileRunning || shownText(*page).startsWith(QStringLiteral("重建 T1 表索引成功."));
+        grewWhileRunning = grewWhileRunning ||
+                           shownText(*running).startsWith(QStringLiteral("重建 T1 表索引成功."));
     });
     probe.start();
+    const auto page = openPage<RunChecksPage>(bed, prompter);
+    auto* bar = control<QProgressBar>(page.get(), "prgRun");
     waitForTheRun(*page);
     probe.stop();
 
@@ -322,9 +334,7 @@ void RunChecksPageTest::theCloseBoxDuringTheRunOffersToStop()
     QTimer probe;
     probe.setInterval(20);
     connect(&probe, &QTimer::timeout, this, [&] {
-        RunChecksPage* running = nullptr;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            running = running ? running : qobject_cast<RunChecksPage*>(window);
+        RunChecksPage* running = runPageShown();
         if (closedDuringTheRun || running == nullptr || !running->isRunning() ||
             !shownText(*running).startsWith(QStringLiteral("重建 T1")))
             return;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a test program on a desktop of its own: a new X server (Xvfb) with a window manager
 # (openbox), so that a window's close can be sent the way a person's arrives, through the window
-# manager. Exits 77 (skipped) where the tools are missing.
+# manager. Exits 77 (skipped) where the tools are missing. Two of these started at once may pick
+# the same display (xvfb-run -a): the desktop tests hold one CTest resource lock.
 for tool in xvfb-run openbox wmctrl; do
     command -v "$tool" >/dev/null 2>&1 || { echo "under_window_manager: no $tool" >&2; exit 77; }
 done
