@@ -51,10 +51,15 @@ QJsonObject outcomeObject(const BackupOutcome& result)
     }
     if (!outcome.succeeded()) {
         object.insert(QStringLiteral("error"), errorText(outcome));
-        object.insert(QStringLiteral("backupMade"), outcome.serverChanged);
+        // null: the connection broke before the answer and the set was not found afterwards.
+        object.insert(QStringLiteral("backupMade"), result.madeUnknown
+                                                        ? QJsonValue(QJsonValue::Null)
+                                                        : QJsonValue(outcome.serverChanged));
         if (outcome.stopped())
             object.insert(QStringLiteral("stopped"), true);
     }
+    if (result.answerLost)
+        object.insert(QStringLiteral("answerLost"), true);
     return object;
 }
 
@@ -66,7 +71,8 @@ QString failureLine(const BackupOutcome& result)
                QStringLiteral(" (数据库 ") + CliOutput::field(result.entry.databaseName) +
                QStringLiteral(") 已完成并记入备份日志, 但备份文件没有通过校验: ") +
                CliOutput::oneLine(result.verification->failure);
-    const QString what = outcome.stopped() ? QStringLiteral("已中止")
+    const QString what = outcome.stopped()    ? QStringLiteral("已中止")
+                         : result.madeUnknown ? QStringLiteral("结果未知")
                          : outcome.serverChanged ? QStringLiteral("备份已完成但未写入备份日志")
                                                  : QStringLiteral("失败");
     const QString head = QStringLiteral("备份账套 ") +
@@ -75,6 +81,14 @@ QString failureLine(const BackupOutcome& result)
                          QStringLiteral(") ") + what;
     return outcome.stopped() ? head
                              : head + QStringLiteral(": ") + CliOutput::oneLine(errorText(outcome));
+}
+
+// Said before the result when the backup's set was found only by looking again.
+void tellAnswerLost(const CliOutput& out, const BackupOutcome& result)
+{
+    if (result.answerLost && !result.madeUnknown)
+        out.message(QStringLiteral("注意: 与服务器的连接在备份时中断, 重新连接后在备份文件中找到了"
+                                   "这次备份写入的备份集"));
 }
 
 // The command line's answers: an unusable log is said and the backups still run (a scheduled
@@ -103,6 +117,7 @@ public:
     }
     void backedUp(const BackupRequest& request, const BackupOutcome& result) override
     {
+        tellAnswerLost(m_context.out(), result);
         if (result.outcome.succeeded())
             m_context.out().line(
                 CliOutput::field(
@@ -170,6 +185,7 @@ int runBackup(CliContext& context)
         backupAccountSet(context.session(), request, log, decisions, context.progress(),
                          systemClock(), context.stopToken());
     const bool succeeded = result.outcome.succeeded();
+    tellAnswerLost(context.out(), result);
     if (succeeded) {
         for (const QString& line : result.outcome.message.split(QStringLiteral("\r\n")))
             context.out().line(CliOutput::field(line));

@@ -98,6 +98,7 @@ int runCheck(CliContext& context)
         {QStringLiteral("databaseFound"), result.databaseFound},
         {QStringLiteral("tablesRebuilt"), result.tablesRebuilt},
         {QStringLiteral("tablesFailed"), result.tablesFailed},
+        {QStringLiteral("tablesUnknown"), result.tablesUnknown},
         {QStringLiteral("stepErrors"), QJsonArray::fromStringList(result.stepErrors)},
         {QStringLiteral("stopped"), result.stopped}};
     if (result.integrityClean)

@@ -260,5 +260,48 @@ TEST_F(CliBackup, CtrlCStopsARunningBackup)
     EXPECT_TRUE(log.out.trimmed().isEmpty()) << log.out.toStdString();
 }
 
+// A backup whose answer was lost with the connection: its set is found in the file on a new
+// connection and logged; the document says the answer was lost.
+TEST_F(CliBackup, ABackupWhoseAnswerWasLostIsFoundInTheFileAndLogged)
+{
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'BACKUP DATABASE%'");
+    const CliRun run = bed.run({QStringLiteral("--json"), QStringLiteral("backup"),
+                                QStringLiteral("ZT001"), QStringLiteral("--folder"), folder,
+                                QStringLiteral("--file"), QStringLiteral("lost.bak")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonObject document = run.json();
+    EXPECT_TRUE(document.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(document.value(QStringLiteral("answerLost")).toBool());
+    EXPECT_FALSE(document.contains(QStringLiteral("backupMade")));
+    EXPECT_EQ(document.value(QStringLiteral("set")).toInt(), 1);
+    EXPECT_EQ(document.value(QStringLiteral("logId")).toInt(), 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("连接在备份时中断"))) << run.err.toStdString();
+    EXPECT_EQ(bed.run({QStringLiteral("--json"), QStringLiteral("backup-log")})
+                  .json()
+                  .value(QStringLiteral("entries"))
+                  .toArray()
+                  .size(),
+              1);
+}
+
+// The connection broke during the backup and no set showed afterwards: backupMade is null, not
+// false, and the exit status a failure.
+TEST_F(CliBackup, ABackupWhoseConnectionBrokeWithoutASetIsUnknown)
+{
+    bed.sandbox().runControl("SANDBOX DROP NEXT N'BACKUP DATABASE%'");
+    const CliRun run = bed.run({QStringLiteral("--json"), QStringLiteral("backup"),
+                                QStringLiteral("ZT001"), QStringLiteral("--folder"), folder,
+                                QStringLiteral("--file"), QStringLiteral("dropped.bak")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QJsonObject document = run.json();
+    EXPECT_FALSE(document.value(QStringLiteral("ok")).toBool());
+    EXPECT_TRUE(document.value(QStringLiteral("backupMade")).isNull()) << run.out.toStdString();
+    EXPECT_TRUE(document.value(QStringLiteral("answerLost")).toBool());
+    EXPECT_TRUE(document.value(QStringLiteral("error"))
+                    .toString()
+                    .contains(QStringLiteral("备份是否完成未知")));
+    EXPECT_TRUE(run.err.contains(QStringLiteral("结果未知"))) << run.err.toStdString();
+}
+
 } // namespace
 } // namespace corvane

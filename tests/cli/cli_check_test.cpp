@@ -5,6 +5,7 @@
 #include "core/text/gb18030_text.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,35 @@ TEST(CliCheck, FailuresAndWrongArguments)
 }
 
 // The command line's document names integrityClean only for a check that ran.
+// A rebuild whose answer was lost is failed with a line saying its result is unknown; the run
+// connects again and the rest of it succeeds.
+TEST(CliCheck, ARebuildWhoseAnswerWasLostIsUnknownAndTheRunGoesOn)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'ALTER INDEX%Customer%'");
+    const CliRun run =
+        bed.run({QStringLiteral("--json"), QStringLiteral("check"), QStringLiteral("ZT_A"),
+                 QStringLiteral("--reindex"), QStringLiteral("Customer"), QStringLiteral("Voucher"),
+                 QStringLiteral("--shrink"), QStringLiteral("10"), QStringLiteral("--catalog")});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QJsonObject document = run.json();
+    EXPECT_EQ(document.value(QStringLiteral("tablesRebuilt")).toInt(), 1);
+    EXPECT_EQ(document.value(QStringLiteral("tablesFailed")).toInt(), 1);
+    EXPECT_EQ(document.value(QStringLiteral("tablesUnknown")).toInt(), 1);
+    EXPECT_TRUE(document.value(QStringLiteral("integrityClean")).toBool());
+    EXPECT_TRUE(document.value(QStringLiteral("stepErrors")).toArray().isEmpty());
+    const QString report = document.value(QStringLiteral("report")).toString();
+    EXPECT_TRUE(report.startsWith(QStringLiteral("数据库结构完整性正常!\r\n\r\n"
+                                                 "收缩数据库文件成功!\r\n\r\n"
+                                                 "1 个表重建索引成功!\r\n1 个表重建索引失败!")))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("与服务器的连接在重建 Customer 表索引时中断, "
+                                               "这一步可能已经完成, 结果未知.\r\n"
+                                               "重建 Customer 表索引失败.失败原因:")))
+        << report.toStdString();
+}
+
 TEST(CliCheck, TellsIntegrityOnlyForACheckThatRan)
 {
     CliTestBed bed;
@@ -97,12 +127,14 @@ TEST(CliCheck, TellsIntegrityOnlyForACheckThatRan)
     EXPECT_EQ(cut.exitCode, 1);
     const QJsonObject notRun = cut.json();
     EXPECT_FALSE(notRun.contains(QStringLiteral("integrityClean")));
+    // The checkpoint after it runs on a new connection.
     EXPECT_TRUE(notRun.value(QStringLiteral("report"))
                     .toString()
-                    .startsWith(QStringLiteral("写入检查点失败")));
-    EXPECT_TRUE(notRun.value(QStringLiteral("report"))
-                    .toString()
-                    .contains(QStringLiteral("数据库结构完整性检查没有执行:")));
+                    .startsWith(QStringLiteral("数据库结构完整性检查没有执行:")))
+        << notRun.value(QStringLiteral("report")).toString().toStdString();
+    EXPECT_FALSE(notRun.value(QStringLiteral("report"))
+                     .toString()
+                     .contains(QStringLiteral("写入检查点失败")));
 
     bed.sandbox().runControl("SANDBOX DAMAGE DATABASE ZT_A");
     const QJsonObject abnormal = bed.run(arguments).json();

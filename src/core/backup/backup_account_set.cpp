@@ -2,6 +2,7 @@
 
 #include "core/backup/backup_decisions.h"
 #include "core/backup/backup_texts.h"
+#include "core/backup/new_backup_set.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/server/server_error.h"
 #include "core/session/server_session.h"
@@ -13,16 +14,6 @@ namespace corvane {
 namespace {
 
 constexpr int cannotOpenBackupDevice = 3201;
-
-// The sets of this database in the file, by position.
-std::vector<int> positionsOf(const std::vector<BackupSetHeader>& sets, const QString& database)
-{
-    std::vector<int> positions;
-    for (const BackupSetHeader& set : sets)
-        if (set.databaseName.compare(database, Qt::CaseInsensitive) == 0)
-            positions.push_back(set.position);
-    return positions;
-}
 
 // The file's sets before the backup; nothing when the file is not there yet. std::nullopt when
 // the file could not be read for another reason: then the newest set after is taken as ours.
@@ -40,26 +31,6 @@ std::optional<std::vector<BackupSetHeader>> setsBefore(ManagementServer& server,
     }
 }
 
-// Our set: the one set of this database the backup added. Two new ones (another backup into
-// the same file at once) or none (no backup written after all) name no set: 0.
-int newSetOf(const std::optional<std::vector<BackupSetHeader>>& before,
-             const std::vector<BackupSetHeader>& after, const QString& database)
-{
-    const std::vector<int> now = positionsOf(after, database);
-    if (!before)
-        return now.empty() ? 0 : *std::max_element(now.begin(), now.end());
-    const std::vector<int> earlier = positionsOf(*before, database);
-    int found = 0;
-    int added = 0;
-    for (int position : now) {
-        if (std::find(earlier.begin(), earlier.end(), position) == earlier.end()) {
-            found = position;
-            ++added;
-        }
-    }
-    return added == 1 ? found : 0;
-}
-
 Error noSetError(const BackupRequest& request)
 {
     return Error{
@@ -67,6 +38,22 @@ Error noSetError(const BackupRequest& request)
                        "这个文件), 没有写入备份日志")
             .arg(request.backupFile().text(), request.databaseName),
         0};
+}
+
+// The backup's answer was lost with the connection and no new set showed in the file while it
+// was looked for: it may have been written, may still be running, or may never have run.
+Error unknownResultError(const BackupRequest& request, const Error& lost, bool reconnected)
+{
+    const QString looked =
+        reconnected
+            ? QStringLiteral("重新连接后在备份文件 %1 中没有找到数据库 %2 新写入的备份集 "
+                             "(备份可能仍在服务器上进行)")
+                  .arg(request.backupFile().text(), request.databaseName)
+            : QStringLiteral("无法重新连接服务器查看备份文件 %1").arg(request.backupFile().text());
+    return Error{QStringLiteral("与服务器的连接在备份时中断, 备份是否完成未知: ") + looked +
+                     QStringLiteral(", 没有写入备份日志。请查看备份文件的内容。\r\n") +
+                     lost.description,
+                 lost.number};
 }
 
 BackupOutcome failedAfterBackup(BackupOutcome result, Error error)
@@ -144,23 +131,42 @@ BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
 
     const std::optional<std::vector<BackupSetHeader>> before =
         setsBefore(*server, backupFile, stop);
+    std::optional<std::vector<BackupSetHeader>> setsAfterLostAnswer;
     try {
         const ManagementServer::CancelOnStop cancel(*server, stop);
         result.outcome.messages = server->backups().backupDatabase(
             request.databaseName, backupFile, progress,
             {.checksum = session.settings().backupChecksum, .copyOnly = request.copyOnly});
     } catch (const ServerError& error) {
-        result.outcome =
-            stop.stop_requested() ? Outcome::stoppedBeforeEnd() : Outcome::failure(error.error());
-        return result;
+        if (stop.stop_requested() || server->isConnected()) {
+            result.outcome = stop.stop_requested() ? Outcome::stoppedBeforeEnd()
+                                                   : Outcome::failure(error.error());
+            return result;
+        }
+        // The connection broke before the answer: the set may be in the file all the same.
+        result.answerLost = true;
+        SetAfterLostAnswer look = lookForSetAfterLostAnswer(
+            session, backupFile, before, request.databaseName, request.lostAnswerWait, stop);
+        server = session.server(); // a new connection is a new server object
+        if (look.position == 0) {
+            result.madeUnknown = true;
+            result.outcome =
+                Outcome::failure(unknownResultError(request, error.error(), look.reconnected));
+            return result;
+        }
+        setsAfterLostAnswer = std::move(look.after);
     }
 
     // From here the set is in the file: no stop, so that the log names it.
     std::vector<BackupSetHeader> sets;
-    try {
-        sets = server->backups().restoreHeaderOnly(backupFile);
-    } catch (const ServerError& error) {
-        return failedAfterBackup(std::move(result), error.error());
+    if (setsAfterLostAnswer) {
+        sets = std::move(*setsAfterLostAnswer);
+    } else {
+        try {
+            sets = server->backups().restoreHeaderOnly(backupFile);
+        } catch (const ServerError& error) {
+            return failedAfterBackup(std::move(result), error.error());
+        }
     }
     result.entry.position = newSetOf(before, sets, request.databaseName);
     if (result.entry.position == 0)

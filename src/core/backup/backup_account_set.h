@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <stop_token>
 
@@ -34,6 +35,9 @@ struct BackupRequest
     // Make the fresh connection before the server's work. The command line has just connected
     // for this very command and leaves it off.
     bool checkConnection = true;
+    // How long the file is looked at again for the new set after the connection broke before
+    // the backup's answer (the backup may still be running).
+    std::chrono::milliseconds lostAnswerWait{5000};
 
     // The folder immediately followed by the file name, both trimmed: the path the server
     // writes, used as given.
@@ -58,6 +62,12 @@ struct BackupOutcome
     // The row written on success; on a failure after the backup (serverChanged) the row that
     // could not be written (its position is 0 when the file's header could not be read).
     BackupLogEntry entry;
+    // The connection broke before the backup's answer and the file was looked at again. When
+    // the new set was found there the rest is as for an answered backup (logged, verified).
+    bool answerLost = false;
+    // The answer was lost and no new set showed while it was looked for: whether the backup
+    // was made is not known. The outcome is a failure saying so, without serverChanged.
+    bool madeUnknown = false;
 };
 
 // The input checks in their order: AccountSetNotChosen (no account set, or a name of spaces),
@@ -79,8 +89,11 @@ BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& requ
 // appends the log row with the session's login name and clock()'s local time. A failure after
 // the backup is serverChanged: the backup is in the file but no log row names it. A stop ends
 // the backup statement in flight (no set is written then); once the set is written, the row
-// is logged whatever happens. With `verify`, the logged set is then verified (WITH CHECKSUM
-// when its header says it has checksums); a stop ends the verification, which then failed.
+// is logged whatever happens. When the connection breaks before the backup's answer, the session
+// connects again and the file is read again for request.lostAnswerWait: a new set of the
+// database there is ours (answerLost); none leaves the result unknown (madeUnknown). With `verify`,
+// the logged set is then verified (WITH CHECKSUM when its header says it has checksums); a stop
+// ends the verification, which then failed.
 BackupOutcome backUpAndLog(ServerSession& session, const BackupRequest& request,
                            const BackupLogStore& log, ProgressSink* progress = nullptr,
                            const Clock& clock = systemClock(), std::stop_token stop = {});

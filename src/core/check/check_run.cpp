@@ -89,11 +89,36 @@ private:
         if (m_observer.steps)
             m_observer.steps(step);
     }
-    void stepFailed(const ServerError& error, QString (*piece)(const QString&))
+    void stepFailed(const ServerError& error, QString (*piece)(const QString&),
+                    const QString& stepName = {})
     {
         const QString lastError = errorText(error.error());
         m_result.stepErrors.append(lastError);
         m_report.prepend(piece(lastError));
+        if (connectionBroke() && !stepName.isEmpty())
+            m_report.prepend(texts::connectionLostDuring(stepName));
+    }
+    // After a step's failure: the connection the step started on broke during it, so the
+    // server may have completed the step and only its answer was lost. The next step connects
+    // again.
+    bool connectionBroke()
+    {
+        if (!m_connectedAtStep || server()->isConnected())
+            return false;
+        m_reconnect = true;
+        return true;
+    }
+    // Before each step: after a broken connection it connects again, so that one lost answer
+    // does not fail every later step. LastError stays the failure that broke it. A session that
+    // was not connected to begin with is left so.
+    void beforeStep()
+    {
+        if (m_reconnect) {
+            const Error first = m_session.lastFailure();
+            m_reconnect = !m_session.checkConnection();
+            m_session.setLastFailure(first);
+        }
+        m_connectedAtStep = server()->isConnected();
     }
     ManagementServer* server() const { return m_session.server(); }
 
@@ -103,6 +128,8 @@ private:
     std::stop_token m_stop;
     CheckRunResult m_result;
     ReportBuilder m_report;
+    bool m_reconnect = false;
+    bool m_connectedAtStep = false;
 };
 
 CheckRunResult CheckRun::run(const Clock& clock)
@@ -134,6 +161,7 @@ CheckRunResult CheckRun::run(const Clock& clock)
 
 bool CheckRun::findDatabase()
 {
+    beforeStep();
     try {
         m_result.databaseFound =
             server()->catalog().listDatabases().contains(m_request.databaseName);
@@ -148,11 +176,13 @@ bool CheckRun::findDatabase()
 
 bool CheckRun::rebuildChosenTables()
 {
+    beforeStep();
     std::vector<TableInfo> tables;
     try {
         tables = server()->catalog().databaseTables(m_request.databaseName);
     } catch (const ServerError& error) {
         stepFailed(error, texts::tableListFailed);
+        connectionBroke();
     }
     // The server's table order, and within it the chosen names in order: a name
     // chosen twice rebuilds its table twice, a name under two schemas rebuilds
@@ -175,13 +205,21 @@ bool CheckRun::rebuildChosenTables()
             break;
         }
         const TableInfo& table = *rebuilds[size_t(i)];
+        beforeStep();
         tell({CheckRunStep::Kind::Rebuild, i + 1, count, table.name});
         if (tryRebuildIndexes(m_session, m_request.databaseName, table.schema, table.name)) {
             ++m_result.tablesRebuilt;
             m_report.prepend(texts::tableRebuilt(table.name));
         } else {
+            // A rebuild whose answer was lost may have completed; it counts as failed all the
+            // same (the totals have no third count), and a line under its piece says so.
             ++m_result.tablesFailed;
             m_report.prepend(texts::tableRebuildFailed(table.name, m_session.lastError()));
+            if (connectionBroke()) {
+                ++m_result.tablesUnknown;
+                m_report.prepend(texts::connectionLostDuring(QStringLiteral("重建 ") + table.name +
+                                                             QStringLiteral(" 表索引")));
+            }
         }
     }
     m_report.prepend(texts::rebuildTotals(m_result.tablesRebuilt, m_result.tablesFailed));
@@ -190,6 +228,7 @@ bool CheckRun::rebuildChosenTables()
 
 void CheckRun::shrink()
 {
+    beforeStep();
     tell({CheckRunStep::Kind::Shrink});
     if (m_observer.progress != nullptr)
         m_observer.progress->reset();
@@ -198,12 +237,13 @@ void CheckRun::shrink()
                                                m_observer.progress);
         m_report.prepend(texts::databaseShrunk);
     } catch (const ServerError& error) {
-        stepFailed(error, texts::shrinkFailed);
+        stepFailed(error, texts::shrinkFailed, QStringLiteral("收缩数据库文件"));
     }
 }
 
 void CheckRun::checkCatalog()
 {
+    beforeStep();
     tell({CheckRunStep::Kind::CatalogCheck});
     if (m_observer.progress != nullptr)
         m_observer.progress->reset();
@@ -217,6 +257,7 @@ void CheckRun::checkCatalog()
     } catch (const ServerError& error) {
         if (keptCatalogCheckFromRunning(error.error())) {
             stepFailed(error, texts::integrityNotChecked);
+            connectionBroke();
             return;
         }
         // The check raises what it finds (8930, 3853 ...) as errors: that is its answer.
@@ -227,11 +268,12 @@ void CheckRun::checkCatalog()
 
 void CheckRun::checkpoint()
 {
+    beforeStep();
     tell({CheckRunStep::Kind::Checkpoint});
     try {
         server()->maintenance().checkpointDatabase(m_request.databaseName);
     } catch (const ServerError& error) {
-        stepFailed(error, texts::checkpointFailed);
+        stepFailed(error, texts::checkpointFailed, QStringLiteral("写入检查点"));
     }
 }
 

@@ -38,6 +38,9 @@ struct CheckRunResult
     bool databaseFound = false;
     int tablesRebuilt = 0;
     int tablesFailed = 0;
+    // Of tablesFailed: rebuilds during which the connection broke, so that the server may have
+    // completed them; the report says so under each one's piece.
+    int tablesUnknown = 0;
     // Set when the catalog check ran: true when the server found nothing, false when it
     // reported something (its whole text is in the report). Unset when it was not chosen,
     // not reached, or kept from running (connection lost, database gone).
@@ -89,7 +92,9 @@ struct CheckRunObserver
 
 // Never throws: every failure ends in the report. Runs on the calling thread. A stop is
 // honoured between steps, never inside a statement: before each table's rebuild, before the
-// shrink and before the catalog check. A stopped run says so at the top of the report (after
+// shrink and before the catalog check. A step during which the connection broke is reported
+// failed with a line saying its result is unknown, and the next step connects again with the
+// stored logon. A stopped run says so at the top of the report (after
 // the totals when it stopped among the rebuilds) and still sends the checkpoint, as every run
 // that found its database does.
 CheckRunResult runChecks(ServerSession& session, const CheckRunRequest& request, const Clock& clock,

@@ -161,4 +161,10 @@ QString checkpointFailed(const QString& lastError)
     return QStringLiteral("写入检查点失败.失败原因:") + lastError + crLf + crLf;
 }
 
+QString connectionLostDuring(const QString& step)
+{
+    return QStringLiteral("与服务器的连接在") + step +
+           QStringLiteral("时中断, 这一步可能已经完成, 结果未知.") + crLf;
+}
+
 } // namespace corvane::texts

@@ -71,6 +71,9 @@ QString databaseListFailed(const QString& lastError);
 QString tableListFailed(const QString& lastError);
 QString shrinkFailed(const QString& lastError);
 QString checkpointFailed(const QString& lastError);
+// One line under a step's failure piece when the connection broke during the step: the server
+// may have completed it. `step` names it as in "重建 <table> 表索引".
+QString connectionLostDuring(const QString& step);
 inline const QString runStopped = QStringLiteral("已按用户要求停止.\r\n\r\n");
 
 } // namespace corvane::texts

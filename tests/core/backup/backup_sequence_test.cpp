@@ -34,12 +34,14 @@ protected:
         m_session = m_bed.connectSession();
     }
 
-    BackupOutcome backUp(const QString& database, const QString& file, std::stop_token stop = {})
+    BackupOutcome backUp(const QString& database, const QString& file, std::stop_token stop = {},
+                         std::chrono::milliseconds lostAnswerWait = std::chrono::seconds(5))
     {
         const QFileInfo info(file);
-        const BackupRequest request{
-            database, QStringLiteral("总公司"),
-            ServerPath(QDir::toNativeSeparators(info.path()) + QDir::separator()), info.fileName()};
+        BackupRequest request{database, QStringLiteral("总公司"),
+                              ServerPath(QDir::toNativeSeparators(info.path()) + QDir::separator()),
+                              info.fileName()};
+        request.lostAnswerWait = lostAnswerWait;
         return backUpAndLog(
             *m_session, request, BackupLogStore(m_logPath), nullptr, [] { return kNow; }, stop);
     }
@@ -248,6 +250,53 @@ TEST_F(BackupSequenceTest, ABackupThatWroteNoNewSetIsNotLogged)
     EXPECT_EQ(second.entry.position, 0);
     ASSERT_EQ(rows().size(), 1u);
     EXPECT_EQ(rows()[0].id, first.entry.id);
+}
+
+// The backup ran to its end and wrote its set, then the connection broke before its answer: the
+// file is read again on a new connection, and the new set is logged as for an answered backup.
+TEST_F(BackupSequenceTest, ALostAnswerIsSettledByFindingTheNewSetInTheFile)
+{
+    const QString file = backupFile(QStringLiteral("lost.bak"));
+    ASSERT_TRUE(backUp(QStringLiteral("ZT001"), file).outcome.succeeded());
+    m_bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'BACKUP DATABASE%'");
+    const BackupOutcome result = backUp(QStringLiteral("ZT001"), file);
+    ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
+    EXPECT_EQ(result.outcome.message, QStringLiteral("备份账套 总公司 成功!"));
+    EXPECT_TRUE(result.answerLost);
+    EXPECT_FALSE(result.madeUnknown);
+    EXPECT_EQ(result.entry.position, 2);
+    ASSERT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows()[0].position, 2);
+    EXPECT_EQ(m_bed.sandbox().countStatementsStartingWith("BACKUP DATABASE"), 2);
+
+    // The session goes on on its new connection.
+    const BackupOutcome next = backUp(QStringLiteral("ZT001"), file);
+    ASSERT_TRUE(next.outcome.succeeded()) << errorText(next.outcome).toStdString();
+    EXPECT_FALSE(next.answerLost);
+    EXPECT_EQ(next.entry.position, 3);
+}
+
+// The connection broke during the backup and no new set shows in the file while it is looked
+// for: neither made nor not made is said, and nothing is logged.
+TEST_F(BackupSequenceTest, ALostConnectionWithoutANewSetLeavesTheResultUnknown)
+{
+    const QString file = backupFile(QStringLiteral("dropped.bak"));
+    m_bed.sandbox().runControl("SANDBOX DROP NEXT N'BACKUP DATABASE%'");
+    const auto started = std::chrono::steady_clock::now();
+    const BackupOutcome result =
+        backUp(QStringLiteral("ZT001"), file, {}, std::chrono::milliseconds(800));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(result.outcome.failed());
+    EXPECT_TRUE(result.answerLost);
+    EXPECT_TRUE(result.madeUnknown);
+    EXPECT_FALSE(result.outcome.serverChanged);
+    EXPECT_TRUE(errorText(result.outcome).contains(QStringLiteral("备份是否完成未知")))
+        << errorText(result.outcome).toStdString();
+    EXPECT_GE(took, std::chrono::milliseconds(800));
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(rows().empty());
+    // Looked for more than once while the backup could still be running.
+    EXPECT_GT(m_bed.sandbox().countStatementsStartingWith("RESTORE HEADERONLY"), 2);
 }
 
 // A database's name never steers where its backup goes.

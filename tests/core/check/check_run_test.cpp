@@ -286,9 +286,6 @@ TEST_F(CheckRun, ACatalogCheckThatCouldNotRunIsNoFinding)
          "SANDBOX FAIL NEXT N'DBCC CHECKCATALOG%' ERROR 10054 SEVERITY 20 MESSAGE N'connection "
          "reset'",
          false, QStringLiteral("[FreeTDS][SQL Server]connection reset")},
-        {"connection cut at the first rebuild",
-         "SANDBOX FAIL NEXT N'ALTER INDEX%' ERROR 10054 SEVERITY 20 MESSAGE N'connection reset'",
-         true, QStringLiteral("未连接到服务器\r\n0")},
         {"database gone when the check starts",
          "SANDBOX FAIL NEXT N'DBCC CHECKCATALOG%' ERROR 2520 MESSAGE N'Could not find database "
          "''ZT_A''. The database either does not exist, or was dropped before a statement tried "
@@ -319,6 +316,69 @@ TEST_F(CheckRun, ACatalogCheckThatCouldNotRunIsNoFinding)
         if (c.rebuild) {
             EXPECT_EQ(result.tablesFailed, 2);
         }
+        bed.sandbox().runControl("SANDBOX CLEAR");
+    }
+}
+
+// The connection breaks during one table's rebuild (after it completed, or in its middle): the
+// rebuild is failed with its own piece and a line saying its result is unknown, counted among
+// the failed; the run connects again, and the other table, the shrink, the catalog check and
+// the checkpoint run as usual.
+TEST_F(CheckRun, ARebuildWhoseConnectionBrokeIsFailedWithAnUnknownLineAndTheRunGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fault; // followed by the table's name and "%'"
+    };
+    const Case cases[] = {
+        {"answer lost after the rebuild", "SANDBOX LOSE ANSWER NEXT N'ALTER INDEX%"},
+        {"connection dropped", "SANDBOX DROP NEXT N'ALTER INDEX%"},
+        {"connection cut by a fatal error",
+         "SANDBOX FAIL NEXT N'ALTER INDEX%' ERROR 10054 SEVERITY 20 MESSAGE N'connection reset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session = bed.connectSession();
+        const QString lostTable = serverOrder[0];
+        bed.sandbox().runControl(std::string(c.fault) +
+                                 (std::string(c.fault).find("10054") == std::string::npos
+                                      ? lostTable.toStdString() + "%'"
+                                      : std::string("'")));
+        CheckRunRequest request;
+        request.databaseName = QStringLiteral("ZT_A");
+        request.rebuildIndexes = true;
+        request.tableNames = serverOrder;
+        request.shrinkDatabase = true;
+        request.targetFreePercent = 10;
+        request.checkIntegrity = true;
+        QStringList pieces;
+        const CheckRunResult result = run(request, &pieces);
+
+        EXPECT_EQ(result.tablesRebuilt, 1);
+        EXPECT_EQ(result.tablesFailed, 1);
+        EXPECT_EQ(result.tablesUnknown, 1);
+        EXPECT_TRUE(result.stepErrors.isEmpty())
+            << result.stepErrors.join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(result.integrityClean.has_value());
+        EXPECT_TRUE(*result.integrityClean);
+        EXPECT_FALSE(result.allSucceeded());
+        ASSERT_EQ(pieces.size(), 7) << result.report.toStdString();
+        const QString failed = pieces[1];
+        EXPECT_TRUE(failed.startsWith(QStringLiteral("重建 ") + lostTable +
+                                      QStringLiteral(" 表索引失败.失败原因:")))
+            << failed.toStdString();
+        EXPECT_TRUE(failed.endsWith(QStringLiteral("\r\n\r\n")));
+        const QString lost = QStringLiteral("与服务器的连接在重建 ") + lostTable +
+                             QStringLiteral(" 表索引时中断, 这一步可能已经完成, 结果未知.\r\n");
+        EXPECT_EQ(pieces[2], lost);
+        EXPECT_EQ(result.report, QStringLiteral("数据库结构完整性正常!\r\n\r\n"
+                                                "收缩数据库文件成功!\r\n\r\n"
+                                                "1 个表重建索引成功!\r\n1 个表重建索引失败!\r\n\r\n"
+                                                "重建 ") +
+                                     serverOrder[1] + QStringLiteral(" 表索引成功.\r\n\r\n") +
+                                     lost + failed + header());
+        EXPECT_EQ(bed.sandbox().outcomeOfLastStatementContaining("CHECKPOINT"), "ok");
         bed.sandbox().runControl("SANDBOX CLEAR");
     }
 }
