@@ -134,10 +134,12 @@ void AttachDatabaseDialog::tellOutcome(const AttachOutcome& result, const QStrin
     if (outcome.refused()) {
         switch (outcome.refusal) {
         case Refusal::DataFileEmpty:
+        case Refusal::DataFileHoldsNul:
             m_context.prompter.information(this, outcome.message);
             m_form->txtMDF->setFocus();
             return;
         case Refusal::LogFileEmpty:
+        case Refusal::LogFileHoldsNul:
             m_context.prompter.information(this, outcome.message);
             m_form->txtLDF->setFocus();
             return;

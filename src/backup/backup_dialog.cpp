@@ -214,9 +214,11 @@ void BackupDialog::tellRefusal(const Outcome& refusal)
         focus = m_accountSets;
         break;
     case Refusal::BackupFolderEmpty:
+    case Refusal::BackupFolderHoldsNul:
         focus = m_folder;
         break;
     case Refusal::BackupFileNameEmpty:
+    case Refusal::BackupFileNameHoldsNul:
         focus = m_fileName;
         break;
     default: // Declined: the question was the answer

@@ -1,6 +1,7 @@
 #include "cli/account_set_choice.h"
 
 #include "cli/cli_arguments.h"
+#include "cli/cli_output.h"
 
 namespace corvane::cli {
 
@@ -22,9 +23,9 @@ AccountSet onlyOne(const std::vector<AccountSet>& matches, const QString& name,
     }
     QStringList databases;
     for (const AccountSet& set : matches)
-        databases.append(set.databaseName);
+        databases.append(CliOutput::field(set.databaseName));
     throw UsageError{QStringLiteral("%1 对应多个账套 (数据库 %2), 请改用数据库名")
-                         .arg(name, databases.join(QStringLiteral(", ")))};
+                         .arg(CliOutput::field(name), databases.join(QStringLiteral(", ")))};
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cli/cli_arguments.h"
 
+#include "cli/cli_output.h"
+
 namespace corvane::cli {
 
 namespace {
@@ -55,7 +57,7 @@ Invocation parseInvocation(const QStringList& programArguments)
             invocation.login = login->first;
             i += login->second - 1;
         } else {
-            throw UsageError{QStringLiteral("未知的选项 %1").arg(word)};
+            throw UsageError{QStringLiteral("未知的选项 %1").arg(CliOutput::field(word))};
         }
     }
     if (i < words.size())
@@ -133,8 +135,8 @@ QStringList CommandArguments::positional(int count, const QString& synopsis)
 {
     for (const QString& word : m_arguments) {
         if (isOption(word))
-            throw UsageError{
-                QStringLiteral("未知的选项 %1\n用法: corvane-cli %2").arg(word, synopsis)};
+            throw UsageError{QStringLiteral("未知的选项 %1\n用法: corvane-cli %2")
+                                 .arg(CliOutput::field(word), synopsis)};
     }
     if (m_arguments.size() != count)
         throw UsageError{QStringLiteral("参数个数不对\n用法: corvane-cli %1").arg(synopsis)};

@@ -20,7 +20,8 @@ std::optional<QString> passwordFromEnvironmentOrTerminal(const QString& login,
 {
     if (qEnvironmentVariableIsSet(passwordVariable))
         return qEnvironmentVariable(passwordVariable);
-    return readHiddenLine(QStringLiteral("%1 在 %2 上的密码: ").arg(login, server));
+    return readHiddenLine(QStringLiteral("%1 在 %2 上的密码: ")
+                              .arg(CliOutput::field(login), CliOutput::field(server)));
 }
 
 void writeProgressLine(const QString& text)
@@ -61,11 +62,12 @@ bool CliContext::connect()
         if (m_session->server()->loginEncrypted() == false)
             m_output.message(QStringLiteral("注意: 服务器 %1 不提供加密连接, 登录信息 (包括密码) "
                                             "以明文在网络上传送")
-                                 .arg(m_invocation.server));
+                                 .arg(CliOutput::field(m_invocation.server)));
         return true;
     }
 
-    m_output.error(connectionCheckFailedText(m_invocation.server), m_session->lastFailure());
+    m_output.error(connectionCheckFailedText(CliOutput::field(m_invocation.server)),
+                   m_session->lastFailure());
     m_output.document({{QStringLiteral("error"), errorObject(m_session->lastFailure())}}, false);
     m_failureStatus = exitFailure;
     return false;

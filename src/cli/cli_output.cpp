@@ -203,20 +203,21 @@ void CliOutput::line(const QString& text) const
 {
     if (m_json)
         return;
-    QByteArray bytes = withLf(text).toUtf8();
+    QByteArray bytes = shown(text).toUtf8();
     bytes += '\n';
     StandardOutput::instance().write(bytes);
 }
 
 void CliOutput::message(const QString& text) const
 {
-    write(2, withLf(text) + QLatin1Char('\n'));
+    write(2, shown(text) + QLatin1Char('\n'));
 }
 
 void CliOutput::error(const QString& context, const Error& error) const
 {
     QString text = context.isEmpty() ? QString() : context + QLatin1Char('\n');
-    text += error.description + QStringLiteral("\n错误号: ") + QString::number(error.number);
+    text += shownDescription(error.description) + QStringLiteral("\n错误号: ") +
+            QString::number(error.number);
     message(text);
 }
 
@@ -228,29 +229,55 @@ void CliOutput::document(QJsonObject object, bool ok) const
     write(1, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
 }
 
-QString CliOutput::field(const QString& value)
+namespace {
+
+bool isControl(char16_t u)
 {
-    const auto control = [](char16_t u) {
-        return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0);
-    };
-    if (std::none_of(value.cbegin(), value.cend(), [&](QChar c) { return control(c.unicode()); }))
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0);
+}
+
+// `value` with every control character for which `keep` is false escaped.
+template <typename Keep> QString escapedControls(const QString& value, Keep keep)
+{
+    const auto escapes = [&](QChar c) { return isControl(c.unicode()) && !keep(c.unicode()); };
+    if (std::none_of(value.cbegin(), value.cend(), escapes))
         return value; // the common case: shared, not copied
     QString escaped;
     escaped.reserve(value.size());
     for (const QChar c : value) {
         const char16_t u = c.unicode();
-        if (u == u'\t')
+        if (!escapes(c))
+            escaped += c;
+        else if (u == u'\t')
             escaped += QStringLiteral("\\t");
         else if (u == u'\n')
             escaped += QStringLiteral("\\n");
         else if (u == u'\r')
             escaped += QStringLiteral("\\r");
-        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
-            escaped += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
         else
-            escaped += c;
+            escaped += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
     }
     return escaped;
+}
+
+} // namespace
+
+QString CliOutput::field(const QString& value)
+{
+    return escapedControls(value, [](char16_t) { return false; });
+}
+
+QString CliOutput::shown(const QString& text)
+{
+    return escapedControls(withLf(text), [](char16_t u) { return u == u'\n' || u == u'\t'; });
+}
+
+QString CliOutput::shownDescription(const QString& description)
+{
+    QStringList lines = description.split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        line = field(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString CliOutput::oneLine(const QString& text)

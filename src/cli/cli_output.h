@@ -46,6 +46,14 @@ public:
     // characters escaped ("\t", "\n", "\r", "\x1b", ...), so they can neither steer the
     // terminal nor break the tab-separated lines. JSON output carries values exactly.
     static QString field(const QString& value);
+    // A text of the tool's own (a message, a result line) as it goes to the terminal: its line
+    // breaks and tabs kept (CR LF as LF), every other control character escaped as field()
+    // does, so a value inside that was not escaped where it was put in still cannot steer the
+    // terminal.
+    static QString shown(const QString& text);
+    // An error's description as shown: the lines it was joined from (CR LF) kept as lines,
+    // each line escaped as a field, since they are the server's texts.
+    static QString shownDescription(const QString& description);
 
     static void write(int fd, const QString& text);
     // Bytes already in UTF-8, to standard output.

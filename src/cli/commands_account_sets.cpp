@@ -55,7 +55,7 @@ public:
 
     void connectionCheckFailed(const QString& serverName) override
     {
-        m_context.out().message(connectionCheckFailedText(serverName));
+        m_context.out().message(connectionCheckFailedText(CliOutput::field(serverName)));
     }
 
     // A destructive restore goes ahead with --yes, or with "y" typed on a terminal.
@@ -66,12 +66,13 @@ public:
         if (!standardInputIsTerminal()) {
             m_usageError = UsageError{
                 QStringLiteral("在原账套上恢复会覆盖数据库 %1; 不在终端上运行时请加 --yes")
-                    .arg(m_target.databaseName)};
+                    .arg(CliOutput::field(m_target.databaseName))};
             return false;
         }
-        const QString answer =
-            askOnTerminal(QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
-                              .arg(m_options.file, m_target.accountSetName, m_target.databaseName));
+        const QString answer = askOnTerminal(
+            QStringLiteral("你确定用备份文件 %1 覆盖账套 %2 (数据库 %3) 吗? [y/N] ")
+                .arg(CliOutput::field(m_options.file), CliOutput::field(m_target.accountSetName),
+                     CliOutput::field(m_target.databaseName)));
         return answer.compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 ||
                answer.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
     }
@@ -103,9 +104,9 @@ public:
 
     bool closeSessionsInTheWay(const QString& databaseName, const SessionsInTheWay& found) override
     {
-        m_context.out().message(QStringLiteral("数据库 %1 正被其他连接使用:\n").arg(databaseName) +
-                                QStringLiteral("  ") +
-                                sessionsInTheWayLines(found).join(QStringLiteral("\n  ")));
+        m_context.out().message(
+            QStringLiteral("数据库 %1 正被其他连接使用:\n").arg(CliOutput::field(databaseName)) +
+            QStringLiteral("  ") + sessionsInTheWayLines(found).join(QStringLiteral("\n  ")));
         if (!m_options.closeOtherConnections)
             m_context.out().message(QStringLiteral("要关闭这些连接 (它们未完成的工作将被回滚) "
                                                    "再恢复, 请加 --close-connections"));
@@ -182,7 +183,7 @@ public:
     explicit NoQuestions(CliContext& context) : m_context(context) {}
     void connectionCheckFailed(const QString& serverName) override
     {
-        m_context.out().message(connectionCheckFailedText(serverName));
+        m_context.out().message(connectionCheckFailedText(CliOutput::field(serverName)));
     }
     bool confirmRestore(const BackupSetHeader&) override { return true; }
     bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override { return true; }

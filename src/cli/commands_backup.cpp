@@ -107,7 +107,7 @@ public:
     }
     void connectionCheckFailed(const QString& serverName) override
     {
-        m_context.out().message(connectionCheckFailedText(serverName));
+        m_context.out().message(connectionCheckFailedText(CliOutput::field(serverName)));
     }
     void skippedRegistryRow(int row) override
     {

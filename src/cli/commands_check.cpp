@@ -68,9 +68,9 @@ int runCheck(CliContext& context)
     } else if (reindexAll) {
         const TableList listed = listTables(context.session(), database);
         if (!listed.outcome.succeeded())
-            return reportServerError(context,
-                                     QStringLiteral("读取数据库 %1 的表失败").arg(database),
-                                     listed.outcome.error.value_or(Error{}));
+            return reportServerError(
+                context, QStringLiteral("读取数据库 %1 的表失败").arg(CliOutput::field(database)),
+                listed.outcome.error.value_or(Error{}));
         request.tableNames = allTableNames(listed.tables);
     }
 
@@ -89,8 +89,9 @@ int runCheck(CliContext& context)
         QString writeError;
         saved = writeTextFileLines(*reportFile, splitTextLines(result.report), &writeError);
         if (!saved)
-            context.out().message(QStringLiteral("保存报告 %1 失败: ").arg(*reportFile) +
-                                  writeError);
+            context.out().message(
+                QStringLiteral("保存报告 %1 失败: ").arg(CliOutput::field(*reportFile)) +
+                writeError);
     }
     QJsonObject document{
         {QStringLiteral("database"), database},

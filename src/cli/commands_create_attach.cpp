@@ -15,7 +15,8 @@ namespace {
 // The connection check failed: said on standard error like a failed logon; the sequence goes on.
 void tellConnectionCheckFailed(CliContext& context, const QString& serverName)
 {
-    context.out().error(connectionCheckFailedText(serverName), context.session().lastFailure());
+    context.out().error(connectionCheckFailedText(CliOutput::field(serverName)),
+                        context.session().lastFailure());
 }
 
 class CreateAnswers final : public Decisions
@@ -115,7 +116,7 @@ int runAttach(CliContext& context)
             QStringLiteral("服务器打不开日志文件 %1。可以加 --rebuild-log 只绑定数据文件, "
                            "由服务器新建日志文件 "
                            "(原日志不再使用; 新日志中断日志备份链, 绑定后请做一次完整备份)。")
-                .arg(request.logFile.spacesTrimmed().text()));
+                .arg(CliOutput::field(request.logFile.spacesTrimmed().text())));
     return status;
 }
 

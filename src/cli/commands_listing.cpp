@@ -140,8 +140,9 @@ int runTables(CliContext& context)
         return finishStopped(context, listing);
     if (listed.failed()) {
         listing.finish({{QStringLiteral("error"), errorObject(*listed.error)}}, false);
-        return reportListingError(context, QStringLiteral("读取数据库 %1 的表失败").arg(database),
-                                  *listed.error);
+        return reportListingError(
+            context, QStringLiteral("读取数据库 %1 的表失败").arg(CliOutput::field(database)),
+            *listed.error);
     }
     listing.finish({}, true);
     return exitSuccess;
@@ -249,7 +250,8 @@ int runBackupContents(CliContext& context)
                                 {QStringLiteral("files"), files}});
     }
     if (!listed.outcome.succeeded())
-        return reportServerError(context, QStringLiteral("读取备份文件 %1 失败").arg(file),
+        return reportServerError(context,
+                                 QStringLiteral("读取备份文件 %1 失败").arg(CliOutput::field(file)),
                                  listed.outcome.error.value_or(Error{}));
     context.out().document({{QStringLiteral("file"), file}, {QStringLiteral("sets"), sets}}, true);
     return exitSuccess;

@@ -88,7 +88,7 @@ public:
 
     void connectionCheckFailed(const QString& serverName) override
     {
-        m_context.out().message(connectionCheckFailedText(serverName));
+        m_context.out().message(connectionCheckFailedText(CliOutput::field(serverName)));
     }
     void staleDropped(const QString& databaseName) override
     {

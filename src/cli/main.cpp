@@ -66,7 +66,8 @@ int runCommand(const QStringList& arguments, bool jsonWanted)
         }
         const auto command = commands().find(invocation.command);
         if (command == commands().end())
-            return usageError(out, QStringLiteral("未知的命令 %1").arg(invocation.command));
+            return usageError(out, QStringLiteral("未知的命令 %1")
+                                       .arg(corvane::cli::CliOutput::field(invocation.command)));
         CliContext context(invocation);
         try {
             return command->second(context);

@@ -51,6 +51,16 @@ QString refusalName(Refusal refusal)
         return QStringLiteral("unsupportedFiles");
     case Refusal::Declined:
         return QStringLiteral("declined");
+    case Refusal::BackupFolderHoldsNul:
+        return QStringLiteral("backupFolderHoldsNul");
+    case Refusal::BackupFileNameHoldsNul:
+        return QStringLiteral("backupFileNameHoldsNul");
+    case Refusal::BackupFileHoldsNul:
+        return QStringLiteral("backupFileHoldsNul");
+    case Refusal::DataFileHoldsNul:
+        return QStringLiteral("dataFileHoldsNul");
+    case Refusal::LogFileHoldsNul:
+        return QStringLiteral("logFileHoldsNul");
     }
     return {};
 }
@@ -66,6 +76,11 @@ bool isInputRefusal(Refusal refusal)
     case Refusal::BackupFileEmpty:
     case Refusal::BackupFolderEmpty:
     case Refusal::BackupFileNameEmpty:
+    case Refusal::BackupFolderHoldsNul:
+    case Refusal::BackupFileNameHoldsNul:
+    case Refusal::BackupFileHoldsNul:
+    case Refusal::DataFileHoldsNul:
+    case Refusal::LogFileHoldsNul:
         return true;
     default:
         return false;

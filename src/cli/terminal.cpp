@@ -1,5 +1,7 @@
 #include "cli/terminal.h"
 
+#include "cli/cli_output.h"
+
 #include <QByteArray>
 
 #include <cstdio>
@@ -155,7 +157,7 @@ std::optional<QString> readHiddenLine(const QString& prompt)
     const FileDescriptor terminal(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (terminal.get() < 0)
         return std::nullopt;
-    const QByteArray promptBytes = prompt.toUtf8();
+    const QByteArray promptBytes = CliOutput::shown(prompt).toUtf8();
     if (write(terminal.get(), promptBytes.constData(), static_cast<size_t>(promptBytes.size())) < 0)
         return std::nullopt;
     QByteArray typed;
@@ -178,7 +180,7 @@ std::optional<QString> readHiddenLine(const QString& prompt)
 
 QString askOnTerminal(const QString& question)
 {
-    const QByteArray bytes = question.toUtf8();
+    const QByteArray bytes = CliOutput::shown(question).toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
     std::string answer;

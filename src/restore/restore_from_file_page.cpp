@@ -188,7 +188,8 @@ void RestoreFromFilePage::restore()
         QWidget* field = nullptr;
         if (refused.refusal == Refusal::AccountSetNotChosen)
             field = m_form->cboDatabaseList;
-        else if (refused.refusal == Refusal::BackupFileEmpty)
+        else if (refused.refusal == Refusal::BackupFileEmpty ||
+                 refused.refusal == Refusal::BackupFileHoldsNul)
             field = m_form->txtBackupFileName;
         if (field == nullptr)
             return false;

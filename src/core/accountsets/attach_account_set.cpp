@@ -1,5 +1,7 @@
 #include "core/accountsets/attach_account_set.h"
 
+#include "core/outcome/path_check.h"
+
 #include "core/accountsets/after_failure.h"
 #include "core/accountsets/database_lookup.h"
 #include "core/registry/account_set_registry.h"
@@ -29,6 +31,16 @@ AttachOutcome attachOnce(ServerSession& session, const AttachAccountSetRequest& 
         return refuse(Refusal::DataFileEmpty, texts::chooseDataFile);
     if (logFile.isEmpty())
         return refuse(Refusal::LogFileEmpty, texts::chooseLogFile);
+    if (auto refused = refuseNulInPath(dataFile.text(), Refusal::DataFileHoldsNul,
+                                       QStringLiteral("数据文件"))) {
+        result.outcome = std::move(*refused);
+        return result;
+    }
+    if (auto refused =
+            refuseNulInPath(logFile.text(), Refusal::LogFileHoldsNul, QStringLiteral("日志文件"))) {
+        result.outcome = std::move(*refused);
+        return result;
+    }
     if (accountSetName.isEmpty())
         return refuse(Refusal::AccountSetNameEmpty, texts::enterAccountSetName);
     if (databaseName.isEmpty())

@@ -1,5 +1,7 @@
 #include "core/backup/backup_account_set.h"
 
+#include "core/outcome/path_check.h"
+
 #include "core/backup/backup_decisions.h"
 #include "core/backup/backup_texts.h"
 #include "core/backup/new_backup_set.h"
@@ -84,7 +86,11 @@ std::optional<Outcome> checkBackupRequest(const BackupRequest& request)
         return Outcome::refusedWith(Refusal::BackupFolderEmpty, texts::chooseBackupFolder);
     if (trimSpaces(request.fileName).isEmpty())
         return Outcome::refusedWith(Refusal::BackupFileNameEmpty, texts::enterBackupFileName);
-    return std::nullopt;
+    if (auto refused = refuseNulInPath(request.folder.text(), Refusal::BackupFolderHoldsNul,
+                                       QStringLiteral("存放路径")))
+        return refused;
+    return refuseNulInPath(request.fileName, Refusal::BackupFileNameHoldsNul,
+                           QStringLiteral("文件名"));
 }
 
 BackupOutcome backupAccountSet(ServerSession& session, const BackupRequest& request,

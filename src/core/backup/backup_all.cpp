@@ -1,5 +1,7 @@
 #include "core/backup/backup_all.h"
 
+#include "core/outcome/path_check.h"
+
 #include "core/backup/backup_file_name.h"
 #include "core/backup/backup_texts.h"
 #include "core/backuplog/backup_log_store.h"
@@ -26,7 +28,8 @@ std::optional<Outcome> checkBackupAllRequest(const BackupAllRequest& request)
 {
     if (request.folder.spacesTrimmed().isEmpty())
         return Outcome::refusedWith(Refusal::BackupFolderEmpty, texts::chooseBackupFolder);
-    return std::nullopt;
+    return refuseNulInPath(request.folder.text(), Refusal::BackupFolderHoldsNul,
+                           QStringLiteral("存放路径"));
 }
 
 BackupAllSummary backupAllAccountSets(ServerSession& session, const BackupAllRequest& request,

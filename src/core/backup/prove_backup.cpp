@@ -1,5 +1,7 @@
 #include "core/backup/prove_backup.h"
 
+#include "core/outcome/path_check.h"
+
 #include "core/backup/backup_contents.h"
 #include "core/server/management_server.h"
 #include "core/server/server_error.h"
@@ -138,6 +140,11 @@ ProveOutcome proveBackup(ServerSession& session, const ProveRequest& request,
                          ProgressSink* progress, std::stop_token stop)
 {
     ProveOutcome result;
+    if (auto refused = refuseNulInPath(request.backupFile.text(), Refusal::BackupFileHoldsNul,
+                                       QStringLiteral("备份文件"))) {
+        result.outcome = std::move(*refused);
+        return result;
+    }
     ManagementServer* server = session.server();
     if (!server)
         return failed(std::move(result), Error{QStringLiteral("没有服务器连接"), 0});

@@ -35,6 +35,11 @@ enum class Refusal
     OtherDatabase,              // the backup set is of another database than the target
     UnsupportedFiles,           // the set holds FILESTREAM or full-text files
     Declined,                   // the person answered No to the use case's question
+    BackupFolderHoldsNul,       // the folder (typed or loaded) holds a NUL character
+    BackupFileNameHoldsNul,     // the backup file name holds a NUL character
+    BackupFileHoldsNul,         // the backup file to read holds a NUL character
+    DataFileHoldsNul,           // the data file to attach holds a NUL character
+    LogFileHoldsNul,            // the log file to attach holds a NUL character
 };
 
 enum class OutcomeKind

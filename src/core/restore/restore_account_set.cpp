@@ -1,5 +1,7 @@
 #include "core/restore/restore_account_set.h"
 
+#include "core/outcome/path_check.h"
+
 #include "core/accountsets/database_lookup.h"
 #include "core/backup/backup_contents.h"
 #include "core/registry/account_set_registry.h"
@@ -99,6 +101,11 @@ RestoreOverCheck checkRestoreOver(ServerSession& session, const RestoreOverReque
     }
     if (request.backupFile.spacesTrimmed().isEmpty()) {
         check.outcome = Outcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
+        return check;
+    }
+    if (auto refused = refuseNulInPath(request.backupFile.text(), Refusal::BackupFileHoldsNul,
+                                       QStringLiteral("备份文件"))) {
+        check.outcome = std::move(*refused);
         return check;
     }
     try {
@@ -224,7 +231,8 @@ std::optional<Outcome> checkRestoreAsNewInput(const RestoreAsNewRequest& request
                                     texts::backupFileNotOnThisMachine(request.backupFile.text()));
     if (request.backupFile.spacesTrimmed().isEmpty())
         return Outcome::refusedWith(Refusal::BackupFileEmpty, texts::chooseBackupFile);
-    return std::nullopt;
+    return refuseNulInPath(request.backupFile.text(), Refusal::BackupFileHoldsNul,
+                           QStringLiteral("备份文件"));
 }
 
 BackupSetCheck checkRestoreAsNew(ServerSession& session, const RestoreAsNewRequest& request,

@@ -223,6 +223,11 @@ StatementResult OdbcConnection::run(const QString& sql, const MessageHandler& on
 {
     if (!isConnected())
         throw ServerError(QStringLiteral("未连接到服务器"), 0);
+    // The driver ends a text at its first NUL whatever length it is given: what reached the
+    // server would be another statement than this one. The input checks refuse such paths
+    // before; this keeps any other from being sent cut short.
+    if (sql.contains(QChar(u'\0')))
+        throw ServerError(QStringLiteral("语句中含有空字符 (NUL), 没有发送到服务器"), 0);
     StatementResult result;
     StatementHandle stmt;
     if (!SQL_SUCCEEDED(
@@ -242,7 +247,8 @@ StatementResult OdbcConnection::run(const QString& sql, const MessageHandler& on
         OdbcConnection* connection;
         ~EndStatement() { connection->endStatement(); }
     } endStatementOnExit{this};
-    SQLRETURN rc = SQLExecDirectW(stmt.handle, text.data(), SQL_NTS);
+    // The explicit length, not SQL_NTS: the text is what is sent, to its end.
+    SQLRETURN rc = SQLExecDirectW(stmt.handle, text.data(), static_cast<SQLINTEGER>(sql.size()));
     // SQL_NO_DATA from the execute only says that the batch's first statement touched no
     // rows: later statements may still have results and messages to drain.
     if (rc == SQL_NO_DATA)

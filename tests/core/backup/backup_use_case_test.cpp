@@ -4,6 +4,7 @@
 #include "core/backup/backup_all.h"
 #include "core/backuplog/backup_log_store.h"
 #include "core/session/server_session.h"
+#include "core/settings/backup_path_setting.h"
 #include "scripted_backup_decisions.h"
 #include "test_bed.h"
 
@@ -93,6 +94,42 @@ TEST_F(BackupUseCaseTest, InputRefusalsComeBeforeTheLogQuestion)
         EXPECT_EQ(result.outcome.refusal, refusal);
     }
     EXPECT_TRUE(m_decisions.calls.isEmpty());
+    EXPECT_EQ(backupStatements(), 0);
+}
+
+TEST_F(BackupUseCaseTest, AFolderSettingHoldingNulIsRefusedWithItsMessage)
+{
+    // The setting file as another program may leave it: the path line with a NUL inside.
+    QFile ini(m_bed.home().places().backupPathSetting());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[BackupFilePath:]\r\n" + m_folder.toUtf8() + QByteArray("x\0y", 3) + "\r\n");
+    ini.close();
+    const BackupPathLoad loaded = loadBackupPath(m_bed.home().places().backupPathSetting());
+    ASSERT_TRUE(loaded.outcome.succeeded());
+    ASSERT_TRUE(loaded.folder.contains(QChar(u'\0')));
+
+    BackupRequest r = request();
+    r.folder = ServerPath(loaded.folder);
+    const BackupOutcome result = backUp(r);
+    EXPECT_TRUE(result.outcome.refused());
+    EXPECT_EQ(result.outcome.refusal, Refusal::BackupFolderHoldsNul);
+    EXPECT_EQ(result.outcome.message,
+              QStringLiteral("存放路径中含有空字符 (NUL), 不能使用。请重新选择或输入存放路径。"));
+    EXPECT_TRUE(m_decisions.calls.isEmpty());
+    EXPECT_EQ(backupStatements(), 0);
+
+    BackupRequest typedName = request();
+    typedName.fileName = QStringLiteral("ZT001") + QChar(u'\0') + QStringLiteral(".bak");
+    const BackupOutcome named = backUp(typedName);
+    EXPECT_EQ(named.outcome.refusal, Refusal::BackupFileNameHoldsNul);
+    EXPECT_EQ(named.outcome.message,
+              QStringLiteral("文件名中含有空字符 (NUL), 不能使用。请重新选择或输入文件名。"));
+
+    BackupAllRequest all;
+    all.folder = ServerPath(loaded.folder);
+    const BackupAllSummary summary =
+        backupAllAccountSets(*m_session, all, log(), m_decisions, nullptr, [] { return kNow; });
+    EXPECT_EQ(summary.outcome.refusal, Refusal::BackupFolderHoldsNul);
     EXPECT_EQ(backupStatements(), 0);
 }
 

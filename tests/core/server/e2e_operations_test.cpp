@@ -165,6 +165,24 @@ TEST_F(Operations, ExecuteInDatabaseRunsThereAndReportsServerErrors)
               911);
 }
 
+TEST_F(Operations, AStatementHoldingNulIsNotSentCutShort)
+{
+    // The driver would end the text at the NUL and send the rest as a statement of its own.
+    const QString text =
+        QStringLiteral("SELECT 1 AS [a") + QChar(u'\0') + QStringLiteral("b] -- tail");
+    try {
+        server->maintenance().executeInDatabase(QStringLiteral("ZT001"), text);
+        FAIL() << "a statement holding NUL was taken";
+    } catch (const ServerError& e) {
+        EXPECT_EQ(e.error().description,
+                  QStringLiteral("语句中含有空字符 (NUL), 没有发送到服务器"));
+    }
+    for (const auto& statement : toolStatements())
+        EXPECT_EQ(statement.text.find("SELECT 1 AS [a"), std::string::npos) << statement.text;
+    // The connection is still usable.
+    server->maintenance().executeInDatabase(QStringLiteral("ZT001"), QStringLiteral("CHECKPOINT"));
+}
+
 TEST_F(Operations, BackupAppendsSetsWithProgressAndTheFileDescribesThem)
 {
     const ServerPath file = serverPath(QStringLiteral("ZT001_1224010203.bak"));
