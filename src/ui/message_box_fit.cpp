@@ -1,8 +1,11 @@
 #include "ui/message_box_fit.h"
 
+#include "ui/wrapped_label.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSpacerItem>
 #include <QStyle>
@@ -28,6 +31,8 @@ int titleBarWidth(const QMessageBox& box)
 
 void fitMessageBox(QMessageBox& box)
 {
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        leaveRoomForDescenders(label);
     // The box fixes its own size from its layout when shown and ignores a minimum width set on
     // it; a spacer across the layout's columns is what that sizing takes in.
     auto* grid = qobject_cast<QGridLayout*>(box.layout());

@@ -87,6 +87,28 @@ private slots:
         QVERIFY2(seen.size.width() >= needed,
                  qPrintable(QStringLiteral("%1 < %2").arg(seen.size.width()).arg(needed)));
     }
+
+    void aWrappedPathKeepsItsUnderscores()
+    {
+        QtPrompter prompter;
+        SeenBox seen;
+        {
+            auto box = inspectNextBox(seen);
+            prompter.information(
+                nullptr,
+                QStringLiteral("恢复成功!\r\n恢复前的数据库已经备份到 C:\\Program Files\\Microsoft "
+                               "SQL Server\\MSSQL15.MSSQLSERVER\\MSSQL\\Backup\\big_scale_before_"
+                               "restore_0102192126.bak"));
+            CORVANE_VERIFY_MODAL(box);
+        }
+        QVERIFY(seen.wrapped);
+        QVERIFY(seen.lowestInk > 0);
+        // A clear pixel row below the last line's underscores.
+        QVERIFY2(seen.lowestInk < seen.labelRows - 1,
+                 qPrintable(QStringLiteral("ink down to row %1 of %2")
+                                .arg(seen.lowestInk)
+                                .arg(seen.labelRows)));
+    }
 };
 
 int main(int argc, char** argv)
