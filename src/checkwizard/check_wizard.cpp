@@ -5,7 +5,10 @@
 #include "checkwizard/choose_tables_page.h"
 #include "checkwizard/run_checks_page.h"
 
+#include <QPoint>
+
 #include <memory>
+#include <optional>
 
 namespace corvane::ui {
 
@@ -36,10 +39,15 @@ void runCheckWizard(const DialogContext& context)
     if (context.checkWizard == nullptr)
         return;
     CheckWizardPage next = CheckWizardPage::ChooseDatabase;
+    std::optional<QPoint> place; // where the last page was when it closed
     while (next != CheckWizardPage::None) {
-        // The page closes before the next one is built.
+        // The page closes before the next one is built. The next one opens where it was, so
+        // that the pages read as one window even after it was moved.
         const std::unique_ptr<WizardPage> page = makeCheckWizardPage(next, context);
+        if (place)
+            page->move(*place);
         page->exec();
+        place = page->pos();
         next = page->nextPage();
     }
 }

@@ -13,7 +13,9 @@ namespace corvane::ui {
 
 namespace {
 
-// Every page has the same size, so that going back and forth does not move the buttons.
+// Every page has the same size, so that going back and forth does not move the window or its
+// buttons: the area right of the picture is this size on every page, whatever its own controls
+// would ask for (the table lists' wish for room made page 2 wider than the others).
 constexpr QSize kContentSize(500, 330);
 
 } // namespace
@@ -30,7 +32,7 @@ WizardPage::WizardPage(const DialogContext& context, QWidget* parent)
 void WizardPage::dressForm(QLabel* picture, QWidget* pageArea, QPushButton* closeButton)
 {
     picture->setPixmap(checkWizardPicture(devicePixelRatioF()));
-    pageArea->setMinimumSize(kContentSize);
+    pageArea->setFixedSize(kContentSize);
     m_closeButton = closeButton;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// What the four check wizard pages have in common: the caption, a fixed size without minimise
+// What the four check wizard pages have in common: the caption, one fixed size without minimise
 // or maximise, the picture at the left, and the way a page ends. A page never opens the next
 // one itself: it closes, telling the wizard which page comes next. Each page's form lays out
 // the whole page (picture, its own controls, the rule and the button row); the base dresses

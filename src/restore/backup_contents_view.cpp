@@ -2,6 +2,7 @@
 
 #include "restore/restore_texts.h"
 #include "ui/elide_middle_delegate.h"
+#include "ui/wrapped_label.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -38,6 +39,7 @@ BackupContentsView::BackupContentsView(QWidget* parent) : QWidget(parent)
     m_status->setObjectName(QStringLiteral("lblBackupContents"));
     m_status->setTextFormat(Qt::PlainText);
     m_status->setWordWrap(true);
+    leaveRoomForDescenders(m_status); // a problem names the file, and it may wrap
     m_sets = makeList(QStringLiteral("lstBackupSets"),
                       {restore::kSetPositionHeader, restore::kSetDatabaseHeader,
                        restore::kSetDateHeader, restore::kSetSizeHeader},

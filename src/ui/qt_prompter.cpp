@@ -1,5 +1,7 @@
 #include "ui/qt_prompter.h"
 
+#include "ui/message_box_fit.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -39,6 +41,7 @@ int execBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const
     box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    fitMessageBox(box);
     return box.exec();
 }
 

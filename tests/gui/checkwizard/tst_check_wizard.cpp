@@ -1,5 +1,6 @@
 // The whole wizard: opened from the main window's command, page after page, each closing before
-// the next opens; back and on again with a fresh report; the database kept by a close box.
+// the next opens; back and on again with a fresh report; the database kept by a close box; one
+// size and place for all four pages.
 
 #include "app/command_table.h"
 #include "app/main_window.h"
@@ -13,9 +14,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 
@@ -113,6 +116,7 @@ private slots:
     void fromTheMainWindowsCommandToTheReport();
     void backToTheOptionsAndOnAgainMakesAFreshReport();
     void aCloseBoxKeepsTheDatabaseForTheNextOpening();
+    void everyPageHasTheFirstPagesSizeAndPlace();
 };
 
 void CheckWizardTest::fromTheMainWindowsCommandToTheReport()
@@ -262,6 +266,68 @@ void CheckWizardTest::aCloseBoxKeepsTheDatabaseForTheNextOpening()
     QVERIFY(bed.state().databaseName.isEmpty());
     QCOMPARE(bed.shell().panels[1], QStringLiteral("数据库:NULL"));
     QCOMPARE(bed.shell().panels[2], QStringLiteral("当前操作:NULL"));
+}
+
+void CheckWizardTest::everyPageHasTheFirstPagesSizeAndPlace()
+{
+    CheckWizardTestBed bed;
+    bed.createDatabase(QStringLiteral("ZT_A"), {QStringLiteral("A"), QStringLiteral("B")});
+    ScriptedPrompter prompter;
+    const ui::DialogContext context = bed.context(prompter);
+
+    QStringList seen;
+    std::vector<QRect> places;
+    QStringList cramped; // pages whose controls want more room than the common size
+    const auto note = [&](QWidget* page) {
+        seen << page->objectName();
+        places.push_back(page->geometry());
+        const auto* area = control<QWidget>(page, "pageArea");
+        const QSize wanted = area->layout()->minimumSize();
+        if (wanted.width() > area->width() || wanted.height() > area->height())
+            cramped << page->objectName();
+    };
+    PageScripts pages;
+    pages.on("frmCheckStep1", [&](QWidget* page) {
+        // Moved by the user: the next pages open where it is.
+        const QPoint moved = page->pos() + QPoint(37, 23);
+        page->move(moved);
+        QTRY_COMPARE(page->pos(), moved);
+        note(page);
+        chooseDatabase(page, QStringLiteral("ZT_A"));
+        click(page, "cmdNext");
+    });
+    pages.onTablesPage([&](QWidget* page) {
+        note(page);
+        click(page, "cmdSelectAll");
+        click(page, "cmdNext");
+    });
+    pages.on("frmCheckStep3", [&](QWidget* page) {
+        note(page);
+        click(page, "cmdNext");
+    });
+    pages.on("frmCheckStep4", [&](QWidget* page) {
+        note(page);
+        report(page);
+        click(page, "cmdCancel");
+    });
+    ui::runCheckWizard(context);
+    const QString failures = pages.failures();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures));
+
+    QCOMPARE(seen.size(), 4);
+    for (size_t i = 1; i < places.size(); ++i)
+        QVERIFY2(places[i] == places[0],
+                 qPrintable(seen[qsizetype(i)] +
+                            QStringLiteral(" at %1,%2 %3x%4, the first at %5,%6 %7x%8")
+                                .arg(places[i].x())
+                                .arg(places[i].y())
+                                .arg(places[i].width())
+                                .arg(places[i].height())
+                                .arg(places[0].x())
+                                .arg(places[0].y())
+                                .arg(places[0].width())
+                                .arg(places[0].height())));
+    QVERIFY2(cramped.isEmpty(), qPrintable(cramped.join(QLatin1Char(' '))));
 }
 
 int main(int argc, char** argv)
