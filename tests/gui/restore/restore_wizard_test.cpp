@@ -440,7 +440,8 @@ void RestoreWizardTest::secondRowOfAFileRestoresTheSecondSetWithASafetyBackup()
     QVERIFY(prompter.allAnswered());
     QCOMPARE(bed.markerOf(kZt1), 1);
     const QString safety =
-        bed.backupFolder() + QStringLiteral("ZT001_before_restore_0305080709.bak");
+        bed.backupFolder() + QStringLiteral("ZT001_before_restore_0305080709_%1.bak")
+                                 .arg(QCoreApplication::applicationPid());
     QCOMPARE(prompter.calls().last().text,
              QStringLiteral("恢复账套成功!\r\n恢复前的数据库已经备份到 ") + safety);
     QVERIFY(QFile::exists(safety));
