@@ -43,6 +43,12 @@ struct GoAhead final : corvane::RestoreDecisions
         return true;
     }
     std::optional<corvane::ServerPath> safetyFolder() override { return std::nullopt; }
+    std::optional<corvane::ServerPath> safetyFolderUnusable(const corvane::ServerPath&,
+                                                            const corvane::Outcome&) override
+    {
+        return std::nullopt;
+    }
+    bool safetyBackupUnlogged(const corvane::Error&) override { return false; }
     bool restoreWithoutSafetyBackup(const QString&, const corvane::Outcome&) override
     {
         return true;

@@ -37,6 +37,7 @@ struct RestoreOverOptions
     bool fromOtherDatabase = false;
     bool closeOtherConnections = false;
     bool noSafetyBackup = false;
+    bool safetyUnlogged = false; // a safety backup the backup log cannot take is made all the same
     std::optional<QString> safetyFolder;
 };
 
@@ -95,8 +96,36 @@ public:
         return std::nullopt;
     }
 
+    std::optional<ServerPath> safetyFolderUnusable(const ServerPath& folder,
+                                                   const Outcome&) override
+    {
+        m_context.out().message(
+            QStringLiteral("恢复前的安全备份不能写入数据库服务器上的文件夹 %1 (文件夹不存在, 或者"
+                           "数据库服务器没有写入它的权限); 请用 --safety-folder 给出另一个文件夹")
+                .arg(CliOutput::field(folder.text())));
+        return std::nullopt;
+    }
+
+    bool safetyBackupUnlogged(const Error& reason) override
+    {
+        if (m_options.safetyUnlogged) {
+            m_context.out().message(
+                QStringLiteral("注意: 备份日志无法写入, 恢复前的安全备份不会记入备份日志: ") +
+                CliOutput::oneLine(reason.description));
+            return true;
+        }
+        m_usageError =
+            UsageError{QStringLiteral("备份日志无法写入, 恢复前的安全备份不能记入备份日志: %1\n"
+                                      "照样做安全备份请加 --safety-unlogged, 不做安全备份请加 "
+                                      "--no-safety-backup")
+                           .arg(CliOutput::oneLine(reason.description))};
+        return false;
+    }
+
     bool restoreWithoutSafetyBackup(const QString&, const Outcome&) override
     {
+        if (m_usageError)
+            return false; // the missing flag is what is said
         m_context.out().message(QStringLiteral("恢复前的安全备份失败, 没有恢复; 不做安全备份也要"
                                                "恢复时请加 --no-safety-backup"));
         return false;
@@ -160,14 +189,18 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
         context.out().document({{QStringLiteral("cancelled"), true}}, false);
         return exitFailure;
     }
-    if (!result.safetyBackupFile.isEmpty())
+    if (!result.safetyBackupFile.isEmpty()) {
         details.insert(QStringLiteral("safetyBackup"), result.safetyBackupFile);
+        details.insert(QStringLiteral("safetyBackupLogged"), !result.safetyBackupNotLogged);
+        if (result.safetyBackupNotLogged)
+            details.insert(QStringLiteral("safetyBackupLogError"),
+                           result.safetyBackupNotLogged->description);
+    }
     if (result.declined == RestoreDeclined::OtherDatabase ||
         result.declined == RestoreDeclined::SafetyBackupFailed || !result.checked)
         return reportOutcome(context, result.outcome, details);
     if (result.outcome.succeeded() && !result.safetyBackupFile.isEmpty())
-        result.outcome.message +=
-            QLatin1Char('\n') + texts::safetyBackupMade(result.safetyBackupFile);
+        result.outcome.message += QLatin1Char('\n') + safetyBackupLine(result);
     details.insert(QStringLiteral("set"), result.set.position);
     details.insert(QStringLiteral("relocations"), relocationArray(result.relocations));
     return reportOutcome(
@@ -188,6 +221,11 @@ public:
     bool confirmRestore(const BackupSetHeader&) override { return true; }
     bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override { return true; }
     std::optional<ServerPath> safetyFolder() override { return std::nullopt; }
+    std::optional<ServerPath> safetyFolderUnusable(const ServerPath&, const Outcome&) override
+    {
+        return std::nullopt;
+    }
+    bool safetyBackupUnlogged(const Error&) override { return false; }
     bool restoreWithoutSafetyBackup(const QString&, const Outcome&) override { return false; }
     bool closeSessionsInTheWay(const QString&, const SessionsInTheWay&) override { return false; }
 
@@ -226,7 +264,8 @@ int runRestore(CliContext& context)
 {
     const QString synopsis = QStringLiteral(
         "restore --over ACCOUNT_SET FILE [--set N] [--yes] [--from-other-database]\n"
-        "           [--close-connections] [--safety-folder DIR | --no-safety-backup]\n"
+        "           [--close-connections] [--safety-folder DIR] [--safety-unlogged]\n"
+        "           [--no-safety-backup]\n"
         "       corvane-cli restore --new-db DB --new-name NAME FILE [--set N]");
     CommandArguments& args = context.arguments();
     const std::optional<QString> over = args.takeValue(QStringLiteral("--over"));
@@ -239,12 +278,15 @@ int runRestore(CliContext& context)
     options.closeOtherConnections = args.takeFlag(QStringLiteral("--close-connections"));
     options.noSafetyBackup = args.takeFlag(QStringLiteral("--no-safety-backup"));
     options.safetyFolder = args.takeValue(QStringLiteral("--safety-folder"));
+    options.safetyUnlogged = args.takeFlag(QStringLiteral("--safety-unlogged"));
     const QString file = args.positional(1, synopsis).front();
     const bool overOptions = options.yes || options.fromOtherDatabase ||
                              options.closeOtherConnections || options.noSafetyBackup ||
-                             options.safetyFolder.has_value();
+                             options.safetyFolder.has_value() || options.safetyUnlogged;
     if (options.noSafetyBackup && options.safetyFolder)
         throw UsageError{QStringLiteral("--safety-folder 和 --no-safety-backup 不能同时给出")};
+    if (options.noSafetyBackup && options.safetyUnlogged)
+        throw UsageError{QStringLiteral("--safety-unlogged 和 --no-safety-backup 不能同时给出")};
     if (over && !newDb && !newName) {
         options.name = *over;
         options.file = file;

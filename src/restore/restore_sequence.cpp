@@ -69,6 +69,30 @@ public:
         });
     }
 
+    // Said in Chinese (the server's own text is English), then the folder picker.
+    std::optional<ServerPath> safetyFolderUnusable(const ServerPath& folder,
+                                                   const Outcome&) override
+    {
+        return m_runner.ask([&]() -> std::optional<ServerPath> {
+            m_context.prompter.information(m_page,
+                                           restore::safetyFolderUnusableText(folder.text()));
+            const std::optional<QString> chosen =
+                m_context.prompter.chooseFolder(m_page, restore::kSafetyFolderPickerTitle,
+                                                QDir::toNativeSeparators(QDir::rootPath()));
+            if (!chosen || chosen->isEmpty())
+                return std::nullopt;
+            return ServerPath::asWrittenHere(QDir::toNativeSeparators(*chosen));
+        });
+    }
+
+    bool safetyBackupUnlogged(const Error& reason) override
+    {
+        return m_runner.ask([&] {
+            return m_context.prompter.questionDefaultNo(
+                m_page, restore::safetyBackupUnloggedQuestion(errorText(reason)));
+        });
+    }
+
     bool restoreWithoutSafetyBackup(const QString& databaseName, const Outcome& failure) override
     {
         const QString reason = failure.refused() ? failure.message : errorText(failure);
@@ -153,8 +177,7 @@ void RestoreSequence::restoreOver(const RestoreOverRequest& request, const Page&
     if (result.outcome.succeeded()) {
         result.outcome.message = page.successText;
         if (!result.safetyBackupFile.isEmpty())
-            result.outcome.message +=
-                texts::crLf + texts::safetyBackupMade(result.safetyBackupFile);
+            result.outcome.message += texts::crLf + safetyBackupLine(result);
     }
     tell(result.outcome, page);
 }

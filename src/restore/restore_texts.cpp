@@ -53,6 +53,19 @@ QString otherDatabaseQuestion(const QString& setDatabase, const QString& when,
            QStringLiteral(" 吗?");
 }
 
+QString safetyFolderUnusableText(const QString& folder)
+{
+    return QStringLiteral("恢复前的安全备份不能写入数据库服务器上的文件夹 ") + folder +
+           QStringLiteral(": 这个文件夹不存在, 或者数据库服务器没有写入它的权限。\r\n\r\n"
+                          "请另选一个存放安全备份的文件夹。");
+}
+
+QString safetyBackupUnloggedQuestion(const QString& reason)
+{
+    return QStringLiteral("备份日志无法写入:\r\n") + reason +
+           QStringLiteral("\r\n\r\n恢复前的安全备份将不会记入备份日志, 仍然做这个安全备份吗?");
+}
+
 QString safetyBackupFailedQuestion(const QString& databaseName, const QString& reason)
 {
     return QStringLiteral("恢复前对数据库 ") + databaseName +

@@ -65,6 +65,10 @@ QString accountSetWithDatabase(const QString& accountSetName, const QString& dat
 QString otherDatabaseQuestion(const QString& setDatabase, const QString& when,
                               const QString& targetDatabase);
 inline const QString kSafetyFolderPickerTitle = QStringLiteral("选择恢复前安全备份的存放路径");
+// The server cannot write the safety backup into `folder`; the folder picker follows.
+QString safetyFolderUnusableText(const QString& folder);
+// The backup log cannot take the safety backup's row: make it all the same?
+QString safetyBackupUnloggedQuestion(const QString& reason);
 QString safetyBackupFailedQuestion(const QString& databaseName, const QString& reason);
 QString sessionsQuestion(const QString& databaseName, const QString& sessionList);
 // The proof that a backup restores (restores nothing over any account set).

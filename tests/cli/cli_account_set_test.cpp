@@ -295,12 +295,69 @@ TEST_F(CliRestore, OverMakesASafetyBackupFirst)
                     .endsWith(QStringLiteral("恢复前的数据库已经备份到 ") + safety));
     const CliRun logged = bed.run({QStringLiteral("--json"), QStringLiteral("backup-log")});
     EXPECT_TRUE(logged.out.contains(QFileInfo(safety).fileName())) << logged.out.toStdString();
+    EXPECT_TRUE(run.json().value(QStringLiteral("safetyBackupLogged")).toBool());
 
     const CliRun elsewhere =
         bed.run(over + QStringList{QStringLiteral("--safety-folder"),
                                    bed.home().path() + QStringLiteral("missing-folder")});
     EXPECT_EQ(elsewhere.exitCode, 1);
     EXPECT_TRUE(elsewhere.err.contains(QStringLiteral("--no-safety-backup")));
+}
+
+// A safety folder missing on the server's disk is said in Chinese, naming --safety-folder.
+TEST_F(CliRestore, AMissingSafetyFolderIsSaidAndNamesTheFlag)
+{
+    const QString missing = bed.home().path() + QStringLiteral("gone/away");
+    const CliRun run =
+        bed.run({QStringLiteral("--json"), QStringLiteral("restore"), QStringLiteral("--over"),
+                 QStringLiteral("甲公司"), backup, QStringLiteral("--yes"),
+                 QStringLiteral("--safety-folder"), missing});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("恢复前的安全备份不能写入数据库服务器上的文件夹")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("请用 --safety-folder 给出另一个文件夹")));
+    EXPECT_TRUE(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size() == 1);
+}
+
+// A backup log that cannot take the safety backup's row: refused as wrong usage (2) before any
+// backup unless --safety-unlogged (or --no-safety-backup); with it the set is made, the restore
+// goes on, and the message and the document say the set is not in the log.
+TEST_F(CliRestore, AnUnusableLogNeedsAFlagForTheSafetyBackup)
+{
+    const QString folder = bed.home().path() + QStringLiteral("safety");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile log(bed.places().backupLog());
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write("not a database\r\n");
+    log.close();
+    const QStringList over{QStringLiteral("--json"),
+                           QStringLiteral("restore"),
+                           QStringLiteral("--over"),
+                           QStringLiteral("甲公司"),
+                           backup,
+                           QStringLiteral("--yes"),
+                           QStringLiteral("--safety-folder"),
+                           folder};
+    const int backupsBefore = bed.sandbox().countStatementsStartingWith("BACKUP DATABASE");
+    const CliRun refused = bed.run(over);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--safety-unlogged")))
+        << refused.err.toStdString();
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith("BACKUP DATABASE"), backupsBefore);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    const CliRun run = bed.run(over + QStringList{QStringLiteral("--safety-unlogged")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString safety = run.json().value(QStringLiteral("safetyBackup")).toString();
+    EXPECT_TRUE(QFile::exists(safety)) << safety.toStdString();
+    EXPECT_FALSE(run.json().value(QStringLiteral("safetyBackupLogged")).toBool(true));
+    const QString reason = run.json().value(QStringLiteral("safetyBackupLogError")).toString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(run.json()
+                    .value(QStringLiteral("message"))
+                    .toString()
+                    .endsWith(QStringLiteral("恢复前的数据库已经备份到 ") + safety +
+                              QStringLiteral(", 但没有记入备份日志: ") + reason));
 }
 
 // corvane.ini [Restore] SafetyBackup=off: no safety backup, so no folder is needed.

@@ -11,6 +11,7 @@
 #include "core/server/server_records.h"
 #include "core/text/server_path.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <optional>
@@ -38,6 +39,8 @@ struct RestoreOverRequest
     // restore replaces it.
     bool safetyBackup = false;
     QString backupLog;
+    // In the safety backup's file name, so that two runs never share a file.
+    qint64 processId = QCoreApplication::applicationPid();
     // Other sessions of the target are ended around the restore (SINGLE_USER ... MULTI_USER).
     // The sequence sets it once the operator has agreed to end the sessions in the way.
     bool closeOtherConnections = false;

@@ -26,6 +26,13 @@ public:
                                           const QString& targetDatabase) = 0;
     // The folder the safety backup goes to; nothing: no restore.
     virtual std::optional<ServerPath> safetyFolder() = 0;
+    // The server refused the safety backup because `folder` is missing on its disk or may not be
+    // written (`failure`, isSafetyFolderUnusable): another folder to try, or nothing.
+    virtual std::optional<ServerPath> safetyFolderUnusable(const ServerPath& folder,
+                                                           const Outcome& failure) = 0;
+    // The backup log cannot take the safety backup's row (`reason`): make the safety backup all
+    // the same, without a row in the log? No goes on to restoreWithoutSafetyBackup.
+    virtual bool safetyBackupUnlogged(const Error& reason) = 0;
     // The safety backup failed (`failure` says why): restore without one?
     virtual bool restoreWithoutSafetyBackup(const QString& databaseName,
                                             const Outcome& failure) = 0;

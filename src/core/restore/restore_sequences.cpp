@@ -1,7 +1,6 @@
 #include "core/restore/restore_sequences.h"
 
-#include "core/backuplog/backup_log_store.h"
-#include "core/restore/safety_backup.h"
+#include "core/restore/safety_backup_step.h"
 #include "core/text/product_texts.h"
 
 namespace corvane {
@@ -41,19 +40,13 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
                                                    check.set.databaseName, check.database)));
 
     if (request.safetyBackup) {
-        const std::optional<ServerPath> folder = decisions.safetyFolder();
-        if (!folder)
-            return declinedAt(std::move(result), RestoreDeclined::SafetyFolder,
-                              Outcome::refusedWith(Refusal::Declined, {}));
-        const BackupLogStore log(request.backupLog);
-        const BackupOutcome safety = makeSafetyBackup(
-            session, check.database, request.accountSetName, *folder, log, clock, progress, stop);
-        // A backup made but not logged still undoes the overwrite: go on and name it.
-        if (safety.outcome.succeeded() || safety.outcome.serverChanged)
-            result.safetyBackupFile = safety.entry.filePath;
-        else if (!decisions.restoreWithoutSafetyBackup(check.database, safety.outcome))
-            return declinedAt(std::move(result), RestoreDeclined::SafetyBackupFailed,
-                              safety.outcome);
+        SafetyBackupStep safety = runSafetyBackup(
+            session, {check.database, request.accountSetName, request.backupLog, request.processId},
+            decisions, clock, progress, stop);
+        if (safety.declined != RestoreDeclined::None)
+            return declinedAt(std::move(result), safety.declined, std::move(safety.outcome));
+        result.safetyBackupFile = std::move(safety.file);
+        result.safetyBackupNotLogged = std::move(safety.notLogged);
     }
 
     RestoreOverRequest restore = request;
@@ -69,6 +62,16 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
     result.outcome = std::move(restored.outcome);
     result.relocations = std::move(restored.relocations);
     return result;
+}
+
+QString safetyBackupLine(const RestoreOverResult& result)
+{
+    if (result.safetyBackupFile.isEmpty())
+        return {};
+    if (!result.safetyBackupNotLogged)
+        return texts::safetyBackupMade(result.safetyBackupFile);
+    return texts::safetyBackupMadeUnlogged(result.safetyBackupFile,
+                                           result.safetyBackupNotLogged->description);
 }
 
 RestoreAsNewResult restoreAsNewAccountSet(ServerSession& session,

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <stop_token>
 #include <vector>
 
@@ -34,17 +35,24 @@ struct RestoreOverResult
     // The MOVE list the restore used; empty for a backup of this database at its own paths.
     std::vector<FileRelocation> relocations;
     QString safetyBackupFile; // the safety backup made before the restore; empty: none
+    // The safety backup was written but its row could not go into the backup log: why.
+    std::optional<Error> safetyBackupNotLogged;
 };
 
 // In order: checkRestoreOver (input checks, the target, the set, a set of another database
 // than the required one refused); confirmRestore; restoreFromOtherDatabase when the set is of
-// another database; with a safety backup asked for, safetyFolder, the backup, and
-// restoreWithoutSafetyBackup when it failed; the restore; when other sessions are in the way
-// (3101), closeSessionsInTheWay and the restore once more between SINGLE_USER and MULTI_USER.
+// another database; with a safety backup asked for, runSafetyBackup (safetyFolder,
+// safetyFolderUnusable, safetyBackupUnlogged, restoreWithoutSafetyBackup); the restore; when other
+// sessions are in the way (3101), closeSessionsInTheWay and the restore once more between
+// SINGLE_USER and MULTI_USER.
 RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
                                         RestoreDecisions& decisions, const Clock& clock,
                                         ProgressSink* progress = nullptr,
                                         std::stop_token stop = {});
+
+// The success message's line naming the safety backup, and saying so when it is not in the
+// backup log; empty without one.
+QString safetyBackupLine(const RestoreOverResult& result);
 
 struct RestoreAsNewResult
 {

@@ -104,6 +104,11 @@ QString safetyBackupMade(const QString& backupFile)
     return QStringLiteral("恢复前的数据库已经备份到 ") + backupFile;
 }
 
+QString safetyBackupMadeUnlogged(const QString& backupFile, const QString& reason)
+{
+    return safetyBackupMade(backupFile) + QStringLiteral(", 但没有记入备份日志: ") + reason;
+}
+
 QString tableRebuilt(const QString& table)
 {
     return QStringLiteral("重建 ") + table + QStringLiteral(" 表索引成功.") + crLf + crLf;

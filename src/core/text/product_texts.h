@@ -53,6 +53,8 @@ QString notABackupFile(const QString& backupFile);
 QString backupFromNewerServer(const QString& backupFile);
 // The success message's second line after a restore over an account set.
 QString safetyBackupMade(const QString& backupFile);
+// The same when the set was written but its row could not go into the backup log.
+QString safetyBackupMadeUnlogged(const QString& backupFile, const QString& reason);
 
 // The check report.
 inline const QString reportStart = QStringLiteral("开始执行操作......");

@@ -489,9 +489,9 @@ TEST_F(RestoreSequences, SafetyBackupIsLoggedAndRestorable)
     const QDateTime when(QDate(2026, 3, 5), QTime(8, 7, 9));
     const BackupOutcome safety =
         makeSafetyBackup(*session, QStringLiteral("ZT_B"), QStringLiteral("乙"), ServerPath(folder),
-                         log, [when] { return when; });
+                         log, when, 4242);
     ASSERT_TRUE(safety.outcome.succeeded()) << errorText(safety.outcome).toStdString();
-    const QString file = folder + QStringLiteral("/ZT_B_before_restore_0305080709.bak");
+    const QString file = folder + QStringLiteral("/ZT_B_before_restore_0305080709_4242.bak");
     EXPECT_EQ(safety.entry.filePath, file);
     EXPECT_TRUE(QFile::exists(file));
     const auto rows = log.listBackupLogEntries().entries;
@@ -541,11 +541,14 @@ TEST(SessionsInTheWayLines, NamesEachSessionOrSaysWhyNoneIsListed)
 TEST(SafetyBackupName, FolderSeparatorAndFileName)
 {
     const QDateTime when(QDate(2026, 11, 25), QTime(23, 4, 5));
-    EXPECT_EQ(safetyBackupFileName(QStringLiteral("ZT001"), when),
-              QStringLiteral("ZT001_before_restore_1125230405.bak"));
+    EXPECT_EQ(safetyBackupFileName(QStringLiteral("ZT001"), when, 3120),
+              QStringLiteral("ZT001_before_restore_1125230405_3120.bak"));
     // A database name cannot steer the file into another folder.
-    EXPECT_EQ(safetyBackupFileName(QStringLiteral("..\\a/b"), when),
-              QStringLiteral(".._a_b_before_restore_1125230405.bak"));
+    EXPECT_EQ(safetyBackupFileName(QStringLiteral("..\\a/b"), when, 7),
+              QStringLiteral(".._a_b_before_restore_1125230405_7.bak"));
+    // Two processes restoring one database in the same second write two files.
+    EXPECT_NE(safetyBackupFileName(QStringLiteral("ZT001"), when, 3120),
+              safetyBackupFileName(QStringLiteral("ZT001"), when, 3121));
     EXPECT_EQ(ServerPath(QStringLiteral("D:\\bak")).withTrailingSeparator().text(),
               QStringLiteral("D:\\bak\\"));
     EXPECT_EQ(ServerPath(QStringLiteral("/srv/bak")).withTrailingSeparator().text(),
@@ -702,7 +705,8 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
         bool safetyMade;
     };
     const QString c = QStringLiteral("confirm"), o = QStringLiteral("otherDatabase"),
-                  f = QStringLiteral("safetyFolder"), w = QStringLiteral("withoutSafetyBackup");
+                  f = QStringLiteral("safetyFolder"), w = QStringLiteral("withoutSafetyBackup"),
+                  u = QStringLiteral("folderUnusable");
     const std::vector<Case> cases = {
         {"no to the confirmation",
          false,
@@ -734,7 +738,7 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
          unwritable,
          false,
          RestoreDeclined::SafetyBackupFailed,
-         {c, o, f, w},
+         {c, o, f, u, w},
          false},
         {"safety backup failed, yes",
          true,
@@ -742,7 +746,7 @@ TEST_F(RestoreSequences, EachQuestionInItsOrderAndANoRestoresNothing)
          unwritable,
          true,
          RestoreDeclined::None,
-         {c, o, f, w},
+         {c, o, f, u, w},
          false},
         {"yes to everything",
          true,

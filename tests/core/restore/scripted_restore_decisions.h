@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 
 namespace corvane {
@@ -19,12 +20,17 @@ public:
     bool confirm = true;
     bool fromOtherDatabase = false;
     std::optional<ServerPath> folder;
+    // The folders given, one each time the server says the folder cannot be used; then none.
+    std::deque<ServerPath> otherFolders;
+    bool unlogged = false;
     bool withoutSafetyBackup = false;
     bool closeSessions = false;
 
     // What was asked, in order: "connection", "confirm", "otherDatabase", "safetyFolder",
-    // "withoutSafetyBackup", "closeSessions".
+    // "folderUnusable", "unlogged", "withoutSafetyBackup", "closeSessions".
     QStringList asked;
+    QStringList unusableFolders; // the folders the server could not use, as said
+    Error logReason;
     SessionsInTheWay sessionsShown;
     Outcome safetyFailure;
 
@@ -46,6 +52,23 @@ public:
     {
         asked.append(QStringLiteral("safetyFolder"));
         return folder;
+    }
+    std::optional<ServerPath> safetyFolderUnusable(const ServerPath& folder,
+                                                   const Outcome&) override
+    {
+        asked.append(QStringLiteral("folderUnusable"));
+        unusableFolders.append(folder.text());
+        if (otherFolders.empty())
+            return std::nullopt;
+        ServerPath next = otherFolders.front();
+        otherFolders.pop_front();
+        return next;
+    }
+    bool safetyBackupUnlogged(const Error& reason) override
+    {
+        asked.append(QStringLiteral("unlogged"));
+        logReason = reason;
+        return unlogged;
     }
     bool restoreWithoutSafetyBackup(const QString&, const Outcome& failure) override
     {

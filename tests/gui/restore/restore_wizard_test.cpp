@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -143,6 +144,8 @@ private slots:
     void serverErrorMidRestore();
     void fileThatIsNoBackupIsSaidBeforeAnything();
     void failedSafetyBackupAsksBeforeRestoringWithoutIt();
+    void missingSafetyFolderIsSaidAndAnotherCanBePicked();
+    void unusableLogIsAskedBeforeTheSafetyBackup();
     void databaseInUseOffer_data();
     void databaseInUseOffer();
     void whileRestoringThePageIsBusy();
@@ -440,7 +443,8 @@ void RestoreWizardTest::secondRowOfAFileRestoresTheSecondSetWithASafetyBackup()
     QVERIFY(prompter.allAnswered());
     QCOMPARE(bed.markerOf(kZt1), 1);
     const QString safety =
-        bed.backupFolder() + QStringLiteral("ZT001_before_restore_0305080709.bak");
+        bed.backupFolder() + QStringLiteral("ZT001_before_restore_0305080709_%1.bak")
+                                 .arg(QCoreApplication::applicationPid());
     QCOMPARE(prompter.calls().last().text,
              QStringLiteral("恢复账套成功!\r\n恢复前的数据库已经备份到 ") + safety);
     QVERIFY(QFile::exists(safety));
@@ -907,6 +911,79 @@ void RestoreWizardTest::failedSafetyBackupAsksBeforeRestoringWithoutIt()
         QCOMPARE(bed.markerOf(kZt1), answer ? 1 : 2);
     }
     QVERIFY(bed.logRows().empty());
+}
+
+void RestoreWizardTest::missingSafetyFolderIsSaidAndAnotherCanBePicked()
+{
+    RestoreTestBed bed;
+    bed.createAccountSets({{kZt1, kName1}});
+    bed.markDatabase(kZt1, 1);
+    const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
+    bed.markDatabase(kZt1, 2);
+    // The setting names a folder the server no longer has.
+    QFile setting(bed.settingFile());
+    QVERIFY(setting.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QString gone = bed.home() + QStringLiteral("gone/");
+    setting.write(QStringLiteral("[BackupFilePath:]\r\n%1\r\n").arg(gone).toUtf8());
+    setting.close();
+    const QString other = bed.home() + QStringLiteral("other");
+    QVERIFY(QDir().mkpath(other));
+    ScriptedPrompter prompter;
+    FilePage open(bed, prompter);
+    open.get<QComboBox>("cboDatabaseList")->setCurrentIndex(0);
+    open.get<QLineEdit>("txtBackupFileName")->setText(file);
+    prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
+    prompter.expectFolder(other);
+    prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
+    open.clickRestore();
+    QVERIFY(prompter.allAnswered());
+    QVERIFY2(prompter.calls().at(0).text.startsWith(
+                 QStringLiteral("恢复前的安全备份不能写入数据库服务器上的文件夹 ") + gone),
+             qPrintable(prompter.calls().at(0).text));
+    QCOMPARE(bed.markerOf(kZt1), 1);
+    const QString safety = QDir::toNativeSeparators(other) + QDir::separator() +
+                           QStringLiteral("ZT001_before_restore_0305080709_%1.bak")
+                               .arg(QCoreApplication::applicationPid());
+    QVERIFY(QFile::exists(safety));
+    QVERIFY(prompter.calls().last().text.endsWith(QStringLiteral("恢复前的数据库已经备份到 ") +
+                                                  safety));
+}
+
+void RestoreWizardTest::unusableLogIsAskedBeforeTheSafetyBackup()
+{
+    RestoreTestBed bed;
+    bed.createAccountSets({{kZt1, kName1}});
+    bed.markDatabase(kZt1, 1);
+    const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
+    bed.markDatabase(kZt1, 2);
+    QFile log(bed.backupLogFile());
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write("not a database\r\n");
+    log.close();
+    ScriptedPrompter prompter;
+    FilePage open(bed, prompter);
+    open.get<QComboBox>("cboDatabaseList")->setCurrentIndex(0);
+    open.get<QLineEdit>("txtBackupFileName")->setText(file);
+    // No, then No to restoring without it: nothing written, nothing restored.
+    prompter.expect({.kind = PromptKind::YesNo, .answerYes = false});
+    prompter.expect({.kind = PromptKind::YesNo, .answerYes = false});
+    open.clickRestore();
+    QVERIFY(prompter.allAnswered());
+    const PromptCall& asked = prompter.calls().at(0);
+    QVERIFY(asked.defaultNo);
+    QVERIFY2(asked.text.startsWith(QStringLiteral("备份日志无法写入:")), qPrintable(asked.text));
+    QVERIFY(prompter.calls().at(1).text.endsWith(QStringLiteral("不做安全备份, 直接恢复吗?")));
+    QCOMPARE(bed.markerOf(kZt1), 2);
+    QVERIFY(QDir(bed.backupFolder()).entryList({QStringLiteral("*_before_restore_*")}).isEmpty());
+
+    // Yes: the set is made, the restore goes on, and the success box says it is not logged.
+    prompter.expect({.kind = PromptKind::YesNo, .answerYes = true});
+    prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
+    open.clickRestore();
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(bed.markerOf(kZt1), 1);
+    QVERIFY2(prompter.calls().last().text.contains(QStringLiteral(", 但没有记入备份日志: ")),
+             qPrintable(prompter.calls().last().text));
 }
 
 void RestoreWizardTest::databaseInUseOffer_data()
