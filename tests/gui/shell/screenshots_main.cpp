@@ -229,13 +229,13 @@ int main(int argc, char** argv)
     window.setStatusPanel(3, QStringLiteral("当前操作:NULL"));
     ok = saveScreen(window, out.filePath(QStringLiteral("main-window-%1.png").arg(suffix))) && ok;
 
-    // The backup dialog with a registry of three account sets and one chosen.
+    // The backup dialog with a registry of three account sets, two of one name, and one chosen.
     corvane::testing::TestConnection admin(sandbox.connectionString("sa", ""));
-    admin.execute("CREATE DATABASE [ZT001]; CREATE DATABASE [ZT002]; "
+    admin.execute("CREATE DATABASE [ZT001]; CREATE DATABASE [ZT002]; CREATE DATABASE [ZT009]; "
                   "CREATE TABLE [ZTDB] ([ztid] int IDENTITY(1,1) PRIMARY KEY, "
                   "[dbname] nvarchar(128) NULL, [ztname] nvarchar(128) NULL); "
                   "INSERT INTO [ZTDB] ([dbname], [ztname]) VALUES (N'ZT001', N'总公司账套'), "
-                  "(N'ZT002', N'分公司账套')");
+                  "(N'ZT002', N'分公司账套'), (N'ZT009', N'总公司账套')");
     window.setStatusPanel(3, QStringLiteral("当前操作:备份数据库"));
     const corvane::ui::DialogContext context{.parent = &window,
                                              .shell = window,
@@ -370,6 +370,13 @@ int main(int argc, char** argv)
         ok = saveScreen(page,
                         out.filePath(QStringLiteral("restore-from-file-%1.png").arg(suffix))) &&
              ok;
+        // The list open: the two account sets of one name, each with its database.
+        auto* list = page.findChild<QComboBox*>(QStringLiteral("cboDatabaseList"));
+        list->showPopup();
+        ok = saveScreen(page, out.filePath(
+                                  QStringLiteral("restore-from-file-picker-%1.png").arg(suffix))) &&
+             ok;
+        list->hidePopup();
         // A restore in progress: the server slowed down, the picture taken meanwhile.
         sandbox.runControl("SANDBOX DELAY N'RESTORE DATABASE%' 2500");
         QTimer shot;
