@@ -59,13 +59,7 @@ public:
             const BackupPathLoad loaded = loadBackupPath(m_context.places.backupPathSetting());
             if (!trimSpaces(loaded.folder).isEmpty())
                 return ServerPath(loaded.folder);
-            const std::optional<QString> chosen =
-                m_context.prompter.chooseFolder(m_page, restore::kSafetyFolderPickerTitle,
-                                                QDir::toNativeSeparators(QDir::rootPath()));
-            if (!chosen || chosen->isEmpty())
-                return std::nullopt;
-            // Picked on this machine's disk; the server writes there by the same name.
-            return ServerPath::asWrittenHere(QDir::toNativeSeparators(*chosen));
+            return pickSafetyFolder();
         });
     }
 
@@ -76,12 +70,7 @@ public:
         return m_runner.ask([&]() -> std::optional<ServerPath> {
             m_context.prompter.information(m_page,
                                            restore::safetyFolderUnusableText(folder.text()));
-            const std::optional<QString> chosen =
-                m_context.prompter.chooseFolder(m_page, restore::kSafetyFolderPickerTitle,
-                                                QDir::toNativeSeparators(QDir::rootPath()));
-            if (!chosen || chosen->isEmpty())
-                return std::nullopt;
-            return ServerPath::asWrittenHere(QDir::toNativeSeparators(*chosen));
+            return pickSafetyFolder();
         });
     }
 
@@ -112,6 +101,17 @@ public:
     }
 
 private:
+    // On the UI thread: the folder picker; nothing when cancelled.
+    std::optional<ServerPath> pickSafetyFolder()
+    {
+        const std::optional<QString> chosen = m_context.prompter.chooseFolder(
+            m_page, restore::kSafetyFolderPickerTitle, QDir::toNativeSeparators(QDir::rootPath()));
+        if (!chosen || chosen->isEmpty())
+            return std::nullopt;
+        // Picked on this machine's disk; the server writes there by the same name.
+        return ServerPath::asWrittenHere(QDir::toNativeSeparators(*chosen));
+    }
+
     const DialogContext& m_context;
     QWidget* m_page;
     OperationRunner& m_runner;
