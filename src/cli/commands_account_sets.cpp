@@ -149,6 +149,20 @@ private:
     std::optional<UsageError> m_usageError;
 };
 
+// "restored" under --json: true, false, or null when the server could not say.
+QJsonValue restoredValue(RestoreVerdict verdict)
+{
+    switch (verdict) {
+    case RestoreVerdict::Restored:
+        return true;
+    case RestoreVerdict::NotRestored:
+        return false;
+    case RestoreVerdict::Unknown:
+        break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
 int restoreOver(CliContext& context, const RestoreOverOptions& options)
 {
     if (!context.connect())
@@ -188,6 +202,11 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
         context.out().message(QStringLiteral("没有恢复"));
         context.out().document({{QStringLiteral("cancelled"), true}}, false);
         return exitFailure;
+    }
+    details.insert(QStringLiteral("restored"), restoredValue(result.restored));
+    if (!result.found.isEmpty()) {
+        details.insert(QStringLiteral("found"), result.found);
+        context.out().message(result.found);
     }
     if (!result.safetyBackupFile.isEmpty()) {
         details.insert(QStringLiteral("safetyBackup"), result.safetyBackupFile);

@@ -114,7 +114,8 @@ int reportOutcome(CliContext& context, const Outcome& outcome, QJsonObject detai
     }
     const Error error = outcome.error.value_or(Error{});
     out.error(outcome.message.isEmpty() ? failedWhat : outcome.message, error);
-    if (outcome.serverChanged)
+    // A restore says what it found itself ("restored").
+    if (outcome.serverChanged && !details.contains(QStringLiteral("restored")))
         out.message(QStringLiteral("注意: 服务器上的数据库已经建立, 但没有登记为账套。"));
     details.insert(QStringLiteral("error"), errorObject(error));
     details.insert(QStringLiteral("serverChanged"), outcome.serverChanged);

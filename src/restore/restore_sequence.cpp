@@ -140,11 +140,13 @@ template <class F> auto RestoreSequence::run(F&& sequence)
     return m_runner->run([&](std::stop_token stop) { return sequence(&sink, stop); }, &busy);
 }
 
-void RestoreSequence::tell(const Outcome& outcome, const Page& page)
+void RestoreSequence::tell(const Outcome& outcome, const Page& page, const QString& found)
 {
+    // After a lost connection the page's own box ends with one line saying what was found.
+    const QString foundLine = found.isEmpty() ? QString() : texts::crLf + found;
     if (outcome.succeeded()) {
         m_progress->setValue(100);
-        m_context.prompter.information(m_page, outcome.message);
+        m_context.prompter.information(m_page, outcome.message + foundLine);
         return;
     }
     m_progress->setValue(0);
@@ -153,9 +155,10 @@ void RestoreSequence::tell(const Outcome& outcome, const Page& page)
             m_context.prompter.error(m_page, outcome.message);
     } else if (outcome.failed()) {
         const Error error = outcome.error.value_or(Error{});
-        m_context.prompter.plain(m_page, m_layout == ErrorLayout::DescriptionCrLfNumber
-                                             ? errorText(error)
-                                             : error.description + QString::number(error.number));
+        m_context.prompter.plain(m_page, (m_layout == ErrorLayout::DescriptionCrLfNumber
+                                              ? errorText(error)
+                                              : error.description + QString::number(error.number)) +
+                                             foundLine);
     }
 }
 
@@ -179,7 +182,7 @@ void RestoreSequence::restoreOver(const RestoreOverRequest& request, const Page&
         if (!result.safetyBackupFile.isEmpty())
             result.outcome.message += texts::crLf + safetyBackupLine(result);
     }
-    tell(result.outcome, page);
+    tell(result.outcome, page, result.found);
 }
 
 void RestoreSequence::restoreAsNew(const RestoreAsNewRequest& request, const Page& page)

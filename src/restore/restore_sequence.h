@@ -52,7 +52,7 @@ public:
 
 private:
     template <class F> auto run(F&& sequence);
-    void tell(const Outcome& outcome, const Page& page);
+    void tell(const Outcome& outcome, const Page& page, const QString& found = {});
 
     DialogContext m_context;
     QWidget* m_page;

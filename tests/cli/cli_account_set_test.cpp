@@ -169,6 +169,39 @@ TEST_F(CliRestore, OverAnotherAccountSetLandsOnItsOwnFiles)
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_B").rows.size(), 1u);
 }
 
+// After a lost connection the command says what the server was found to hold: "restored" true
+// with exit 0 only when its history shows the restore, null (exit 1) when it cannot say.
+TEST_F(CliRestore, ALostConnectionReportsWhatTheServerWasFoundToHold)
+{
+    const QStringList arguments{QStringLiteral("--json"),
+                                QStringLiteral("restore"),
+                                QStringLiteral("--over"),
+                                QStringLiteral("甲公司"),
+                                backup,
+                                QStringLiteral("--yes"),
+                                QStringLiteral("--no-safety-backup")};
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'%RESTORE DATABASE%'");
+    const CliRun lost = bed.run(arguments);
+    ASSERT_EQ(lost.exitCode, 0) << lost.err.toStdString();
+    EXPECT_TRUE(lost.json().value(QStringLiteral("restored")).toBool());
+    EXPECT_TRUE(
+        lost.json().value(QStringLiteral("found")).toString().contains(QStringLiteral("恢复记录")));
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("连接断开后再查"))) << lost.err.toStdString();
+
+    bed.sandbox().runControl("SANDBOX DROP NEXT N'%RESTORE DATABASE%'");
+    const CliRun dropped = bed.run(arguments);
+    EXPECT_EQ(dropped.exitCode, 1) << dropped.err.toStdString();
+    EXPECT_TRUE(dropped.json().value(QStringLiteral("restored")).isNull());
+    EXPECT_TRUE(dropped.json().value(QStringLiteral("serverChanged")).toBool());
+
+    bed.sandbox().runControl("SANDBOX FAIL NEXT N'%RESTORE DATABASE%' ERROR 3203 MESSAGE N'Read "
+                             "on the backup device failed.'");
+    const CliRun refused = bed.run(arguments);
+    EXPECT_EQ(refused.exitCode, 1);
+    const QJsonValue notRestored = refused.json().value(QStringLiteral("restored"));
+    EXPECT_TRUE(notRestored.isBool() && !notRestored.toBool());
+}
+
 TEST_F(CliRestore, OverNeedsYesWithoutATerminal)
 {
     const CliRun run = bed.run(

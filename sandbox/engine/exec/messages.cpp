@@ -533,6 +533,14 @@ SqlError cannotAccessDatabase(const std::string& login, const std::string& datab
                         database + "\" under the current security context.");
 }
 
+SqlError selectDenied(const std::string& object, const std::string& database,
+                      const std::string& schema)
+{
+    return SqlError(229, 14, 5,
+                    "The SELECT permission was denied on the object '" + object + "', database '" +
+                        database + "', schema '" + schema + "'.");
+}
+
 SqlError singleUserInUse(const std::string& database)
 {
     return SqlError(924, 14, 1,

@@ -117,5 +117,8 @@ SqlError parameterNotSupplied(const std::string& declarations, const std::string
 // USE
 SqlError cannotAccessDatabase(const std::string& login, const std::string& database); // 916
 SqlError singleUserInUse(const std::string& database);                                // 924
+// Reading an object the session holds no SELECT on.
+SqlError selectDenied(const std::string& object, const std::string& database,
+                      const std::string& schema); // 229
 
 } // namespace sandbox::exec::messages

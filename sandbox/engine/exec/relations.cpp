@@ -1,6 +1,7 @@
 #include "engine/exec/messages.h"
 #include "engine/exec/runtime.h"
 
+#include "engine/storage/msdb_history.h"
 #include "engine/util/text.h"
 
 namespace sandbox::exec {
@@ -89,6 +90,12 @@ Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
         }
     }
     ResolvedTable t = resolveUserTable(rt, name);
+    // msdb's history: public holds no SELECT on it, and a login must first enter msdb.
+    if (storage::isHistoryTable(*t.database, *t.table) && !rt.ctx.session().sysadmin) {
+        if (!t.database->admits(rt.ctx.session().login, false))
+            throw messages::cannotAccessDatabase(rt.ctx.session().login, t.database->name);
+        throw messages::selectDenied(t.table->name, t.database->name, t.schemaName);
+    }
     Relation r;
     r.qualifier = ref.alias.empty() ? t.table->name : ref.alias;
     for (const auto& c : t.table->columns)

@@ -6,6 +6,7 @@
 #include "engine/maintenance/os_errors.h"
 #include "engine/maintenance/progress.h"
 #include "engine/storage/file_size.h"
+#include "engine/storage/msdb_history.h"
 #include "engine/storage/serialization.h"
 #include "engine/storage/volume.h"
 #include "engine/util/text.h"
@@ -293,6 +294,18 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     }
 
     const std::string databaseName = existed ? ctx.instance().findById(targetId)->name : s.database;
+    storage::RestoredSet restoredSet;
+    restoredSet.position = set.position;
+    restoredSet.type = set.backupType == 5 ? 'I' : 'D';
+    restoredSet.name = set.name;
+    restoredSet.userName = set.userName;
+    restoredSet.databaseName = set.databaseName;
+    restoredSet.serverName = set.serverName;
+    restoredSet.machineName = set.machineName;
+    restoredSet.startDate = set.startDate;
+    restoredSet.finishDate = set.finishDate;
+    storage::recordRestore(ctx.instance(), restoredSet,
+                           {databaseName, ctx.session().login, s.replace, s.recovery});
     // The restored pages are the backed-up ones, a damaged page included.
     if (set.damagedPages)
         ctx.faults().markDamaged(databaseName);

@@ -1,4 +1,5 @@
 #include "engine/storage/instance.h"
+#include "engine/storage/msdb_history.h"
 
 #include "engine/storage/file_size.h"
 #include "engine/storage/serialization.h"
@@ -94,6 +95,10 @@ std::unique_ptr<Instance> Instance::open(const fs::path& dataDir)
         instance->loadCatalog();
     else
         instance->createSystemDatabases();
+    // Instances made before msdb kept its history get the tables on their next start.
+    if (Database* msdb = instance->findById(4);
+        msdb && msdb->state == DatabaseState::Online && ensureHistoryTables(*msdb))
+        instance->writeDataAndLog(*msdb);
     return instance;
 }
 
@@ -122,6 +127,8 @@ void Instance::createSystemDatabases()
         // As SQL Server installs them: master, tempdb and msdb SIMPLE, model FULL.
         db.recoveryModel = id == 3 ? RecoveryModel::Full : RecoveryModel::Simple;
         db.guestCanConnect = id != 3;
+        if (id == 4)
+            ensureHistoryTables(db);
         const std::string base = id == 2 ? "tempdb" : name;
         db.files.push_back(
             {1, false,

@@ -147,9 +147,10 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
 {
     RestoreOverOutcome result;
     bool sent = false;
+    QString serverClock;
+    RestoreRequest restore;
     try {
         ManagementServer* server = session.server();
-        RestoreRequest restore;
         restore.database = check.database;
         restore.backupFile = request.backupFile;
         restore.fileNumber = check.set.position;
@@ -170,17 +171,33 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
             result.outcome = Outcome::stoppedBeforeEnd();
             return result;
         }
+        // The server's own clock: after a lost answer its history is read from here on.
+        serverClock = server->restoreHistory().serverClock();
         sent = true;
         ServerMessages messages = server->backups().restoreDatabase(restore, progress);
         result.relocations = restore.relocations;
         result.outcome = Outcome::success(texts::restoredOverAccountSet(request.accountSetName));
         result.outcome.messages = std::move(messages);
+        result.restored = RestoreVerdict::Restored;
     } catch (const ServerError& error) {
         result.outcome = !sent && stop.stop_requested() ? Outcome::stoppedBeforeEnd()
                                                         : Outcome::failure(error.error());
-        result.relocations.clear();
         if (sent && request.closeOtherConnections)
             ensureMultiUser(session, check.database);
+        if (sent && isLostConnection(error.error())) {
+            const RestoreFinding finding =
+                lookAfterLostRestore(session, check.database, serverClock);
+            result.restored = finding.verdict;
+            result.found = finding.found;
+            if (finding.verdict == RestoreVerdict::Restored) {
+                result.outcome =
+                    Outcome::success(texts::restoredOverAccountSet(request.accountSetName));
+                result.relocations = restore.relocations;
+                return result;
+            }
+            result.outcome.serverChanged = true; // it may have been replaced
+        }
+        result.relocations.clear();
     }
     return result;
 }

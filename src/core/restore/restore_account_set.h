@@ -8,6 +8,7 @@
 #include "core/accountsets/new_account_set_files.h"
 #include "core/outcome/backup_set_number.h"
 #include "core/outcome/outcome.h"
+#include "core/restore/restore_after_lost_connection.h"
 #include "core/server/server_records.h"
 #include "core/text/server_path.h"
 
@@ -86,12 +87,18 @@ struct RestoreOverOutcome
     // The MOVE list the restore used; empty for a backup of this database at its
     // own paths.
     std::vector<FileRelocation> relocations;
+    // Whether the database holds the backup now; after a lost connection, what the server was
+    // asked again found (`found`, empty otherwise).
+    RestoreVerdict restored = RestoreVerdict::NotRestored;
+    QString found;
 };
 
 // The restore after a succeeded check: RESTORE ... WITH REPLACE, each file of the backup set
 // moved onto the target's own file of its type (relocateOntoTarget). With closeOtherConnections,
 // after a failure the target is set to MULTI_USER again (reconnecting first when the
-// connection was lost) before the outcome is returned.
+// connection was lost) before the outcome is returned. When the connection failed after the
+// restore was sent, the server is asked again (lookAfterLostRestore): a restore it recorded is a
+// success, anything else a failure whose result is unknown (serverChanged).
 RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck& check,
                                   const RestoreOverRequest& request,
                                   ProgressSink* progress = nullptr, std::stop_token stop = {});

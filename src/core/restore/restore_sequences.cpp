@@ -61,6 +61,8 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
     }
     result.outcome = std::move(restored.outcome);
     result.relocations = std::move(restored.relocations);
+    result.restored = restored.restored;
+    result.found = std::move(restored.found);
     return result;
 }
 

@@ -37,6 +37,10 @@ struct RestoreOverResult
     QString safetyBackupFile; // the safety backup made before the restore; empty: none
     // The safety backup was written but its row could not go into the backup log: why.
     std::optional<Error> safetyBackupNotLogged;
+    // Whether the database holds the backup now (Unknown only after a lost connection), and
+    // the line saying what the second look found.
+    RestoreVerdict restored = RestoreVerdict::NotRestored;
+    QString found;
 };
 
 // In order: checkRestoreOver (input checks, the target, the set, a set of another database

@@ -4,6 +4,7 @@
 #include "core/server/catalog_statements.h"
 #include "core/server/database_statements.h"
 #include "core/server/maintenance_statements.h"
+#include "core/server/restore_history_statements.h"
 #include "core/server/server_error.h"
 #include "core/settings/app_settings.h"
 
@@ -66,6 +67,7 @@ public:
     DatabaseStatements databases() { return DatabaseStatements(*this); }
     BackupStatements backups() { return BackupStatements(*this); }
     MaintenanceStatements maintenance() { return MaintenanceStatements(*this); }
+    RestoreHistoryStatements restoreHistory() { return RestoreHistoryStatements(*this); }
 
     // For the life of the returned object, a stop requested on `stop` ends the statement in
     // flight and refuses further ones (they fail with ServerError). Only for statements that
@@ -88,6 +90,7 @@ private:
     friend class DatabaseStatements;
     friend class BackupStatements;
     friend class MaintenanceStatements;
+    friend class RestoreHistoryStatements;
 
     // The open connection; ServerError when there is none.
     OdbcConnection& connection();

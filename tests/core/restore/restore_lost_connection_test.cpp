@@ -1,0 +1,123 @@
+// A restore whose connection failed after it was sent: the server is asked again, and only its
+// own records (the database's state, msdb's restore history since its own clock) say restored.
+
+#include "cli_test_bed.h"
+#include "scripted_restore_decisions.h"
+
+#include "core/restore/restore_sequences.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::CliTestBed;
+using testing::utf8;
+
+class RestoreLostConnection : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bed.createSampleDatabase(QStringLiteral("ZT_A"));
+        backup = bed.home().path() + QStringLiteral("a.bak");
+        bed.sql(utf8(QStringLiteral("BACKUP DATABASE [ZT_A] TO DISK = N'%1'").arg(backup)));
+        // Only the backup holds row 99 from here on.
+        bed.sql("INSERT INTO dbo.Customer VALUES (99, N'只在备份中')", "ZT_A");
+        bed.sql(utf8(QStringLiteral("BACKUP DATABASE [ZT_A] TO DISK = N'%1'").arg(backup)));
+        bed.sql("DELETE FROM dbo.Customer WHERE id = 99", "ZT_A");
+        session = bed.connectSession();
+    }
+
+    RestoreOverResult restore(bool closeOthers = false)
+    {
+        ScriptedRestoreDecisions decisions;
+        RestoreOverRequest request =
+            overRequest(QStringLiteral("ZT_A"), QStringLiteral("甲"), backup, 2);
+        if (closeOthers)
+            request = closingOthers(request);
+        return restoreOverAccountSet(*session, request, decisions, systemClock());
+    }
+    bool holdsTheBackup()
+    {
+        return bed.sql("SELECT name FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size() == 1u;
+    }
+    std::string userAccess()
+    {
+        return bed.sql("SELECT user_access_desc FROM sys.databases WHERE name = N'ZT_A'")
+            .rows.at(0)
+            .at(0)
+            .value_or("");
+    }
+
+    CliTestBed bed;
+    std::unique_ptr<ServerSession> session;
+    QString backup;
+};
+
+TEST_F(RestoreLostConnection, ALostAnswerOfARestoreTheServerRecordedIsASuccess)
+{
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'%RESTORE DATABASE%'");
+    const RestoreOverResult result = restore();
+    ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
+    EXPECT_EQ(result.restored, RestoreVerdict::Restored);
+    EXPECT_EQ(result.outcome.message, QStringLiteral("在原账套 甲 上恢复数据库成功!"));
+    EXPECT_TRUE(result.found.contains(QStringLiteral("从备份集 2 恢复")))
+        << result.found.toStdString();
+    EXPECT_TRUE(holdsTheBackup());
+}
+
+TEST_F(RestoreLostConnection, ALostAnswerBetweenSingleAndMultiUserIsASuccessAndLeavesMultiUser)
+{
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'%RESTORE DATABASE%'");
+    const RestoreOverResult result = restore(true);
+    ASSERT_TRUE(result.outcome.succeeded()) << errorText(result.outcome).toStdString();
+    EXPECT_EQ(result.restored, RestoreVerdict::Restored);
+    EXPECT_TRUE(holdsTheBackup());
+    EXPECT_EQ(userAccess(), "MULTI_USER");
+}
+
+TEST_F(RestoreLostConnection, ADroppedConnectionWithNoHistoryRowIsUnknownNeverNotRestored)
+{
+    bed.sandbox().runControl("SANDBOX DROP NEXT N'%RESTORE DATABASE%'");
+    const RestoreOverResult result = restore(true);
+    ASSERT_TRUE(result.outcome.failed());
+    EXPECT_EQ(result.restored, RestoreVerdict::Unknown);
+    EXPECT_TRUE(result.outcome.serverChanged) << "it may have been replaced";
+    EXPECT_TRUE(result.found.contains(QStringLiteral("没有这次恢复")))
+        << result.found.toStdString();
+    EXPECT_FALSE(holdsTheBackup());
+    EXPECT_EQ(userAccess(), "MULTI_USER");
+}
+
+TEST_F(RestoreLostConnection, NoRightToReadTheHistoryIsUnknown)
+{
+    bed.sandbox().runControl("SANDBOX LOSE ANSWER NEXT N'%RESTORE DATABASE%'");
+    bed.sandbox().runControl(
+        "SANDBOX FAIL NEXT N'%msdb.dbo.restorehistory%' ERROR 229 MESSAGE N'The SELECT "
+        "permission was denied on the object ''restorehistory'', database ''msdb'', schema "
+        "''dbo''.'");
+    const RestoreOverResult result = restore();
+    ASSERT_TRUE(result.outcome.failed());
+    EXPECT_EQ(result.restored, RestoreVerdict::Unknown);
+    EXPECT_TRUE(result.found.contains(QStringLiteral("无法读取服务器的恢复记录")))
+        << result.found.toStdString();
+    EXPECT_TRUE(holdsTheBackup()) << "the restore itself went through";
+}
+
+TEST_F(RestoreLostConnection, ARefusalOfTheServerIsNotRestored)
+{
+    bed.sandbox().runControl("SANDBOX FAIL NEXT N'%RESTORE DATABASE%' ERROR 3203 MESSAGE N'Read "
+                             "on the backup device failed.'");
+    const RestoreOverResult result = restore();
+    ASSERT_TRUE(result.outcome.failed());
+    EXPECT_EQ(result.restored, RestoreVerdict::NotRestored);
+    EXPECT_FALSE(result.outcome.serverChanged);
+    EXPECT_TRUE(result.found.isEmpty());
+    const RestoreOverResult fine = restore();
+    EXPECT_EQ(fine.restored, RestoreVerdict::Restored);
+    EXPECT_TRUE(fine.found.isEmpty());
+}
+
+} // namespace
+} // namespace corvane
