@@ -37,6 +37,11 @@
 struct GoAhead final : corvane::RestoreDecisions
 {
     void connectionCheckFailed(const QString&) override {}
+    bool repairLeftSingleUser(const QString&, const corvane::TargetAccess&) override
+    {
+        return true;
+    }
+    void targetRestoring(const QString&) override {}
     bool confirmRestore(const corvane::BackupSetHeader&) override { return true; }
     bool restoreFromOtherDatabase(const corvane::BackupSetHeader&, const QString&) override
     {

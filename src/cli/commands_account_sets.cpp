@@ -38,6 +38,7 @@ struct RestoreOverOptions
     bool closeOtherConnections = false;
     bool noSafetyBackup = false;
     bool safetyUnlogged = false; // a safety backup the backup log cannot take is made all the same
+    bool repairUserAccess = false; // a target left single-user is set back to MULTI_USER first
     std::optional<QString> safetyFolder;
 };
 
@@ -57,6 +58,23 @@ public:
     void connectionCheckFailed(const QString& serverName) override
     {
         m_context.out().message(connectionCheckFailedText(CliOutput::field(serverName)));
+    }
+
+    bool repairLeftSingleUser(const QString& databaseName, const TargetAccess& found) override
+    {
+        m_context.out().message(
+            leftSingleUserLines(CliOutput::field(databaseName), found).join(QLatin1Char('\n')));
+        if (m_options.repairUserAccess)
+            m_context.out().message(QStringLiteral("改回多用户模式 (MULTI_USER) 再恢复"));
+        else
+            m_context.out().message(QStringLiteral("要把它改回多用户模式 (MULTI_USER) 再恢复, "
+                                                   "请加 --repair-user-access"));
+        return m_options.repairUserAccess;
+    }
+
+    void targetRestoring(const QString& databaseName) override
+    {
+        m_context.out().message(targetRestoringText(CliOutput::field(databaseName)));
     }
 
     // A destructive restore goes ahead with --yes, or with "y" typed on a terminal.
@@ -215,7 +233,8 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
             details.insert(QStringLiteral("safetyBackupLogError"),
                            result.safetyBackupNotLogged->description);
     }
-    if (result.declined == RestoreDeclined::OtherDatabase ||
+    if (result.declined == RestoreDeclined::LeftSingleUser ||
+        result.declined == RestoreDeclined::OtherDatabase ||
         result.declined == RestoreDeclined::SafetyBackupFailed || !result.checked)
         return reportOutcome(context, result.outcome, details);
     if (result.outcome.succeeded() && !result.safetyBackupFile.isEmpty())
@@ -237,6 +256,9 @@ public:
     {
         m_context.out().message(connectionCheckFailedText(CliOutput::field(serverName)));
     }
+    // Nothing of the new database's exists before the restore.
+    bool repairLeftSingleUser(const QString&, const TargetAccess&) override { return false; }
+    void targetRestoring(const QString&) override {}
     bool confirmRestore(const BackupSetHeader&) override { return true; }
     bool restoreFromOtherDatabase(const BackupSetHeader&, const QString&) override { return true; }
     std::optional<ServerPath> safetyFolder() override { return std::nullopt; }
@@ -284,7 +306,7 @@ int runRestore(CliContext& context)
     const QString synopsis = QStringLiteral(
         "restore --over ACCOUNT_SET FILE [--set N] [--yes] [--from-other-database]\n"
         "           [--close-connections] [--safety-folder DIR] [--safety-unlogged]\n"
-        "           [--no-safety-backup]\n"
+        "           [--no-safety-backup] [--repair-user-access]\n"
         "       corvane-cli restore --new-db DB --new-name NAME FILE [--set N]");
     CommandArguments& args = context.arguments();
     const std::optional<QString> over = args.takeValue(QStringLiteral("--over"));
@@ -298,10 +320,12 @@ int runRestore(CliContext& context)
     options.noSafetyBackup = args.takeFlag(QStringLiteral("--no-safety-backup"));
     options.safetyFolder = args.takeValue(QStringLiteral("--safety-folder"));
     options.safetyUnlogged = args.takeFlag(QStringLiteral("--safety-unlogged"));
+    options.repairUserAccess = args.takeFlag(QStringLiteral("--repair-user-access"));
     const QString file = args.positional(1, synopsis).front();
     const bool overOptions = options.yes || options.fromOtherDatabase ||
                              options.closeOtherConnections || options.noSafetyBackup ||
-                             options.safetyFolder.has_value() || options.safetyUnlogged;
+                             options.safetyFolder.has_value() || options.safetyUnlogged ||
+                             options.repairUserAccess;
     if (options.noSafetyBackup && options.safetyFolder)
         throw UsageError{QStringLiteral("--safety-folder 和 --no-safety-backup 不能同时给出")};
     if (options.noSafetyBackup && options.safetyUnlogged)

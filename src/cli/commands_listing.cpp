@@ -14,6 +14,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace corvane::cli {
 
 namespace {
@@ -157,12 +159,33 @@ int runAccountSets(CliContext& context)
     if (!listed.outcome.succeeded())
         return reportServerError(context, QStringLiteral("读取账套列表失败"),
                                  listed.outcome.error.value_or(Error{}));
+    QStringList databases;
+    for (const AccountSet& set : listed.sets)
+        databases.append(set.databaseName);
+    const DatabaseAccessList access = listDatabaseAccess(context.session(), databases);
+    if (!access.outcome.succeeded())
+        return reportServerError(context, QStringLiteral("读取账套数据库的状态失败"),
+                                 access.outcome.error.value_or(Error{}));
     QJsonArray sets;
     for (const AccountSet& set : listed.sets) {
         context.out().line(CliOutput::field(set.accountSetName) + QLatin1Char('\t') +
                            CliOutput::field(set.databaseName));
-        sets.append(QJsonObject{{QStringLiteral("accountSet"), set.accountSetName},
-                                {QStringLiteral("database"), set.databaseName}});
+        // Under sys.databases' own names and texts; null for a database not on the server, and
+        // user_access_desc for one that is not online, as the server leaves it.
+        const auto found = std::find_if(
+            access.databases.begin(), access.databases.end(), [&](const DatabaseAccess& d) {
+                return d.name.compare(set.databaseName, Qt::CaseInsensitive) == 0;
+            });
+        const auto value = [&](std::optional<QString> DatabaseAccess::*field) {
+            return found == access.databases.end() || !((*found).*field)
+                       ? QJsonValue(QJsonValue::Null)
+                       : QJsonValue(*((*found).*field));
+        };
+        sets.append(
+            QJsonObject{{QStringLiteral("accountSet"), set.accountSetName},
+                        {QStringLiteral("database"), set.databaseName},
+                        {QStringLiteral("user_access_desc"), value(&DatabaseAccess::userAccess)},
+                        {QStringLiteral("state_desc"), value(&DatabaseAccess::state)}});
     }
     context.out().document({{QStringLiteral("accountSets"), sets}}, true);
     return exitSuccess;

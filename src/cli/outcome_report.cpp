@@ -61,6 +61,8 @@ QString refusalName(Refusal refusal)
         return QStringLiteral("dataFileHoldsNul");
     case Refusal::LogFileHoldsNul:
         return QStringLiteral("logFileHoldsNul");
+    case Refusal::LeftSingleUser:
+        return QStringLiteral("leftSingleUser");
     }
     return {};
 }

@@ -37,6 +37,20 @@ public:
             [&] { m_context.prompter.information(m_page, connectionCheckFailedText(serverName)); });
     }
 
+    bool repairLeftSingleUser(const QString& databaseName, const TargetAccess& found) override
+    {
+        const QString question =
+            (leftSingleUserLines(databaseName, found) << repairUserAccessQuestion())
+                .join(texts::crLf);
+        return m_runner.ask([&] { return m_context.prompter.questionDefaultNo(m_page, question); });
+    }
+
+    void targetRestoring(const QString& databaseName) override
+    {
+        m_runner.ask(
+            [&] { m_context.prompter.information(m_page, targetRestoringText(databaseName)); });
+    }
+
     bool confirmRestore(const BackupSetHeader&) override
     {
         return !m_confirm || m_runner.ask([&] { return m_confirm(); });

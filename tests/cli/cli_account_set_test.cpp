@@ -431,6 +431,45 @@ TEST_F(CliRestore, DatabaseInUseNamesTheWayOutAndClosesOnlyWhenAsked)
     EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size(), 1u);
 }
 
+// A database a killed run left SINGLE_USER with nobody in it: said, with the flag that sets it
+// back to MULTI_USER; without the flag nothing is restored.
+TEST_F(CliRestore, ALeftSingleUserTargetNeedsTheRepairFlag)
+{
+    bed.sql("DELETE FROM dbo.Customer WHERE id = 99", "ZT_A");
+    {
+        testing::TestConnection setter(
+            bed.sandbox().connectionString("sa", testing::utf8(testing::kSaPassword)));
+        ASSERT_TRUE(setter.execute("ALTER DATABASE [ZT_A] SET SINGLE_USER").ok);
+    }
+    const auto access = [&] {
+        return bed.sql("SELECT user_access_desc FROM sys.databases WHERE name = N'ZT_A'")
+            .rows.at(0)
+            .at(0)
+            .value_or("NULL");
+    };
+    const QStringList over{QStringLiteral("--json"),
+                           QStringLiteral("restore"),
+                           QStringLiteral("--over"),
+                           QStringLiteral("甲公司"),
+                           backup,
+                           QStringLiteral("--yes"),
+                           QStringLiteral("--no-safety-backup")};
+    const CliRun refused = bed.run(over);
+    EXPECT_EQ(refused.exitCode, 1) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("SINGLE_USER"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--repair-user-access")))
+        << refused.err.toStdString();
+    EXPECT_EQ(refused.json().value(QStringLiteral("refusal")).toString(),
+              QStringLiteral("leftSingleUser"));
+    EXPECT_EQ(access(), "SINGLE_USER");
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith("RESTORE DATABASE"), 0);
+
+    const CliRun repaired = bed.run(over + QStringList{QStringLiteral("--repair-user-access")});
+    ASSERT_EQ(repaired.exitCode, 0) << repaired.err.toStdString();
+    EXPECT_EQ(access(), "MULTI_USER");
+    EXPECT_EQ(bed.sql("SELECT id FROM dbo.Customer WHERE id = 99", "ZT_A").rows.size(), 1u);
+}
+
 TEST_F(CliRestore, AsNewAccountSet)
 {
     const CliRun taken =

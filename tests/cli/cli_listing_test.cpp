@@ -103,6 +103,45 @@ TEST(CliListing, AccountSetsInRegistryOrder)
               QStringLiteral("甲公司"));
 }
 
+// Each set's database as sys.databases says: who may enter it and whether it is usable; null
+// where the server says nothing (not there, or user access while not online).
+TEST(CliListing, AccountSetsJsonShowsEachDatabasesUserAccessAndState)
+{
+    CliTestBed bed;
+    for (const char* name : {"ZT_M", "ZT_S", "ZT_R"})
+        bed.createSampleDatabase(QString::fromUtf8(name));
+    bed.sql("ALTER DATABASE [ZT_S] SET SINGLE_USER");
+    const QString backup = bed.home().path() + QStringLiteral("r.bak");
+    bed.sql(testing::utf8(QStringLiteral("BACKUP DATABASE [ZT_R] TO DISK = N'%1'").arg(backup)));
+    bed.sql(testing::utf8(
+        QStringLiteral("RESTORE DATABASE [ZT_R] FROM DISK = N'%1' WITH REPLACE, NORECOVERY")
+            .arg(backup)));
+    bed.registerDirectly(QStringLiteral("ZT_M"), QStringLiteral("多"));
+    bed.registerDirectly(QStringLiteral("zt_s"), QStringLiteral("单"));
+    bed.registerDirectly(QStringLiteral("ZT_R"), QStringLiteral("恢复中"));
+    bed.registerDirectly(QStringLiteral("ZT_GONE"), QStringLiteral("无"));
+    const CliRun run = bed.run({QStringLiteral("--json"), QStringLiteral("account-sets")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray sets = run.json().value(QStringLiteral("accountSets")).toArray();
+    ASSERT_EQ(sets.size(), 4);
+    const auto field = [&](int i, const char* key) {
+        const QJsonValue value = sets[i].toObject().value(QString::fromUtf8(key));
+        return value.isNull() ? QStringLiteral("null") : value.toString();
+    };
+    EXPECT_EQ(field(0, "user_access_desc"), QStringLiteral("MULTI_USER"));
+    EXPECT_EQ(field(0, "state_desc"), QStringLiteral("ONLINE"));
+    EXPECT_EQ(field(1, "user_access_desc"), QStringLiteral("SINGLE_USER"));
+    EXPECT_EQ(field(1, "state_desc"), QStringLiteral("ONLINE"));
+    EXPECT_EQ(field(2, "user_access_desc"), QStringLiteral("null"));
+    EXPECT_EQ(field(2, "state_desc"), QStringLiteral("RESTORING"));
+    EXPECT_EQ(field(3, "user_access_desc"), QStringLiteral("null"));
+    EXPECT_EQ(field(3, "state_desc"), QStringLiteral("null"));
+    // One query for all of them.
+    EXPECT_EQ(bed.sandbox().countStatementsStartingWith(
+                  "SELECT name, user_access_desc, state_desc FROM sys.databases"),
+              1);
+}
+
 TEST(CliListing, ServersFoundOnTheLoopbackResponder)
 {
     CliTestBed bed;

@@ -40,6 +40,7 @@ enum class Refusal
     BackupFileHoldsNul,         // the backup file to read holds a NUL character
     DataFileHoldsNul,           // the data file to attach holds a NUL character
     LogFileHoldsNul,            // the log file to attach holds a NUL character
+    LeftSingleUser,             // the restore target stays SINGLE_USER: no restore
 };
 
 enum class OutcomeKind

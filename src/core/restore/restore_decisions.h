@@ -14,10 +14,17 @@
 namespace corvane {
 
 struct SessionsInTheWay;
+struct TargetAccess;
 
 class RestoreDecisions : public Decisions
 {
 public:
+    // The target is SINGLE_USER with no other session seen in it (isLeftSingleUser; `found`
+    // says whether every session could be seen), as a run ended inside its restore batch leaves
+    // it: set it back to MULTI_USER and go on? No ends the restore with nothing changed.
+    virtual bool repairLeftSingleUser(const QString& databaseName, const TargetAccess& found) = 0;
+    // Told: the target is RESTORING (an earlier restore did not finish); the restore goes on.
+    virtual void targetRestoring(const QString& databaseName) = 0;
     // Once the server has described the set and before anything changes: go ahead? (The log
     // page's question and the command line's confirmation; the file page asks nothing.)
     virtual bool confirmRestore(const BackupSetHeader& set) = 0;
@@ -46,6 +53,7 @@ public:
 enum class RestoreDeclined
 {
     None,
+    LeftSingleUser,
     Confirmation,
     OtherDatabase,
     SafetyFolder,

@@ -1,6 +1,7 @@
 #include "core/restore/restore_sequences.h"
 
 #include "core/restore/safety_backup_step.h"
+#include "core/restore/user_access_repair.h"
 #include "core/text/product_texts.h"
 
 namespace corvane {
@@ -30,6 +31,24 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
         return result;
     }
     result.checked = true;
+    // What an earlier run may have left, looked at once the target and the set are known good
+    // and before the first question: the operator answers it before deciding on the restore,
+    // and the safety backup and the restore, the first things that change anything, both need
+    // a database that is open. A target that cannot be read is left to the restore's own error.
+    const TargetAccess access = readTargetAccess(session, check.database);
+    if (isRestoring(access))
+        decisions.targetRestoring(check.database);
+    if (isLeftSingleUser(access)) {
+        if (!decisions.repairLeftSingleUser(check.database, access))
+            return declinedAt(std::move(result), RestoreDeclined::LeftSingleUser,
+                              Outcome::refusedWith(Refusal::LeftSingleUser,
+                                                   leftSingleUserRefusal(check.database)));
+        Outcome repaired = setBackToMultiUser(session, check.database);
+        if (!repaired.succeeded()) {
+            result.outcome = std::move(repaired);
+            return result;
+        }
+    }
     if (!decisions.confirmRestore(check.set))
         return declinedAt(std::move(result), RestoreDeclined::Confirmation,
                           Outcome::refusedWith(Refusal::Declined, {}));

@@ -9,6 +9,7 @@
 #include "core/outcome/outcome.h"
 #include "core/restore/restore_account_set.h"
 #include "core/restore/restore_decisions.h"
+#include "core/restore/user_access_repair.h"
 #include "core/server/server_records.h"
 
 #include <QString>
@@ -44,11 +45,12 @@ struct RestoreOverResult
 };
 
 // In order: checkRestoreOver (input checks, the target, the set, a set of another database
-// than the required one refused); confirmRestore; restoreFromOtherDatabase when the set is of
-// another database; with a safety backup asked for, runSafetyBackup (safetyFolder,
-// safetyFolderUnusable, safetyBackupUnlogged, restoreWithoutSafetyBackup); the restore; when other
-// sessions are in the way (3101), closeSessionsInTheWay and the restore once more between
-// SINGLE_USER and MULTI_USER.
+// than the required one refused); targetRestoring for a RESTORING target, repairLeftSingleUser
+// for one left single-user (a Yes sets it to MULTI_USER); confirmRestore; restoreFromOtherDatabase
+// when the set is of another database; with a safety backup asked for, runSafetyBackup
+// (safetyFolder, safetyFolderUnusable, safetyBackupUnlogged, restoreWithoutSafetyBackup); the
+// restore; when other sessions are in the way (3101), closeSessionsInTheWay and the restore once
+// more between SINGLE_USER and MULTI_USER.
 RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOverRequest& request,
                                         RestoreDecisions& decisions, const Clock& clock,
                                         ProgressSink* progress = nullptr,

@@ -87,6 +87,25 @@ QString DatabaseStatements::userAccess(const QString& database)
     return set.rows.empty() ? QString() : optionalText(set.rows.front().front());
 }
 
+std::vector<DatabaseAccess> DatabaseStatements::databaseAccess(const QStringList& databases)
+{
+    std::vector<DatabaseAccess> found;
+    if (databases.isEmpty())
+        return found;
+    QStringList names;
+    for (const QString& database : databases)
+        names.append(quoteLiteral(database));
+    const StatementResult result = m_server.connection().query(
+        QStringLiteral("SELECT name, user_access_desc, state_desc FROM sys.databases WHERE name "
+                       "IN (") +
+            names.join(QStringLiteral(", ")) + QStringLiteral(") ORDER BY name"),
+        m_server.queryTimeoutSeconds());
+    const ResultSet& set = firstResultSet(result);
+    for (const auto& row : set.rows)
+        found.push_back({optionalText(row[0]), row[1], row[2]});
+    return found;
+}
+
 void DatabaseStatements::setMultiUser(const QString& database)
 {
     const QString sql = QStringLiteral("ALTER DATABASE ") + quoteIdentifier(database) +

@@ -3,6 +3,7 @@
 #include "core/server/server_records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     bool canViewServerState();
     // sys.databases.user_access_desc: MULTI_USER, SINGLE_USER or RESTRICTED_USER.
     QString userAccess(const QString& database);
+    // user_access_desc and state_desc of each of `databases` on the server, in one query; a
+    // name not on the server is left out. None asked: no query.
+    std::vector<DatabaseAccess> databaseAccess(const QStringList& databases);
     // ALTER DATABASE [db] SET MULTI_USER, from master.
     void setMultiUser(const QString& database);
 

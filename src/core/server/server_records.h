@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace corvane {
@@ -50,6 +51,15 @@ struct DatabaseSession
     QString loginName;
 
     bool operator==(const DatabaseSession&) const = default;
+};
+
+// Who may enter a database and whether it is usable (sys.databases). A field the server leaves
+// NULL (user_access_desc of a database that is not online) is nothing.
+struct DatabaseAccess
+{
+    QString name;                      // as sys.databases spells it
+    std::optional<QString> userAccess; // user_access_desc: MULTI_USER, SINGLE_USER, RESTRICTED_USER
+    std::optional<QString> state;      // state_desc: ONLINE, RESTORING, OFFLINE, ...
 };
 
 // One file of a database on the server (sys.master_files), its type as RESTORE

@@ -32,6 +32,15 @@ DatabaseLookup lookUpDatabase(ServerSession& session, const QString& name)
     return lookup;
 }
 
+DatabaseAccessList listDatabaseAccess(ServerSession& session, const QStringList& databases)
+{
+    DatabaseAccessList list;
+    list.outcome = readFromServer(session, {}, [&](ManagementServer& server) {
+        list.databases = server.databases().databaseAccess(databases);
+    });
+    return list;
+}
+
 TableList listTables(ServerSession& session, const QString& database)
 {
     TableList list;

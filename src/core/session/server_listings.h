@@ -8,6 +8,7 @@
 #include "core/text/server_path.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -25,6 +26,15 @@ struct DatabaseLookup
     std::optional<QString> databaseName;
 };
 DatabaseLookup lookUpDatabase(ServerSession& session, const QString& name);
+
+// user_access_desc and state_desc of the databases named, read in one query; a name not on
+// the server is left out.
+struct DatabaseAccessList
+{
+    Outcome outcome;
+    std::vector<DatabaseAccess> databases;
+};
+DatabaseAccessList listDatabaseAccess(ServerSession& session, const QStringList& databases);
 
 struct TableList
 {

@@ -3,6 +3,7 @@
 
 #include "core/restore/restore_account_set.h"
 #include "core/restore/restore_decisions.h"
+#include "core/restore/user_access_repair.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ class ScriptedRestoreDecisions final : public RestoreDecisions
 public:
     // The answers; by default the restore goes ahead where nothing is at stake and stops
     // everywhere else.
+    bool repairSingleUser = false;
     bool confirm = true;
     bool fromOtherDatabase = false;
     std::optional<ServerPath> folder;
@@ -26,18 +28,27 @@ public:
     bool withoutSafetyBackup = false;
     bool closeSessions = false;
 
-    // What was asked, in order: "connection", "confirm", "otherDatabase", "safetyFolder",
-    // "folderUnusable", "unlogged", "withoutSafetyBackup", "closeSessions".
+    // What was asked, in order: "connection", "restoring", "repairSingleUser", "confirm",
+    // "otherDatabase", "safetyFolder", "folderUnusable", "unlogged", "withoutSafetyBackup",
+    // "closeSessions".
     QStringList asked;
     QStringList unusableFolders; // the folders the server could not use, as said
     Error logReason;
     SessionsInTheWay sessionsShown;
     Outcome safetyFailure;
+    TargetAccess accessShown;
 
     void connectionCheckFailed(const QString&) override
     {
         asked.append(QStringLiteral("connection"));
     }
+    bool repairLeftSingleUser(const QString&, const TargetAccess& found) override
+    {
+        asked.append(QStringLiteral("repairSingleUser"));
+        accessShown = found;
+        return repairSingleUser;
+    }
+    void targetRestoring(const QString&) override { asked.append(QStringLiteral("restoring")); }
     bool confirmRestore(const BackupSetHeader&) override
     {
         asked.append(QStringLiteral("confirm"));

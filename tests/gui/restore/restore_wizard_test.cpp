@@ -148,6 +148,8 @@ private slots:
     void unusableLogIsAskedBeforeTheSafetyBackup();
     void databaseInUseOffer_data();
     void databaseInUseOffer();
+    void leftSingleUserIsOfferedBackToMultiUser_data();
+    void leftSingleUserIsOfferedBackToMultiUser();
     void whileRestoringThePageIsBusy();
     void proveRestoresTheFileUnderATemporaryNameOnly();
 };
@@ -1020,6 +1022,50 @@ void RestoreWizardTest::databaseInUseOffer()
     QVERIFY(asked.text.endsWith(QStringLiteral("它们未完成的工作将被回滚。")));
     QCOMPARE(bed.markerOf(kZt1), accepted ? 1 : 2);
     QCOMPARE(other.execute("SELECT 1").ok, !accepted); // closed only when the operator agreed
+}
+
+void RestoreWizardTest::leftSingleUserIsOfferedBackToMultiUser_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("refused: left single-user, nothing restored") << false;
+    QTest::newRow("accepted: back to multi-user, restored") << true;
+}
+
+// A run killed inside its restore batch leaves the database SINGLE_USER with nobody in it.
+void RestoreWizardTest::leftSingleUserIsOfferedBackToMultiUser()
+{
+    QFETCH(bool, accepted);
+    RestoreTestBed bed;
+    bed.createAccountSets({{kZt1, kName1}});
+    bed.markDatabase(kZt1, 1);
+    const QString file = bed.backUp(kZt1, QStringLiteral("a.bak"));
+    bed.markDatabase(kZt1, 2);
+    const std::string login = bed.sandbox().connectionString("sa", kSaPassword.toStdString());
+    QVERIFY(TestConnection(login).execute("ALTER DATABASE [ZT001] SET SINGLE_USER").ok);
+    ScriptedPrompter prompter;
+    FilePage open(bed, prompter);
+    open.get<QComboBox>("cboDatabaseList")->setCurrentIndex(0);
+    open.get<QLineEdit>("txtBackupFileName")->setText(file);
+    prompter.expect({.kind = PromptKind::YesNo, .answerYes = accepted});
+    if (accepted)
+        prompter.expect({.kind = PromptKind::Message, .icon = PromptIcon::Information});
+    open.clickRestore();
+    QVERIFY(prompter.allAnswered());
+    QCOMPARE(prompter.calls().size(), accepted ? 2 : 1);
+    const PromptCall& asked = prompter.calls().at(0);
+    QVERIFY(asked.defaultNo);
+    QVERIFY2(asked.text.startsWith(QStringLiteral("数据库 ZT001 处于单用户模式 (SINGLE_USER)")),
+             qPrintable(asked.text));
+    QVERIFY(asked.text.contains(QStringLiteral("\r\n现在没有连接在使用它。\r\n")));
+    QVERIFY(asked.text.endsWith(QStringLiteral("要把它改回多用户模式 (MULTI_USER) 再恢复吗?")));
+    const TestResult access =
+        TestConnection(login).execute("SELECT user_access_desc FROM sys.databases "
+                                      "WHERE name = N'ZT001'");
+    QVERIFY(access.ok);
+    QCOMPARE(access.rows.at(0).at(0).value_or("NULL"),
+             std::string(accepted ? "MULTI_USER" : "SINGLE_USER"));
+    QCOMPARE(bed.restoreStatements(), accepted ? 1 : 0);
+    QCOMPARE(bed.markerOf(kZt1), accepted ? 1 : 2);
 }
 
 void RestoreWizardTest::whileRestoringThePageIsBusy()
