@@ -228,10 +228,11 @@ int restoreOver(CliContext& context, const RestoreOverOptions& options)
     }
     if (!result.safetyBackupFile.isEmpty()) {
         details.insert(QStringLiteral("safetyBackup"), result.safetyBackupFile);
-        details.insert(QStringLiteral("safetyBackupLogged"), !result.safetyBackupNotLogged);
-        if (result.safetyBackupNotLogged)
+        const Outcome& logging = result.safetyBackupLogging;
+        details.insert(QStringLiteral("safetyBackupLogged"), !logging.failed());
+        if (logging.failed())
             details.insert(QStringLiteral("safetyBackupLogError"),
-                           result.safetyBackupNotLogged->description);
+                           logging.error.value_or(Error{}).description);
     }
     if (result.declined == RestoreDeclined::LeftSingleUser ||
         result.declined == RestoreDeclined::OtherDatabase ||

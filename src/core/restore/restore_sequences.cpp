@@ -65,7 +65,7 @@ RestoreOverResult restoreOverAccountSet(ServerSession& session, const RestoreOve
         if (safety.declined != RestoreDeclined::None)
             return declinedAt(std::move(result), safety.declined, std::move(safety.outcome));
         result.safetyBackupFile = std::move(safety.file);
-        result.safetyBackupNotLogged = std::move(safety.notLogged);
+        result.safetyBackupLogging = std::move(safety.logging);
     }
 
     RestoreOverRequest restore = request;
@@ -89,10 +89,10 @@ QString safetyBackupLine(const RestoreOverResult& result)
 {
     if (result.safetyBackupFile.isEmpty())
         return {};
-    if (!result.safetyBackupNotLogged)
+    if (!result.safetyBackupLogging.failed())
         return texts::safetyBackupMade(result.safetyBackupFile);
-    return texts::safetyBackupMadeUnlogged(result.safetyBackupFile,
-                                           result.safetyBackupNotLogged->description);
+    return texts::safetyBackupMadeUnlogged(
+        result.safetyBackupFile, result.safetyBackupLogging.error.value_or(Error{}).description);
 }
 
 RestoreAsNewResult restoreAsNewAccountSet(ServerSession& session,

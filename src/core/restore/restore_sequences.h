@@ -36,8 +36,9 @@ struct RestoreOverResult
     // The MOVE list the restore used; empty for a backup of this database at its own paths.
     std::vector<FileRelocation> relocations;
     QString safetyBackupFile; // the safety backup made before the restore; empty: none
-    // The safety backup was written but its row could not go into the backup log: why.
-    std::optional<Error> safetyBackupNotLogged;
+    // Whether the safety backup's row went into the backup log: failed, with why, when the set
+    // was written but the row could not be.
+    Outcome safetyBackupLogging;
     // Whether the database holds the backup now (Unknown only after a lost connection), and
     // the line saying what the second look found.
     RestoreVerdict restored = RestoreVerdict::NotRestored;

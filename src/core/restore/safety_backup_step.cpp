@@ -57,7 +57,7 @@ SafetyBackupStep runSafetyBackup(ServerSession& session, const SafetyBackupTarge
             SafetyBackupStep step;
             step.file = safety.entry.filePath;
             if (!safety.outcome.succeeded())
-                step.notLogged = safety.outcome.error.value_or(Error{});
+                step.logging = safety.outcome;
             return step;
         }
         if (isSafetyFolderUnusable(safety.outcome)) {

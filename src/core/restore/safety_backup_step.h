@@ -23,8 +23,8 @@ struct SafetyBackupStep
     RestoreDeclined declined = RestoreDeclined::None;
     Outcome outcome;
     QString file; // the safety backup written; empty: none
-    // The set was written but its row is not in the backup log: why.
-    std::optional<Error> notLogged;
+    // Failed, with why, when the set was written but its row is not in the backup log.
+    Outcome logging;
 };
 
 struct SafetyBackupTarget

@@ -132,11 +132,11 @@ TEST_F(SafetyBackup, AnUnusableLogIsAskedAboutBeforeTheBackup)
     ASSERT_TRUE(made.outcome.succeeded()) << errorText(made.outcome).toStdString();
     EXPECT_TRUE(restored());
     EXPECT_TRUE(QFile::exists(made.safetyBackupFile));
-    ASSERT_TRUE(made.safetyBackupNotLogged.has_value());
+    ASSERT_TRUE(made.safetyBackupLogging.failed());
     EXPECT_EQ(safetyBackupLine(made), QStringLiteral("恢复前的数据库已经备份到 ") +
                                           made.safetyBackupFile +
                                           QStringLiteral(", 但没有记入备份日志: ") +
-                                          made.safetyBackupNotLogged->description);
+                                          made.safetyBackupLogging.error->description);
 }
 
 TEST_F(SafetyBackup, ALoggedSafetyBackupIsNamedPlainly)
@@ -144,7 +144,7 @@ TEST_F(SafetyBackup, ALoggedSafetyBackupIsNamedPlainly)
     ScriptedRestoreDecisions decisions = answers(folder);
     const RestoreOverResult made = restoreOver(request(), decisions);
     ASSERT_TRUE(made.outcome.succeeded()) << errorText(made.outcome).toStdString();
-    EXPECT_FALSE(made.safetyBackupNotLogged.has_value());
+    EXPECT_FALSE(made.safetyBackupLogging.failed());
     EXPECT_EQ(safetyBackupLine(made),
               QStringLiteral("恢复前的数据库已经备份到 ") + made.safetyBackupFile);
     EXPECT_EQ(logRows(), 1);
