@@ -29,17 +29,34 @@ QString safetyBackupFileName(const QString& databaseName, const QDateTime& when,
            QLatin1Char('_') + QString::number(processId) + QStringLiteral(".bak");
 }
 
+namespace {
+
+BackupRequest safetyBackupRequest(const QString& databaseName, const ServerPath& folder,
+                                  const QDateTime& when, qint64 processId)
+{
+    BackupRequest request;
+    request.databaseName = databaseName;
+    request.folder = folder.spacesTrimmed().withTrailingSeparator();
+    request.fileName = safetyBackupFileName(databaseName, when, processId);
+    request.copyOnly = true;
+    return request;
+}
+
+} // namespace
+
+ServerPath safetyBackupFile(const ServerPath& folder, const QString& databaseName,
+                            const QDateTime& when, qint64 processId)
+{
+    return safetyBackupRequest(databaseName, folder, when, processId).backupFile();
+}
+
 BackupOutcome makeSafetyBackup(ServerSession& session, const QString& databaseName,
                                const QString& accountSetName, const ServerPath& folder,
                                const BackupLogStore& log, const QDateTime& when, qint64 processId,
                                ProgressSink* progress, std::stop_token stop)
 {
-    BackupRequest request;
-    request.databaseName = databaseName;
+    BackupRequest request = safetyBackupRequest(databaseName, folder, when, processId);
     request.accountSetName = accountSetName.isEmpty() ? databaseName : accountSetName;
-    request.folder = folder.spacesTrimmed().withTrailingSeparator();
-    request.fileName = safetyBackupFileName(databaseName, when, processId);
-    request.copyOnly = true;
     return backUpAndLog(
         session, request, log, progress, [when] { return when; }, stop);
 }

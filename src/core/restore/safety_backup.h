@@ -23,6 +23,10 @@ class ServerSession;
 // needs INIT or FORMAT, which would overwrite the other's set.
 QString safetyBackupFileName(const QString& databaseName, const QDateTime& when, qint64 processId);
 
+// The file the safety backup of `databaseName` at `when` writes in `folder`.
+ServerPath safetyBackupFile(const ServerPath& folder, const QString& databaseName,
+                            const QDateTime& when, qint64 processId);
+
 // A COPY_ONLY backup of `databaseName` into folder.withTrailingSeparator() +
 // safetyBackupFileName(databaseName, clock(), processId), logged in `log` under
 // `accountSetName`. The outcome is the backup's (BackupFolderEmpty for no folder);

@@ -26,7 +26,6 @@ SafetyBackupStep runSafetyBackup(ServerSession& session, const SafetyBackupTarge
         return declined(RestoreDeclined::SafetyFolder, Outcome::refusedWith(Refusal::Declined, {}));
     // One name for the whole run, whichever folder it ends in.
     const QDateTime when = clock ? clock() : QDateTime::currentDateTime();
-    const QString fileName = safetyBackupFileName(target.databaseName, when, target.processId);
     const BackupLogStore log(target.backupLog);
     // The log is looked at before the server writes anything, while the person can still decide.
     const std::optional<Error> logUnusable = log.checkCanTakeRows().error;
@@ -36,7 +35,7 @@ SafetyBackupStep runSafetyBackup(ServerSession& session, const SafetyBackupTarge
         if (logUnusable && !unloggedAgreed) {
             // The folder's question comes first: the server says whether it can reach it.
             const Outcome probe = probeSafetyFolder(
-                session, folder->spacesTrimmed().withTrailingSeparator().followedBy(fileName));
+                session, safetyBackupFile(*folder, target.databaseName, when, target.processId));
             if (probe.failed()) {
                 folder = decisions.safetyFolderUnusable(*folder, probe);
                 if (folder)
