@@ -5,6 +5,7 @@
 #include "core/text/gb18030_text.h"
 #include "core/text/product_texts.h"
 #include "core/text/trim_spaces.h"
+#include "ui/dialog_widgets.h"
 #include "ui/file_filter.h"
 #include "ui/operation_runner.h"
 #include "ui/picker_start.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 
 namespace corvane::ui {
@@ -29,7 +29,7 @@ AttachDatabaseDialog::AttachDatabaseDialog(const DialogContext& context)
     m_form->setupUi(this);
     setTexts();
     for (QToolButton* picker : {m_form->Command1, m_form->Command2})
-        picker->setIcon(picker->style()->standardIcon(QStyle::SP_DirOpenIcon));
+        styleBrowseButton(picker);
     connect(m_form->Command1, &QToolButton::clicked, this, [this] {
         chooseFile(m_form->txtMDF, accountsets::kDataFilePickerTitle, accountsets::kDataFileFilter);
     });

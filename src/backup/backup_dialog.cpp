@@ -11,6 +11,7 @@
 #include "core/settings/verify_after_backup_setting.h"
 #include "core/text/trim_spaces.h"
 #include "ui/busy_guard.h"
+#include "ui/dialog_widgets.h"
 #include "ui/operation_runner.h"
 #include "ui/prompter.h"
 
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 
 namespace corvane::ui {
@@ -94,7 +94,7 @@ void BackupDialog::setUpForm()
     m_form->lblAccountSet->setText(backup::kAccountSetLabel);
     m_form->lblFolder->setText(backup::kFolderLabel);
     m_form->lblFileName->setText(backup::kFileNameLabel);
-    m_browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    styleBrowseButton(m_browse);
     m_verify->setText(backup::kVerifyCheckBox);
     m_verify->setChecked(loadVerifyAfterBackup(m_context.places.serverSettings()));
     m_backupButton->setText(backup::kBackupButton);
