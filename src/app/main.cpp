@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     corvane::protectProcessMemory();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setApplicationName(corvane::ProgramPlaces::applicationName());
     // Before the first window, so every box and picker has Qt's texts in Chinese (or English
     // when the translation file is missing).
     corvane::ui::installQtChineseTranslation();

@@ -4,6 +4,7 @@
 
 namespace corvane::cli {
 
-QString helpText();
+// The usage, ending with `placesLine` (which data folder this run uses).
+QString helpText(const QString& placesLine);
 
 } // namespace corvane::cli

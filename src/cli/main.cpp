@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
+#include "core/outcome/program_places.h"
 #include "core/session/process_protection.h"
 
 #include <QCoreApplication>
@@ -60,8 +61,11 @@ int runCommand(const QStringList& arguments, bool jsonWanted)
         const Invocation invocation = parseInvocation(arguments);
         CliOutput out(invocation.json);
         if (invocation.help) {
-            out.line(helpText());
-            out.document({{QStringLiteral("help"), helpText()}}, true);
+            const corvane::ProgramPlaces places = corvane::ProgramPlaces::ofThisProgram();
+            out.line(helpText(places.describe()));
+            out.document({{QStringLiteral("help"), helpText(places.describe())},
+                          {QStringLiteral("dataFolder"), places.directory()}},
+                         true);
             return exitSuccess;
         }
         const auto command = commands().find(invocation.command);
@@ -101,6 +105,8 @@ int main(int argc, char* argv[])
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     QCoreApplication app(argc, argv);
+    // The GUI's name: both keep their files in the same per-user folder.
+    QCoreApplication::setApplicationName(corvane::ProgramPlaces::applicationName());
     using corvane::cli::CliOutput;
     const int status = run();
     CliOutput::flush();

@@ -4,6 +4,7 @@
 #include "cli_test_bed.h"
 #include "core/backuplog/backup_log_store.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -167,6 +168,11 @@ TEST(CliUsage, WrongCommandLinesExitWithTwo)
     const CliRun help = bed.run({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QStringLiteral("backup-all --folder DIR")));
+    // Which data folder the run uses, and why.
+    EXPECT_TRUE(help.out.contains(QStringLiteral("数据文件夹: ") +
+                                  QDir::toNativeSeparators(bed.home().path())))
+        << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("由 CORVANE_HOME 指定")));
 }
 
 TEST(CliPassword, RefusedOnTheCommandLineWithTheReason)
