@@ -547,6 +547,31 @@ TEST(CliEncryption, AnUnencryptedLoginIsToldOnce)
         << refused.err.toStdString();
 }
 
+// corvane.ini naming no driver: the first installed of Microsoft's drivers, as the driver
+// manager lists them (here a unixODBC list of our own holding FreeTDS only, as under Wine).
+TEST(CliDriver, NoInstalledSqlServerDriverIsToldAtTheLogon)
+{
+    CliTestBed bed;
+    QFile ini(bed.home().path() + QStringLiteral("corvane.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Server]\nOdbcDriver=\nEncryption=off\n");
+    ini.close();
+    QTemporaryDir odbc;
+    QFile drivers(odbc.filePath(QStringLiteral("odbcinst.ini")));
+    ASSERT_TRUE(drivers.open(QIODevice::WriteOnly));
+    drivers.write("[FreeTDS]\nDriver=" CORVANE_DEFAULT_ODBC_DRIVER "\n");
+    drivers.close();
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("ODBCSYSINI"), odbc.path());
+    environment.insert(QStringLiteral("ODBCINSTINI"), QStringLiteral("odbcinst.ini"));
+    const CliRun run =
+        bed.run({QStringLiteral("databases")}, corvane::testing::kSaPassword, environment);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("本机没有找到 SQL Server 的 ODBC 驱动程序")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("ODBC Driver 18 for SQL Server")));
+}
+
 // A failed creation names what failed before the server's error.
 TEST(CliCreate, AFailureNamesTheOperation)
 {

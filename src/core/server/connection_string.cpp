@@ -2,6 +2,10 @@
 
 #include "core/server/server_error.h"
 
+#include <QRegularExpression>
+
+#include <utility>
+
 namespace corvane {
 
 namespace {
@@ -33,14 +37,59 @@ QString keyLabel(const QString& key)
     return key;
 }
 
+enum class Encryption
+{
+    DriverDefault,
+    Request,
+    Require,
+    Off,
+};
+
+Encryption encryptionOf(const QString& setting)
+{
+    const QString value = setting.trimmed();
+    if (value.isEmpty())
+        return Encryption::DriverDefault;
+    for (const auto& [name, meaning] : {std::pair{QStringLiteral("request"), Encryption::Request},
+                                        std::pair{QStringLiteral("require"), Encryption::Require},
+                                        std::pair{QStringLiteral("off"), Encryption::Off}}) {
+        if (value.compare(name, Qt::CaseInsensitive) == 0)
+            return meaning;
+    }
+    // Not passed on as it is: "strict" (TDS 8) or a typo must not end up as something weaker.
+    throw ServerError(QStringLiteral("corvane.ini 的 [Server] Encryption 只能是 request、require "
+                                     "或 off (现为 \"%1\")")
+                          .arg(value),
+                      0);
+}
+
 } // namespace
 
 DriverFamily driverFamilyOf(const QString& driver)
 {
-    if (driver.contains(QStringLiteral("tdsodbc"), Qt::CaseInsensitive) ||
-        driver.contains(QStringLiteral("freetds"), Qt::CaseInsensitive))
+    const auto has = [&](const QString& part) {
+        return driver.contains(part, Qt::CaseInsensitive);
+    };
+    if (has(QStringLiteral("tdsodbc")) || has(QStringLiteral("freetds")))
         return DriverFamily::FreeTds;
-    return DriverFamily::Microsoft;
+    if (has(QStringLiteral("Native Client")) || has(QStringLiteral("sqlncli")))
+        return DriverFamily::NativeClient;
+    if (driver.trimmed().compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0 ||
+        has(QStringLiteral("sqlsrv32")))
+        return DriverFamily::LegacySqlServer;
+    // "ODBC Driver 18 for SQL Server", or its library "libmsodbcsql-18.3.so.1.1" / msodbcsql18.dll.
+    static const QRegularExpression version(QStringLiteral("(?:ODBC Driver |msodbcsql-?)(\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = version.match(driver);
+    if (match.hasMatch() && match.captured(1).toInt() >= 18)
+        return DriverFamily::Driver18;
+    return DriverFamily::Driver17;
+}
+
+bool takesTrustServerCertificate(DriverFamily family)
+{
+    return family == DriverFamily::Driver18 || family == DriverFamily::Driver17 ||
+           family == DriverFamily::NativeClient;
 }
 
 QString quoteConnectionValue(const QString& key, const QString& value, DriverFamily family)
@@ -49,7 +98,7 @@ QString quoteConnectionValue(const QString& key, const QString& value, DriverFam
         throw ServerError(keyLabel(key) + QStringLiteral("中含有不能传给 ODBC 驱动程序的字符"), 0);
     if (!needsBraces(value))
         return value;
-    if (family == DriverFamily::Microsoft) {
+    if (family != DriverFamily::FreeTds) {
         QString doubled = value;
         doubled.replace(QLatin1Char('}'), QStringLiteral("}}"));
         return QLatin1Char('{') + doubled + QLatin1Char('}');
@@ -66,6 +115,7 @@ QString quoteConnectionValue(const QString& key, const QString& value, DriverFam
 QString buildConnectionString(const ConnectionTarget& target)
 {
     const DriverFamily family = driverFamilyOf(target.driver);
+    const Encryption encryption = encryptionOf(target.encryption);
     QString s;
     auto add = [&](const QString& key, const QString& value) {
         s += key + QLatin1Char('=') + quoteConnectionValue(key, value, family) + QLatin1Char(';');
@@ -83,23 +133,30 @@ QString buildConnectionString(const ConnectionTarget& target)
         if (!target.database.isEmpty())
             add(QStringLiteral("DATABASE"), target.database);
         add(QStringLiteral("TDS_Version"), QStringLiteral("7.4"));
-        if (!target.encryption.isEmpty())
-            add(QStringLiteral("Encryption"), target.encryption);
+        if (encryption != Encryption::DriverDefault)
+            add(QStringLiteral("Encryption"), target.encryption.trimmed().toLower());
         add(QStringLiteral("ClientCharset"), QStringLiteral("UTF-8"));
     } else {
+        const bool legacy = family == DriverFamily::LegacySqlServer;
         QString server = target.host;
         if (target.port != 0)
-            server = QStringLiteral("tcp:") + target.host + QLatin1Char(',') +
-                     QString::number(target.port);
+            server = (legacy ? QString() : QStringLiteral("tcp:")) + target.host +
+                     QLatin1Char(',') + QString::number(target.port);
         else if (!target.instance.isEmpty())
             server = target.host + QLatin1Char('\\') + target.instance;
         add(QStringLiteral("Server"), server);
+        if (legacy && target.port != 0)
+            add(QStringLiteral("Network"), QStringLiteral("DBMSSOCN"));
         add(QStringLiteral("UID"), target.login);
         add(QStringLiteral("PWD"), target.password);
         if (!target.database.isEmpty())
             add(QStringLiteral("Database"), target.database);
-        if (target.encryption.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0)
-            add(QStringLiteral("Encrypt"), QStringLiteral("no"));
+        // Always said: Driver 18's own default is "yes" with a certificate check, which the
+        // self-signed certificate of most servers fails. The login is encrypted either way.
+        const bool required = encryption == Encryption::Require;
+        add(QStringLiteral("Encrypt"), required ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (required && target.trustServerCertificate && takesTrustServerCertificate(family))
+            add(QStringLiteral("TrustServerCertificate"), QStringLiteral("yes"));
     }
     add(QStringLiteral("APP"), QStringLiteral("corvane"));
     return s;

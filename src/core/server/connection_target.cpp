@@ -1,5 +1,7 @@
 #include "core/server/connection_target.h"
 
+#include "core/server/driver_choice.h"
+#include "core/server/odbc_drivers.h"
 #include "core/server/server_address.h"
 #include "core/server/server_error.h"
 #include "core/server/ssrp_client.h"
@@ -28,13 +30,14 @@ ConnectionTarget resolveConnectionTarget(const QString& server, const QString& l
     if (address.host.isEmpty())
         throw ServerError(QStringLiteral("服务器名为空"), 0);
     ConnectionTarget target;
-    target.driver = settings.odbcDriver;
+    target.driver = driverToUse(settings.odbcDriver, installedOdbcDrivers);
     target.host = address.host;
     target.port = address.port;
     target.login = login;
     target.password = password;
     target.encryption = settings.encryption;
-    const bool freeTds = driverFamilyOf(settings.odbcDriver) == DriverFamily::FreeTds;
+    target.trustServerCertificate = settings.trustServerCertificate;
+    const bool freeTds = driverFamilyOf(target.driver) == DriverFamily::FreeTds;
     if (!address.instance.isEmpty() && address.port == 0) {
         if (freeTds) {
             // FreeTDS's own lookup may block for 16 s whatever the login time-out: ask ourselves.

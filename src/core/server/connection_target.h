@@ -5,7 +5,9 @@
 
 namespace corvane {
 
-// Turns a typed server name and credentials into a connection target: the local aliases
+// Turns a typed server name and credentials into a connection target: the driver (the configured
+// one, else the first installed of knownSqlServerDrivers(); ServerError when there is none), the
+// local aliases
 // replaced, a named instance resolved to its port over SSRP (FreeTDS only; its own lookup can
 // block for 16 s), the default port made explicit. Throws ServerError when the instance is not
 // found or the name is empty.

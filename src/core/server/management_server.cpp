@@ -1,5 +1,6 @@
 #include "core/server/management_server.h"
 
+#include "core/server/certificate_refusal.h"
 #include "core/server/connection_string.h"
 #include "core/server/connection_target.h"
 #include "core/server/encryption_probe.h"
@@ -53,6 +54,9 @@ void ManagementServer::connectServer(const QString& server, const QString& login
             throw ServerError(QStringLiteral("服务器不提供加密连接, 而设置要求加密 "
                                              "(corvane.ini 的 [Server] Encryption=require)"),
                               error.number(), error.sqlState(), error.messages());
+        if (std::optional<ServerError> refusal = certificateRefusal(
+                error, driverFamilyOf(target->driver), target->trustServerCertificate))
+            throw *refusal;
         throw;
     }
 

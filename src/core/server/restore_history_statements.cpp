@@ -14,7 +14,13 @@ QString RestoreHistoryStatements::serverClock()
         m_server.connection().query(QStringLiteral("SELECT CAST(SYSDATETIME() AS datetime) AS now"),
                                     m_server.queryTimeoutSeconds());
     const ResultSet& set = firstResultSet(result);
-    return set.rows.empty() ? QString() : optionalText(set.rows.front().front());
+    if (set.rows.empty())
+        return {};
+    // Written back in the form no DATEFORMAT misreads ("2024-01-02" is 2 January only under
+    // ymd); a text this cannot read is handed back as it came.
+    const std::optional<QString>& text = set.rows.front().front();
+    const QDateTime clock = parseServerDateTime(text);
+    return clock.isValid() ? serverDateTimeLiteral(clock) : optionalText(text);
 }
 
 QString RestoreHistoryStatements::databaseState(const QString& database)

@@ -23,8 +23,8 @@ class RestoreHistoryStatements
 public:
     explicit RestoreHistoryStatements(ManagementServer& server) : m_server(server) {}
 
-    // SELECT SYSDATETIME(), as a datetime text the server reads back; the workstation's clock
-    // plays no part.
+    // SELECT SYSDATETIME() as a datetime, in serverDateTimeLiteral()'s form; the workstation's
+    // clock plays no part.
     QString serverClock();
     // sys.databases.state_desc ("ONLINE", "RESTORING", ...); empty when there is no such
     // database.

@@ -68,6 +68,8 @@ AppSettings AppSettings::load(const QString& iniPath)
         s.odbcDriver = ini.value(QStringLiteral("Server/OdbcDriver"), s.odbcDriver).toString();
         s.localServer = ini.value(QStringLiteral("Server/LocalServer"), s.localServer).toString();
         s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption).toString();
+        s.trustServerCertificate = iniSwitch(ini, QStringLiteral("Server/TrustServerCertificate"),
+                                             s.trustServerCertificate);
         s.startServiceCommand =
             ini.value(QStringLiteral("Server/StartServiceCommand"), s.startServiceCommand)
                 .toString();

@@ -23,9 +23,14 @@ struct DiscoveryTarget
 // CORVANE_DISCOVERY ("host:port,host:port").
 struct AppSettings
 {
-    QString odbcDriver;                // [Server] OdbcDriver, default CORVANE_DEFAULT_ODBC_DRIVER
-    QString localServer;               // [Server] LocalServer, default "127.0.0.1,1433"
-    QString encryption;                // [Server] Encryption (FreeTDS key), default "request"
+    // [Server] OdbcDriver, default CORVANE_DEFAULT_ODBC_DRIVER (FreeTDS's library on Linux; none
+    // on Windows). Empty: the first installed of Microsoft's drivers (driver_choice.h).
+    QString odbcDriver;
+    QString localServer; // [Server] LocalServer, default "127.0.0.1,1433"
+    QString encryption;  // [Server] Encryption: request (default), require, off
+    // [Server] TrustServerCertificate: with Encryption=require, a certificate that cannot be
+    // verified (self-signed) is accepted, by the drivers that take the keyword.
+    bool trustServerCertificate = false;
     QString startServiceCommand;       // [Server] StartServiceCommand; empty = none configured
     int startServiceTimeoutMs = 60000; // [Server] StartServiceTimeoutMs
     // [Server] QueryTimeout, seconds: catalog and registry queries give up after it (a stalled

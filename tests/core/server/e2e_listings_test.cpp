@@ -2,6 +2,10 @@
 // outcome with what was read before it.
 #include "sandbox_fixture.h"
 
+#include "core/server/connection_string.h"
+#include "core/server/connection_target.h"
+#include "core/server/odbc_connection.h"
+#include "core/server/result_reading.h"
 #include "core/session/server_listings.h"
 #include "core/session/server_session.h"
 
@@ -87,4 +91,36 @@ TEST_F(Listings, EverySetOfABackupFileComesWithItsFiles)
     ASSERT_EQ(listing.files.size(), 2u);
     EXPECT_EQ(listing.sets[1].position, 2);
     EXPECT_EQ(listing.files[1].size(), 2u);
+}
+
+// The legacy "SQL Server" driver hands datetime2 and datetimeoffset over as nvarchar: the same
+// instant read from a datetime column and from its text, through the real driver.
+TEST_F(Listings, ADateTimeArrivingAsTextReadsAsTheSameInstant)
+{
+    OdbcConnection connection;
+    connection.connect(buildConnectionString(resolveConnectionTarget(
+                           address(), QStringLiteral("sa"), saPassword, settings())),
+                       10);
+    const StatementResult result =
+        connection.query(QStringLiteral("SELECT %1 AS d, CONVERT(nvarchar(30), %1, 121) AS t, "
+                                        "CONVERT(nvarchar(30), %1, 121) + N'4567' AS t7, "
+                                        "CONVERT(nvarchar(30), %1, 121) + N'4567 +08:00' AS tz")
+                             .arg(QStringLiteral("CAST('2024-02-29T23:59:58.997' AS datetime)")),
+                         10);
+    const ResultSet& set = firstResultSet(result);
+    ASSERT_EQ(set.rows.size(), 1u);
+    const auto& row = set.rows.front();
+    const QDateTime expected(QDate(2024, 2, 29), QTime(23, 59, 58, 997));
+    EXPECT_EQ(parseServerDateTime(row[0]), expected) << optionalText(row[0]).toStdString();
+    EXPECT_EQ(parseServerDateTime(row[1]), expected) << optionalText(row[1]).toStdString();
+    EXPECT_EQ(parseServerDateTime(row[2]), expected) << optionalText(row[2]).toStdString();
+    EXPECT_EQ(parseServerDateTime(row[3]),
+              QDateTime(expected.date(), expected.time(), Qt::OffsetFromUTC, 8 * 3600));
+
+    // The server's clock, written back in the form every DATEFORMAT reads, is taken back.
+    const std::unique_ptr<ManagementServer> server = connectSa();
+    const QString clock = server->restoreHistory().serverClock();
+    EXPECT_TRUE(clock.contains(QLatin1Char('T'))) << clock.toStdString();
+    EXPECT_TRUE(parseServerDateTime(clock).isValid());
+    EXPECT_FALSE(server->restoreHistory().restoreSince(QStringLiteral("master"), clock));
 }
