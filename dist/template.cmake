@@ -12,4 +12,4 @@ add_custom_command(
     VERBATIM)
 add_custom_target(corvane_template ALL DEPENDS ${CORVANE_TEMPLATE_BACKUP})
 # The product's own template is not this one: the sandbox-made file is installed with the sandbox.
-install(FILES ${CORVANE_TEMPLATE_BACKUP} DESTINATION bin/data COMPONENT sandbox EXCLUDE_FROM_ALL)
+install(FILES ${CORVANE_TEMPLATE_BACKUP} DESTINATION ${CORVANE_INSTALL_PROGRAM_DIR}/data COMPONENT sandbox EXCLUDE_FROM_ALL)

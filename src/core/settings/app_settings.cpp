@@ -67,7 +67,11 @@ AppSettings AppSettings::load(const QString& iniPath)
         QSettings ini(iniPath, QSettings::IniFormat);
         s.odbcDriver = ini.value(QStringLiteral("Server/OdbcDriver"), s.odbcDriver).toString();
         s.localServer = ini.value(QStringLiteral("Server/LocalServer"), s.localServer).toString();
-        s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption).toString();
+        // Compared as written by everyone after this: "Require " is require.
+        s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption)
+                           .toString()
+                           .trimmed()
+                           .toLower();
         s.trustServerCertificate = iniSwitch(ini, QStringLiteral("Server/TrustServerCertificate"),
                                              s.trustServerCertificate);
         s.startServiceCommand =

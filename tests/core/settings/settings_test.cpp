@@ -47,6 +47,7 @@ TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
     EXPECT_EQ(s.odbcDriver, QStringLiteral(CORVANE_DEFAULT_ODBC_DRIVER));
     EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,1433"));
     EXPECT_EQ(s.encryption, QStringLiteral("request"));
+    EXPECT_FALSE(s.trustServerCertificate);
     EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{kBroadcastAddress, 1434}}));
     EXPECT_FALSE(s.startServiceCommand.isEmpty());
     EXPECT_LE(s.discoveryWaitMs, 2000);
@@ -77,6 +78,29 @@ TEST(AppSettings, SwitchesAreOffForFalseZeroNoAndOff)
     f.close();
     EXPECT_TRUE(AppSettings::load(ini).backupChecksum);
     EXPECT_TRUE(AppSettings::load(ini).restoreSafetyBackup);
+}
+
+// An empty OdbcDriver is kept empty (the logon then chooses an installed driver); Encryption is
+// taken in any case and spacing; TrustServerCertificate is a switch.
+TEST(AppSettings, DriverEncryptionAndTrustFromTheServerSection)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Server]\nOdbcDriver=\nEncryption= Require \nTrustServerCertificate=yes\n");
+    f.close();
+    const AppSettings s = AppSettings::load(ini);
+    EXPECT_TRUE(s.odbcDriver.isEmpty());
+    EXPECT_EQ(s.encryption, QStringLiteral("require"));
+    EXPECT_TRUE(s.trustServerCertificate);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("[Server]\nOdbcDriver=ODBC Driver 18 for SQL Server\nTrustServerCertificate=no\n");
+    f.close();
+    const AppSettings t = AppSettings::load(ini);
+    EXPECT_EQ(t.odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
+    EXPECT_EQ(t.encryption, QStringLiteral("request"));
+    EXPECT_FALSE(t.trustServerCertificate);
 }
 
 TEST(AppSettings, FileValuesThenEnvironmentOverrides)
