@@ -10,6 +10,10 @@
 set(CORVANE_INSTALL_PROGRAM_DIR bin CACHE STRING
     "Program folder of an installation, relative to the prefix")
 
+# Installed, not copied: the program keeps its users' files out of this folder even where it is
+# writable (root, an elevated administrator); build/bin has no marker and stays portable.
+install(FILES ${PROJECT_SOURCE_DIR}/dist/installed.txt DESTINATION ${CORVANE_INSTALL_PROGRAM_DIR})
+
 if(UNIX)
     install(FILES ${PROJECT_SOURCE_DIR}/dist/linux/corvane.desktop DESTINATION share/applications)
     install(FILES ${PROJECT_SOURCE_DIR}/dist/linux/corvane.svg

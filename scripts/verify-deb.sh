@@ -99,6 +99,12 @@ echo "$help" | grep -q '数据文件夹: /home/operator2/.local/share/Corvane/' 
 [ -f "$root/home/operator2/.local/share/Corvane/Backup.mdb" ] ||
   fail "the per-user folder was not given Backup.mdb"
 
+# root can write to /usr/lib/corvane, and still keeps its files out of the package's.
+chroot "$root" env HOME=/root corvane-cli --help | grep -q '数据文件夹: /root/.local/share/Corvane/' ||
+  fail "--help run by root does not name root's per-user folder"
+[ -z "$(find "$root/usr/lib/corvane" -type f -newer "$root/tmp/$name")" ] ||
+  fail "a run changed the program folder"
+
 echo "== corvane under Xvfb"
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &

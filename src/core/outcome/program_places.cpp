@@ -72,8 +72,9 @@ ProgramPlaces ProgramPlaces::choose(const Situation& situation)
         return ProgramPlaces(situation.home, situation.home, Form::Home);
     const QString program = asDirectory(situation.programDirectory);
     // No per-user folder to be had (no home directory): the program directory is all there is.
-    if ((situation.programWritable && QFileInfo::exists(program + backupLogName)) ||
-        situation.userDirectory.isEmpty())
+    const bool portable = situation.programWritable && QFileInfo::exists(program + backupLogName) &&
+                          !QFileInfo::exists(program + installedMarker());
+    if (portable || situation.userDirectory.isEmpty())
         return ProgramPlaces(program, program, Form::Portable);
     return ProgramPlaces(situation.userDirectory, program, Form::PerUser);
 }
@@ -97,6 +98,11 @@ bool ProgramPlaces::canWriteIn(const QString& directory)
 {
     QTemporaryFile probe(asDirectory(directory) + QStringLiteral(".corvane-probe-XXXXXX"));
     return probe.open();
+}
+
+QString ProgramPlaces::installedMarker()
+{
+    return QStringLiteral("installed.txt");
 }
 
 QString ProgramPlaces::applicationName()
@@ -153,7 +159,7 @@ QString ProgramPlaces::describe() const
     case Form::Home:
         return QStringLiteral("数据文件夹: %1 (由 CORVANE_HOME 指定)").arg(m_directory);
     case Form::PerUser:
-        return QStringLiteral("数据文件夹: %1 (每个用户一份; 程序文件夹 %2 不可写或没有 "
+        return QStringLiteral("数据文件夹: %1 (每个用户一份; 程序文件夹 %2 是安装的、不可写或没有 "
                               "Backup.mdb)")
             .arg(m_directory, m_programDirectory);
     case Form::Portable:

@@ -8,9 +8,12 @@
 // - $CORVANE_HOME when set (the demo, the command-line tests): kept and shipped files alike;
 // - portable: the program directory itself when it is writable and holds Backup.mdb (a folder
 //   copied anywhere, build/bin);
-// - installed (Program Files, /usr/lib/corvane: not writable for the user, or no Backup.mdb): a
-//   per-user folder (QStandardPaths::AppDataLocation), given the shipped Backup.mdb and ztdb.sql
-//   the first time, so every user keeps a backup log of their own.
+// - installed (Program Files, /usr/lib/corvane: not writable for the user, no Backup.mdb, or
+//   marked by the installation with installedMarker()): a per-user folder
+//   (QStandardPaths::AppDataLocation), given the shipped Backup.mdb and ztdb.sql the first time,
+//   so every user keeps a backup log of their own. The marker keeps root or an elevated
+//   administrator, for whom the folder is writable, out of the package's files: an upgrade would
+//   replace a Backup.mdb kept there with the empty one.
 
 #include <QString>
 
@@ -35,6 +38,9 @@ public:
         QString userDirectory;    // QStandardPaths::AppDataLocation
         bool programWritable = false;
     };
+
+    // The file an installation puts into the program directory to say it is one.
+    static QString installedMarker();
 
     // Both directories `directory`, in native separators, with the separator appended unless it
     // ends in one.

@@ -66,7 +66,10 @@ TEST(ProgramPlaces, FormFollowsHomeWritabilityAndTheBackupLog)
 {
     QTemporaryDir withLog;
     QTemporaryDir withoutLog;
+    QTemporaryDir installed;
     writeFile(withLog.filePath(QStringLiteral("Backup.mdb")), "log");
+    writeFile(installed.filePath(QStringLiteral("Backup.mdb")), "log");
+    writeFile(installed.filePath(ProgramPlaces::installedMarker()), "installed");
     const QString user = QStringLiteral("/home/u/.local/share/Corvane");
     const QString home = QStringLiteral("/srv/corvane-home");
     const struct
@@ -86,6 +89,8 @@ TEST(ProgramPlaces, FormFollowsHomeWritabilityAndTheBackupLog)
         // Installed: not writable, or no log there.
         {{}, withLog.path(), user, false, Form::PerUser, slashed(user)},
         {{}, withoutLog.path(), user, true, Form::PerUser, slashed(user)},
+        // Installed, and writable all the same (root, an elevated administrator).
+        {{}, installed.path(), user, true, Form::PerUser, slashed(user)},
         // No per-user folder to be had: the program folder is all there is.
         {{}, withoutLog.path(), {}, false, Form::Portable, slashed(withoutLog.path())},
     };
