@@ -5,9 +5,11 @@
 namespace corvane {
 
 // The driver families the tool builds connection strings for. Each takes its own keywords and
-// its own server form; the keyword lists followed are Microsoft's documentation pages:
-// - FreeTds: FreeTDS's ODBC connection attributes (SERVER, PORT, TDS_Version, Encryption,
-//   ClientCharset); FreeTDS 1.3 does not read "host,port" in SERVER, so the port goes apart.
+// its own server form; the keyword lists followed are the drivers' own documentation (for
+// Microsoft's drivers, the pages of Microsoft's documentation named below):
+// - FreeTds: the ODBC connection attributes of FreeTDS's user guide (SERVER, PORT, TDS_Version,
+//   Encryption, ClientCharset); FreeTDS 1.3 does not read "host,port" in SERVER, so the port
+//   goes apart.
 // - Driver18: "DSN and connection string keywords and attributes" of the Microsoft ODBC Driver
 //   for SQL Server, version 18 (Encrypt yes/no/strict, default yes with a certificate check;
 //   TrustServerCertificate).
@@ -16,9 +18,9 @@ namespace corvane {
 // - NativeClient: "Using connection string keywords with SQL Server Native Client", ODBC driver
 //   keywords, SNAC 11.0 and 10.0 (Encrypt, TrustServerCertificate).
 // - LegacySqlServer: the "SQL Server" driver every Windows has (sqlsrv32, a down-level client:
-//   date and time types newer than datetime arrive as nvarchar); the SQL Server ODBC driver's
-//   SQLDriverConnect keywords: Server ("host,port"), Network (DBMSSOCN: TCP/IP), Encrypt; no
-//   TrustServerCertificate.
+//   date and time types newer than datetime arrive as nvarchar); "SQLDriverConnect" of the SQL
+//   Server ODBC driver (SQL Server 2000 Books Online): Server ("host,port"), Network (DBMSSOCN:
+//   TCP/IP), Encrypt; no TrustServerCertificate.
 // Brace-quoting differs too: FreeTDS 1.3.17 ends a braced value at the first "}" followed by
 // ";" and keeps "}}" as it is; Microsoft's drivers write "}" as "}}".
 enum class DriverFamily
