@@ -11,7 +11,7 @@ packages=(
   libgtest-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils imagemagick
-  qt6-base-private-dev openbox wmctrl
+  qt6-base-private-dev openbox wmctrl xdotool
 )
 
 missing=()

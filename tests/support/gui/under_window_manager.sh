@@ -3,7 +3,7 @@
 # (openbox), so that a window's close can be sent the way a person's arrives, through the window
 # manager. Exits 77 (skipped) where the tools are missing. Two of these started at once may pick
 # the same display (xvfb-run -a): the desktop tests hold one CTest resource lock.
-for tool in xvfb-run openbox wmctrl; do
+for tool in xvfb-run openbox wmctrl xdotool; do
     command -v "$tool" >/dev/null 2>&1 || { echo "under_window_manager: no $tool" >&2; exit 77; }
 done
 exec xvfb-run -a -s "-screen 0 1366x768x24 -nolisten tcp" sh -c '
