@@ -183,15 +183,28 @@ TEST_F(BackupVerifyTest, AVerificationOutlastsTheQueryTimeoutAndEndsWithinASecon
 
     m_bed.sandbox().runControl("SANDBOX DELAY N'RESTORE VERIFYONLY%' 30000");
     std::stop_source stop;
+    // The stop comes once the second backup has ended, so during the verification after it (a
+    // fixed wait could land before it on a loaded machine, and then it is the backup that stops).
+    const auto backupsDone = [&] {
+        size_t n = 0;
+        for (const auto& entry : m_bed.sandbox().statementLog())
+            n += entry.text.find("BACKUP DATABASE") != std::string::npos && entry.outcome == "ok";
+        return n;
+    };
+    const size_t backupsBefore = backupsDone();
+    std::chrono::steady_clock::time_point stopAt{};
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (backupsDone() == backupsBefore && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopAt = std::chrono::steady_clock::now();
         stop.request_stop();
     });
-    const auto started = std::chrono::steady_clock::now();
     const BackupOutcome stopped = backUp(*s, true, false, stop.get_token());
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto ended = std::chrono::steady_clock::now();
     stopper.join();
-    EXPECT_LT(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(ended - stopAt, std::chrono::milliseconds(1000));
     ASSERT_TRUE(stopped.verification.has_value());
     EXPECT_FALSE(stopped.verification->verified);
     EXPECT_EQ(stopped.verification->failure, QStringLiteral("校验已中止"));
