@@ -13,8 +13,10 @@
 #include "server/tds_result_sink.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -89,9 +91,37 @@ Message errorMessage(int32_t number, uint8_t severity, std::string text)
 } // namespace
 
 Connection::Connection(int fd, int spid, ServerContext& context)
-    : m_fd(fd), m_context(context), m_out(fd)
+    : m_fd(fd), m_context(context), m_stream(fd), m_out(m_stream)
 {
     m_session.spid = spid;
+    recordEndpoints();
+}
+
+void Connection::recordEndpoints()
+{
+    ConnectionFacts facts;
+    facts.connectTime = std::chrono::system_clock::now();
+    const auto describe = [](const sockaddr_storage& address, std::string& host, int& port) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto& in = reinterpret_cast<const sockaddr_in&>(address);
+            ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
+            port = ntohs(in.sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
+            ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
+            port = ntohs(in6.sin6_port);
+        }
+        host = text;
+    };
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        describe(address, facts.clientAddress, facts.clientPort);
+    length = sizeof address;
+    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        describe(address, facts.localAddress, facts.localPort);
+    m_session.connection = facts;
 }
 
 Connection::~Connection()
@@ -142,17 +172,23 @@ void Connection::run()
 bool Connection::login()
 {
     setReceiveTimeout(m_fd, LoginReadTimeoutSeconds);
-    tds::MessageReader reader(m_fd);
+    tds::MessageReader reader(m_stream);
     auto message = reader.next({tds::PreLogin, tds::Login7});
     if (!message)
         return false;
     if (message->type == tds::PreLogin) {
-        tds::parsePrelogin(message->payload);
-        m_out.append(tds::preloginResponse());
-        m_out.endMessage();
+        bool loginOnly = false;
+        if (!negotiateEncryption(*message, loginOnly))
+            return false;
         message = reader.next({tds::Login7});
         if (!message)
             return false;
+        // Login-only encryption: the client drops TLS once the login packet is sent.
+        if (loginOnly)
+            m_stream.setEncrypted(false);
+    } else if (m_context.encryption.force) {
+        // A client without PRELOGIN cannot encrypt: a forcing server has nothing to say to it.
+        return false;
     }
     if (message->type != tds::Login7)
         return false;
@@ -173,6 +209,9 @@ bool Connection::login()
         request.integratedSecurity
             ? std::nullopt
             : m_context.logins.authenticate(request.userName, request.password);
+    m_session.connection->protocolVersion = m_tdsVersion;
+    m_session.connection->packetSize = static_cast<int>(packetSize);
+    m_session.connection->encrypted = m_stream.encrypted();
     const Message loginFailed =
         errorMessage(18456, 14, "Login failed for user '" + request.userName + "'.");
     if (!account) {
@@ -231,6 +270,31 @@ bool Connection::login()
     return m_out.healthy();
 }
 
+bool Connection::negotiateEncryption(const tds::ClientMessage& prelogin, bool& loginOnly)
+{
+    const tds::PreloginRequest request = tds::parsePrelogin(prelogin.payload);
+    const tds::EncryptionPlan plan =
+        tds::planEncryption(request.encryption, m_context.encryption.certificate != nullptr,
+                            m_context.encryption.force);
+    m_out.append(tds::preloginResponse(plan.answer));
+    m_out.endMessage();
+    switch (plan.mode) {
+    case tds::EncryptionMode::None:
+        return m_out.healthy();
+    case tds::EncryptionMode::Refuse:
+        closeAfterAnswer();
+        return false;
+    case tds::EncryptionMode::LoginOnly:
+    case tds::EncryptionMode::Full:
+        break;
+    }
+    if (!m_out.healthy() || !m_stream.handshake(*m_context.encryption.certificate))
+        return false;
+    m_stream.setEncrypted(true);
+    loginOnly = plan.mode == tds::EncryptionMode::LoginOnly;
+    return true;
+}
+
 void Connection::sendLoginFailure(const std::vector<Message>& messages)
 {
     tds::WireWriter w;
@@ -239,6 +303,11 @@ void Connection::sendLoginFailure(const std::vector<Message>& messages)
     tds::writeDone(w, tds::TokenDone, DoneError, 0, 0, m_tdsVersion);
     m_out.append(w.data());
     m_out.endMessage();
+    closeAfterAnswer();
+}
+
+void Connection::closeAfterAnswer()
+{
     // Let the client read the answer before the close: stop sending, wait briefly for its EOF.
     ::shutdown(m_fd, SHUT_WR);
     pollfd p{m_fd, POLLIN, 0};
@@ -271,7 +340,7 @@ Connection::Incoming Connection::nextIncoming()
 
 void Connection::readLoop()
 {
-    tds::MessageReader reader(m_fd, tds::requestSizeLimit(m_packetSize),
+    tds::MessageReader reader(m_stream, tds::requestSizeLimit(m_packetSize),
                               tds::MessageReader::Oversized::Drop);
     for (;;) {
         std::optional<tds::ClientMessage> message;
