@@ -4,7 +4,6 @@
 
 #include "protocol/login7.h"
 #include "protocol/message_reader.h"
-#include "protocol/prelogin.h"
 #include "protocol/rpc_request.h"
 #include "protocol/tds_version.h"
 #include "protocol/tokens.h"
@@ -13,10 +12,8 @@
 #include "server/tds_result_sink.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <chrono>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -95,33 +92,6 @@ Connection::Connection(int fd, int spid, ServerContext& context)
 {
     m_session.spid = spid;
     recordEndpoints();
-}
-
-void Connection::recordEndpoints()
-{
-    ConnectionFacts facts;
-    facts.connectTime = std::chrono::system_clock::now();
-    const auto describe = [](const sockaddr_storage& address, std::string& host, int& port) {
-        char text[INET6_ADDRSTRLEN] = {};
-        if (address.ss_family == AF_INET) {
-            const auto& in = reinterpret_cast<const sockaddr_in&>(address);
-            ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-            port = ntohs(in.sin_port);
-        } else if (address.ss_family == AF_INET6) {
-            const auto& in6 = reinterpret_cast<const sockaddr_in6&>(address);
-            ::inet_ntop(AF_INET6, &in6.sin6_addr, text, sizeof text);
-            port = ntohs(in6.sin6_port);
-        }
-        host = text;
-    };
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        describe(address, facts.clientAddress, facts.clientPort);
-    length = sizeof address;
-    if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        describe(address, facts.localAddress, facts.localPort);
-    m_session.connection = facts;
 }
 
 Connection::~Connection()
@@ -268,31 +238,6 @@ bool Connection::login()
     setReceiveTimeout(m_fd, 0);
     m_loginDone = true;
     return m_out.healthy();
-}
-
-bool Connection::negotiateEncryption(const tds::ClientMessage& prelogin, bool& loginOnly)
-{
-    const tds::PreloginRequest request = tds::parsePrelogin(prelogin.payload);
-    const tds::EncryptionPlan plan =
-        tds::planEncryption(request.encryption, m_context.encryption.certificate != nullptr,
-                            m_context.encryption.force);
-    m_out.append(tds::preloginResponse(plan.answer));
-    m_out.endMessage();
-    switch (plan.mode) {
-    case tds::EncryptionMode::None:
-        return m_out.healthy();
-    case tds::EncryptionMode::Refuse:
-        closeAfterAnswer();
-        return false;
-    case tds::EncryptionMode::LoginOnly:
-    case tds::EncryptionMode::Full:
-        break;
-    }
-    if (!m_out.healthy() || !m_stream.handshake(*m_context.encryption.certificate))
-        return false;
-    m_stream.setEncrypted(true);
-    loginOnly = plan.mode == tds::EncryptionMode::LoginOnly;
-    return true;
 }
 
 void Connection::sendLoginFailure(const std::vector<Message>& messages)
