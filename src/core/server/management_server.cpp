@@ -51,20 +51,20 @@ void ManagementServer::connectServer(const QString& server, const QString& login
         resolveConnectionTarget(server, login, password, m_settings));
     const bool required =
         target->encryption.compare(QStringLiteral("require"), Qt::CaseInsensitive) == 0;
-    const bool refused = neverEncrypts(*target);
+    const bool plain = neverEncrypts(*target);
     try {
         m_connection = connectWithinDeadline(buildConnectionString(*target), loginTimeoutSeconds,
                                              logonDeadlineSeconds);
     } catch (const ServerError& error) {
         // The driver's answer is its generic "connection failed": say what it means.
-        const bool probe = (required || refused) && !target->host.isEmpty() && target->port != 0;
+        const bool probe = (required || plain) && !target->host.isEmpty() && target->port != 0;
         const ServerEncryption offered =
             probe ? probeServerEncryption(target->host, target->port) : ServerEncryption::Unknown;
         if (required && offered == ServerEncryption::NotSupported)
             throw ServerError(QStringLiteral("服务器不提供加密连接, 而设置要求加密 "
                                              "(corvane.ini 的 [Server] Encryption=require)"),
                               error.number(), error.sqlState(), error.messages());
-        if (refused && offered == ServerEncryption::Required)
+        if (plain && offered == ServerEncryption::Required)
             throw ServerError(QStringLiteral("服务器要求加密连接 (强制加密), 而设置不使用加密 "
                                              "(corvane.ini 的 [Server] Encryption=off)"),
                               error.number(), error.sqlState(), error.messages());
@@ -102,8 +102,9 @@ std::optional<bool> ManagementServer::loginEncrypted() const
 {
     if (!isConnected() || !m_target)
         return std::nullopt;
-    // The driver logs on through TLS or not at all.
-    if (m_target->encryption.compare(QStringLiteral("require"), Qt::CaseInsensitive) == 0)
+    // FreeTDS with Encryption=require logs on through TLS or not at all.
+    if (driverFamilyOf(m_target->driver) == DriverFamily::FreeTds &&
+        m_target->encryption.compare(QStringLiteral("require"), Qt::CaseInsensitive) == 0)
         return true;
     if (neverEncrypts(*m_target))
         return false;
