@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-5compat-dev libqt6opengl6-dev qt6-translations-l10n
   unixodbc unixodbc-dev tdsodbc freetds-bin
   libsqlite3-dev sqlite3
+  libssl-dev openssl
   libgtest-dev
   fonts-wqy-microhei
   xvfb xauth x11-utils imagemagick

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace sandbox::tds {
 
@@ -11,7 +9,7 @@ bool MessageReader::readExactly(uint8_t* out, size_t size)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::recv(m_fd, out + done, size - done, 0);
+        const ssize_t n = m_stream.read(out + done, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
         } else if (n < 0 && errno == EINTR) {

@@ -1,6 +1,8 @@
 #pragma once
-// Reads packets from a connected socket and joins them until end-of-message.
+// Reads packets from a byte stream (the socket, or TLS on it) and joins them until
+// end-of-message.
 
+#include "protocol/byte_stream.h"
 #include "protocol/packet.h"
 
 #include <initializer_list>
@@ -26,9 +28,9 @@ public:
         Drop,
     };
 
-    explicit MessageReader(int fd, size_t limit = MaxLoginMessageSize,
+    explicit MessageReader(ByteStream& stream, size_t limit = MaxLoginMessageSize,
                            Oversized oversized = Oversized::Refuse)
-        : m_fd(fd), m_limit(limit), m_oversized(oversized)
+        : m_stream(stream), m_limit(limit), m_oversized(oversized)
     {
     }
 
@@ -41,7 +43,7 @@ public:
 private:
     bool readExactly(uint8_t* out, size_t size);
 
-    int m_fd;
+    ByteStream& m_stream;
     size_t m_limit;
     Oversized m_oversized;
 };

@@ -2,9 +2,6 @@
 
 #include "protocol/packet.h"
 
-#include <cerrno>
-#include <sys/socket.h>
-
 namespace sandbox::tds {
 
 void PacketWriter::append(const Bytes& tokens)
@@ -47,17 +44,8 @@ void PacketWriter::sendPacket(const uint8_t* data, size_t size, bool last)
     packet.u8(0);
     packet.bytes(data, size);
     const Bytes& bytes = packet.data();
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_healthy = false;
-            return;
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (!m_stream.write(bytes.data(), bytes.size()))
+        m_healthy = false;
 }
 
 } // namespace sandbox::tds

@@ -3,6 +3,7 @@
 // pushed out early as a shorter packet without end-of-message, which FreeTDS parses at once:
 // that is how progress messages reach a client while a statement still runs.
 
+#include "protocol/byte_stream.h"
 #include "protocol/wire_writer.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace sandbox::tds {
 class PacketWriter
 {
 public:
-    explicit PacketWriter(int fd) : m_fd(fd) {}
+    explicit PacketWriter(ByteStream& stream) : m_stream(stream) {}
 
     void setPacketSize(size_t size) { m_packetSize = size; }
     void setSpid(uint16_t spid) { m_spid = spid; }
@@ -30,7 +31,7 @@ public:
 private:
     void sendPacket(const uint8_t* data, size_t size, bool last);
 
-    int m_fd;
+    ByteStream& m_stream;
     size_t m_packetSize = 4096;
     uint16_t m_spid = 0;
     uint8_t m_packetId = 1;

@@ -44,7 +44,24 @@ PreloginRequest parsePrelogin(const std::vector<uint8_t>& payload)
     return request;
 }
 
-Bytes preloginResponse()
+EncryptionPlan planEncryption(uint8_t clientEncryption, bool haveCertificate, bool forceEncryption)
+{
+    const uint8_t client = clientEncryption & ~EncryptClientCertificate;
+    if (!haveCertificate)
+        return {EncryptNotSupported, EncryptionMode::None};
+    // A client's ENCRYPT_REQ (not a client value in MS-TDS) is taken as ENCRYPT_ON.
+    const bool clientCanEncrypt = client != EncryptNotSupported;
+    const bool clientWantsAll = client == EncryptOn || client == EncryptRequired;
+    if (clientWantsAll)
+        return {EncryptOn, EncryptionMode::Full};
+    if (forceEncryption)
+        return {EncryptRequired, clientCanEncrypt ? EncryptionMode::Full : EncryptionMode::Refuse};
+    if (!clientCanEncrypt)
+        return {EncryptNotSupported, EncryptionMode::None};
+    return {EncryptOff, EncryptionMode::LoginOnly};
+}
+
+Bytes preloginResponse(uint8_t encryption)
 {
     // Five table entries of 5 bytes plus the terminator: data starts at 26 (0x1A).
     WireWriter w;
@@ -61,7 +78,7 @@ Bytes preloginResponse()
     w.u8(OptionTerminator);
     w.bytes(server_version::VersionBytes, sizeof server_version::VersionBytes);
     w.u16be(0); // sub-build
-    w.u8(EncryptNotSupported);
+    w.u8(encryption);
     w.u8(0x00); // instance name accepted
     w.u8(0x00); // MARS off
     return w.take();

@@ -4,7 +4,6 @@
 
 #include "protocol/login7.h"
 #include "protocol/message_reader.h"
-#include "protocol/prelogin.h"
 #include "protocol/rpc_request.h"
 #include "protocol/tds_version.h"
 #include "protocol/tokens.h"
@@ -89,9 +88,10 @@ Message errorMessage(int32_t number, uint8_t severity, std::string text)
 } // namespace
 
 Connection::Connection(int fd, int spid, ServerContext& context)
-    : m_fd(fd), m_context(context), m_out(fd)
+    : m_fd(fd), m_context(context), m_stream(fd), m_out(m_stream)
 {
     m_session.spid = spid;
+    recordEndpoints();
 }
 
 Connection::~Connection()
@@ -142,17 +142,23 @@ void Connection::run()
 bool Connection::login()
 {
     setReceiveTimeout(m_fd, LoginReadTimeoutSeconds);
-    tds::MessageReader reader(m_fd);
+    tds::MessageReader reader(m_stream);
     auto message = reader.next({tds::PreLogin, tds::Login7});
     if (!message)
         return false;
     if (message->type == tds::PreLogin) {
-        tds::parsePrelogin(message->payload);
-        m_out.append(tds::preloginResponse());
-        m_out.endMessage();
+        bool loginOnly = false;
+        if (!negotiateEncryption(*message, loginOnly))
+            return false;
         message = reader.next({tds::Login7});
         if (!message)
             return false;
+        // Login-only encryption: the client drops TLS once the login packet is sent.
+        if (loginOnly)
+            m_stream.setEncrypted(false);
+    } else if (m_context.encryption.force) {
+        // A client without PRELOGIN cannot encrypt: a forcing server has nothing to say to it.
+        return false;
     }
     if (message->type != tds::Login7)
         return false;
@@ -173,6 +179,9 @@ bool Connection::login()
         request.integratedSecurity
             ? std::nullopt
             : m_context.logins.authenticate(request.userName, request.password);
+    m_session.connection->protocolVersion = m_tdsVersion;
+    m_session.connection->packetSize = static_cast<int>(packetSize);
+    m_session.connection->encrypted = m_stream.encrypted();
     const Message loginFailed =
         errorMessage(18456, 14, "Login failed for user '" + request.userName + "'.");
     if (!account) {
@@ -239,6 +248,11 @@ void Connection::sendLoginFailure(const std::vector<Message>& messages)
     tds::writeDone(w, tds::TokenDone, DoneError, 0, 0, m_tdsVersion);
     m_out.append(w.data());
     m_out.endMessage();
+    closeAfterAnswer();
+}
+
+void Connection::closeAfterAnswer()
+{
     // Let the client read the answer before the close: stop sending, wait briefly for its EOF.
     ::shutdown(m_fd, SHUT_WR);
     pollfd p{m_fd, POLLIN, 0};
@@ -271,7 +285,7 @@ Connection::Incoming Connection::nextIncoming()
 
 void Connection::readLoop()
 {
-    tds::MessageReader reader(m_fd, tds::requestSizeLimit(m_packetSize),
+    tds::MessageReader reader(m_stream, tds::requestSizeLimit(m_packetSize),
                               tds::MessageReader::Oversized::Drop);
     for (;;) {
         std::optional<tds::ClientMessage> message;

@@ -1,11 +1,13 @@
 #pragma once
-// One client connection: PRELOGIN, LOGIN7, then requests until the client leaves.
+// One client connection: PRELOGIN (and TLS, when agreed), LOGIN7, then requests until the
+// client leaves.
 // While a batch runs, a reader thread keeps reading the socket so that an attention can
 // cancel it (the engine polls the sink's cancelled()).
 
 #include "engine/api/engine_api.h"
 #include "protocol/packet.h"
 #include "protocol/packet_writer.h"
+#include "server/connection_stream.h"
 #include "server/rpc_handler.h"
 #include "server/server_context.h"
 
@@ -40,6 +42,12 @@ private:
     };
 
     bool login();
+    // PRELOGIN's answer and the TLS it agrees on; false when the connection ends here.
+    bool negotiateEncryption(const tds::ClientMessage& prelogin, bool& loginOnly);
+    // Refused before LOGIN7: the client reads the answer, then the connection closes.
+    void closeAfterAnswer();
+    // Addresses and the connect time for sys.dm_exec_connections.
+    void recordEndpoints();
     void sendLoginFailure(const std::vector<Message>& messages);
     void readLoop();
     Incoming nextIncoming();
@@ -61,6 +69,7 @@ private:
     int m_fd;
     ServerContext& m_context;
     SessionContext m_session;
+    ConnectionStream m_stream;
     tds::PacketWriter m_out;
     uint32_t m_tdsVersion = 0x74000004;
     size_t m_packetSize = tds::DefaultPacketSize;

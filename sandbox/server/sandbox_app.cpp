@@ -14,12 +14,21 @@
 #include <exception>
 #include <iostream>
 #include <pthread.h>
+#include <unistd.h>
 
 namespace sandbox {
 namespace {
 
 // How long running batches get to end after a stop signal before their sockets are closed.
 constexpr int StopGraceMs = 3000;
+
+std::string hostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return "localhost";
+    return name;
+}
 
 sigset_t stopSignals()
 {
@@ -52,6 +61,13 @@ int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
         if (const char* extra = std::getenv("CORVANE_SANDBOX_STATEMENT_LOG"); extra && *extra)
             statementLog.addFile(extra);
 
+        // Before the engine opens: a certificate that cannot be used stops the start.
+        std::unique_ptr<tls::TlsContext> certificate;
+        if (options.tls == ServerOptions::Tls::SelfSigned)
+            certificate = options.tlsCertificate.empty()
+                              ? tls::TlsContext::selfSigned(hostName())
+                              : tls::TlsContext::fromFiles(options.tlsCertificate, options.tlsKey);
+
         FaultRegistry faults;
         EngineOptions engineOptions;
         engineOptions.dataDir = options.dataDir;
@@ -76,7 +92,8 @@ int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
             }
         }
 
-        ServerContext context(*engine, faults, logins, statementLog, options.serverName);
+        ServerContext context(*engine, faults, logins, statementLog, options.serverName,
+                              {certificate.get(), options.forceEncryption});
         TcpServer server(context);
         server.listen(options.port);
 

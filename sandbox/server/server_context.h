@@ -1,11 +1,12 @@
 #pragma once
-// What every connection shares: the engine, the fault registry, logins, the statement log and
-// the server-wide stop signal.
+// What every connection shares: the engine, the fault registry, logins, the statement log, the
+// TLS certificate and the server-wide stop signal.
 
 #include "engine/api/engine_api.h"
 #include "engine/api/faults.h"
 #include "server/login_table.h"
 #include "server/statement_log.h"
+#include "tls/tls_context.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,13 +16,21 @@
 
 namespace sandbox {
 
+// How the server offers TLS.
+struct EncryptionSettings
+{
+    const tls::TlsContext* certificate = nullptr; // none: ENCRYPT_NOT_SUP to every client
+    bool force = false;                           // the whole session, or no connection
+};
+
 class ServerContext
 {
 public:
     ServerContext(Engine& engine, FaultRegistry& faults, const LoginTable& logins,
-                  StatementLog& statementLog, std::string serverName)
+                  StatementLog& statementLog, std::string serverName,
+                  EncryptionSettings encryption = {})
         : engine(engine), faults(faults), logins(logins), statementLog(statementLog),
-          serverName(std::move(serverName))
+          serverName(std::move(serverName)), encryption(encryption)
     {
     }
 
@@ -30,6 +39,7 @@ public:
     const LoginTable& logins;
     StatementLog& statementLog;
     const std::string serverName;
+    const EncryptionSettings encryption;
 
     bool stopping() const { return m_stopping.load(); }
     void requestStop()

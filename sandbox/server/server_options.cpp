@@ -43,6 +43,16 @@ Usage: corvane-sandbox --data DIR [options]
   --ssrp-extra NAME       one more server name in enumeration answers (repeatable),
                           announced with the same TCP port
   --init-script FILE      runs FILE as sa before listening (batches separated by GO lines)
+  --tls self-signed|off   self-signed (default): TLS as SQL Server offers it, with a
+                          certificate made at start (EC P-256, CN = this host's name); the
+                          login is encrypted for every client that can encrypt. off: no TLS
+                          offered (ENCRYPT_NOT_SUP), every login in clear
+  --tls-cert FILE         PEM certificate (chain) to offer instead of a self-signed one;
+  --tls-key FILE          and its PEM private key (both or neither)
+  --force-encryption on|off
+                          on: every session encrypted as a whole, and a client that cannot
+                          encrypt is refused (answered ENCRYPT_REQ, then disconnected);
+                          default off
   --help                  this text
 
 SIGTERM or SIGINT stops the server: running batches are cancelled, data is written, exit 0.
@@ -88,6 +98,22 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
             o.controlPassword = value;
         } else if (arg == "--init-script") {
             o.initScript = value;
+        } else if (arg == "--tls") {
+            if (value != "self-signed" && value != "off") {
+                result.error = "--tls takes self-signed or off, not " + value;
+                return result;
+            }
+            o.tls = value == "off" ? ServerOptions::Tls::Off : ServerOptions::Tls::SelfSigned;
+        } else if (arg == "--tls-cert") {
+            o.tlsCertificate = value;
+        } else if (arg == "--tls-key") {
+            o.tlsKey = value;
+        } else if (arg == "--force-encryption") {
+            if (value != "on" && value != "off") {
+                result.error = "--force-encryption takes on or off, not " + value;
+                return result;
+            }
+            o.forceEncryption = value == "on";
         } else {
             result.error = "unknown option " + arg;
             return result;
@@ -95,6 +121,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
     }
     if (o.dataDir.empty()) {
         result.error = "--data DIR is required";
+        return result;
+    }
+    if (o.tlsCertificate.empty() != o.tlsKey.empty()) {
+        result.error = "--tls-cert and --tls-key go together";
+        return result;
+    }
+    if (o.tls == ServerOptions::Tls::Off && (!o.tlsCertificate.empty() || o.forceEncryption)) {
+        result.error = "--tls off offers no TLS: it takes neither --tls-cert nor "
+                       "--force-encryption on";
         return result;
     }
     if (o.serverName.empty()) {

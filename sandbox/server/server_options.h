@@ -10,6 +10,12 @@ namespace sandbox {
 
 struct ServerOptions
 {
+    enum class Tls
+    {
+        SelfSigned, // a certificate made at start (or the one of --tls-cert)
+        Off,        // no TLS offered: ENCRYPT_NOT_SUP
+    };
+
     std::filesystem::path dataDir;
     int port = 1433;
     std::string saPassword;
@@ -20,6 +26,10 @@ struct ServerOptions
     std::filesystem::path loginsFile;
     std::optional<std::string> controlPassword;
     std::filesystem::path initScript;
+    Tls tls = Tls::SelfSigned;
+    std::filesystem::path tlsCertificate; // with tlsKey, instead of a self-signed one
+    std::filesystem::path tlsKey;
+    bool forceEncryption = false;
 };
 
 struct ParsedCommandLine

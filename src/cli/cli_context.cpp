@@ -53,16 +53,23 @@ bool CliContext::connect()
         m_failureStatus = exitUsage;
         return false;
     }
-    m_session =
-        std::make_unique<ServerSession>(AppSettings::load(m_places.serverSettings()), m_places);
+    AppSettings settings = AppSettings::load(m_places.serverSettings());
+    const bool encryptionOff =
+        settings.encryption.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0;
+    m_session = std::make_unique<ServerSession>(std::move(settings), m_places);
     const bool connected = tryLogon(*m_session, m_invocation.server, m_invocation.login, *password);
     password->fill(QChar(0));
     if (connected) {
         // Once per run: the operator should know the password crossed the network readable.
         if (m_session->server()->loginEncrypted() == false)
-            m_output.message(QStringLiteral("注意: 服务器 %1 不提供加密连接, 登录信息 (包括密码) "
-                                            "以明文在网络上传送")
-                                 .arg(CliOutput::field(m_invocation.server)));
+            m_output.message(
+                (encryptionOff
+                     ? QStringLiteral("注意: 设置不使用加密 (corvane.ini 的 [Server] "
+                                      "Encryption=off), 与服务器 %1 的登录信息 (包括密码) "
+                                      "以明文在网络上传送")
+                     : QStringLiteral("注意: 服务器 %1 不提供加密连接, 登录信息 (包括密码) "
+                                      "以明文在网络上传送"))
+                    .arg(CliOutput::field(m_invocation.server)));
         return true;
     }
 

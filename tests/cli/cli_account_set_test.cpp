@@ -524,27 +524,45 @@ TEST(CliRegister, RegistersAnExistingDatabaseOnly)
     EXPECT_EQ(bed.registryRows().size(), 1);
 }
 
-// With encryption only requested and a server that offers none (the sandbox), the password
-// crossed the network readable: said once per run.
-TEST(CliEncryption, AnUnencryptedLoginIsToldOnce)
+// The warning that the password crossed the network readable: once per run, exactly when the
+// login was not encrypted (the server offers no TLS, or the settings turn it off); a logon that
+// cannot be made as the settings ask is refused in those words.
+TEST(CliEncryption, AnUnencryptedLoginIsToldOnceAndOnlyThen)
 {
-    CliTestBed bed;
-    QFile ini(bed.home().path() + QStringLiteral("corvane.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Server]\nEncryption=request\n");
-    ini.close();
-    const CliRun run = bed.run({QStringLiteral("databases")});
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err.count(QStringLiteral("明文")), 1) << run.err.toStdString();
-
-    // Required encryption from a server without it: said in those words.
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Server]\nEncryption=require\n");
-    ini.close();
-    const CliRun refused = bed.run({QStringLiteral("databases")});
-    EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("服务器不提供加密连接")))
-        << refused.err.toStdString();
+    struct Case
+    {
+        std::vector<std::string> sandboxArguments;
+        const char* encryption;
+        int exitCode;
+        int warnings;     // lines with 明文
+        QString saidAlso; // in standard error; empty: nothing more
+    } cases[] = {
+        {{}, "request", 0, 0, {}},
+        {{}, "require", 0, 0, {}},
+        {{}, "off", 0, 1, QStringLiteral("Encryption=off")},
+        {{"--tls", "off"}, "request", 0, 1, QStringLiteral("不提供加密连接")},
+        {{"--tls", "off"}, "require", 1, 0, QStringLiteral("服务器不提供加密连接, 而设置要求加密")},
+        {{"--force-encryption", "on"}, "request", 0, 0, {}},
+        {{"--force-encryption", "on"}, "off", 1, 0, QStringLiteral("服务器要求加密连接")},
+    };
+    for (const Case& c : cases) {
+        testing::SandboxOptions options;
+        options.extraArguments = c.sandboxArguments;
+        CliTestBed bed(options);
+        QFile ini(bed.home().path() + QStringLiteral("corvane.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[Server]\nEncryption=") + c.encryption + "\n");
+        ini.close();
+        const CliRun run = bed.run({QStringLiteral("databases")});
+        const std::string what = std::string(c.encryption) + " " +
+                                 (c.sandboxArguments.empty() ? "" : c.sandboxArguments[0]) + ": " +
+                                 run.err.toStdString();
+        EXPECT_EQ(run.exitCode, c.exitCode) << what;
+        EXPECT_EQ(run.err.count(QStringLiteral("明文")), c.warnings) << what;
+        if (!c.saidAlso.isEmpty()) {
+            EXPECT_TRUE(run.err.contains(c.saidAlso)) << what;
+        }
+    }
 }
 
 // corvane.ini naming no driver: the first installed of Microsoft's drivers, as the driver

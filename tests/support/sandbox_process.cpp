@@ -99,12 +99,13 @@ std::string SandboxProcess::serverAddress() const
 }
 
 std::string SandboxProcess::connectionString(const std::string& login, const std::string& password,
-                                             const std::string& database) const
+                                             const std::string& database,
+                                             const std::string& encryption) const
 {
     return "DRIVER={" + freetdsDriverPath() + "};SERVER=" + serverAddress() +
            ";UID=" + odbcValue(login) + ";PWD=" + odbcValue(password) +
-           ";DATABASE=" + odbcValue(database) +
-           ";TDS_Version=7.4;Encryption=off;ClientCharset=UTF-8;APP=corvane-test;";
+           ";DATABASE=" + odbcValue(database) + ";TDS_Version=7.4;Encryption=" + encryption +
+           ";ClientCharset=UTF-8;APP=corvane-test;";
 }
 
 void SandboxProcess::runControl(const std::string& sql)
@@ -143,6 +144,7 @@ bool SandboxProcess::launch(int port, int ssrpPort)
         for (const std::string& extra : m_options.ssrpExtra)
             args.insert(args.end(), {"--ssrp-extra", extra});
     }
+    args.insert(args.end(), m_options.extraArguments.begin(), m_options.extraArguments.end());
     // Everything the child needs is prepared before fork: the test may run other threads.
     std::vector<char*> argv;
     for (std::string& a : args)

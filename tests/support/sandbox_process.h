@@ -28,6 +28,8 @@ struct SandboxOptions
     bool ssrp = false;             // also answer SSRP on a free UDP port
     std::vector<std::string> ssrpExtra;
     std::vector<SandboxLogin> logins;
+    // More command-line options, e.g. {"--tls", "off"} or {"--force-encryption", "on"}.
+    std::vector<std::string> extraArguments;
 };
 
 class SandboxProcess
@@ -44,10 +46,11 @@ public:
     const std::filesystem::path& dataDir() const { return m_dataDir; }
     const std::filesystem::path& statementLogPath() const { return m_statementLog; }
     std::string serverAddress() const; // "127.0.0.1,PORT"
-    // FreeTDS DSN-less, driver by library path, Encryption=off, TDS_Version=7.4,
-    // ClientCharset=UTF-8, APP=corvane-test; ends with ';'.
+    // FreeTDS DSN-less, driver by library path, Encryption as given (off, request, require),
+    // TDS_Version=7.4, ClientCharset=UTF-8, APP=corvane-test; ends with ';'.
     std::string connectionString(const std::string& login, const std::string& password,
-                                 const std::string& database = "master") const;
+                                 const std::string& database = "master",
+                                 const std::string& encryption = "off") const;
     // Runs sql as sandbox_control (SANDBOX fault statements); throws std::runtime_error when it
     // fails.
     void runControl(const std::string& sql);

@@ -25,6 +25,26 @@ sockaddr_in loopback(int port)
 
 } // namespace
 
+std::string utf16le(const std::string& ascii)
+{
+    std::string out;
+    for (const char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string obfuscatedPassword(const std::string& ascii)
+{
+    std::string out = utf16le(ascii);
+    for (char& c : out) {
+        const auto b = static_cast<unsigned char>(c);
+        c = static_cast<char>((((b << 4) & 0xF0) | (b >> 4)) ^ 0xA5);
+    }
+    return out;
+}
+
 TcpProxy::TcpProxy(int targetPort, std::chrono::milliseconds serverByteInterval)
     : m_targetPort(targetPort), m_interval(serverByteInterval)
 {
@@ -47,6 +67,24 @@ TcpProxy::~TcpProxy()
     for (std::thread& relay : m_relays)
         relay.join();
     ::close(m_listener);
+}
+
+void TcpProxy::record(std::string& into, const char* data, size_t size)
+{
+    std::lock_guard lock(m_mutex);
+    into.append(data, size);
+}
+
+std::string TcpProxy::fromClients() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fromClients;
+}
+
+std::string TcpProxy::fromServer() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fromServer;
 }
 
 void TcpProxy::acceptLoop()
@@ -75,27 +113,39 @@ void TcpProxy::relay(int client)
     std::deque<char> toClient;
     auto nextByte = std::chrono::steady_clock::now();
     bool open = true;
+    bool serverOpen = true;
     while (open && !m_stop) {
-        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-        ::poll(fds, 2, 10);
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, serverOpen ? short(POLLIN) : short(0), 0}};
+        ::poll(fds, 2, toClient.empty() ? 10 : 1);
         char buffer[4096];
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(client, buffer, sizeof buffer);
+            if (n > 0)
+                record(m_fromClients, buffer, static_cast<size_t>(n));
             open = n > 0 && ::write(server, buffer, static_cast<size_t>(n)) == n;
         }
-        if (open && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (open && serverOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t n = ::read(server, buffer, sizeof buffer);
-            if (n > 0)
+            if (n > 0) {
+                record(m_fromServer, buffer, static_cast<size_t>(n));
                 toClient.insert(toClient.end(), buffer, buffer + n);
-            else
-                open = !toClient.empty();
+            } else {
+                serverOpen = false;
+            }
         }
-        if (!toClient.empty() && std::chrono::steady_clock::now() >= nextByte) {
+        if (!toClient.empty() && m_interval.count() == 0) {
+            const std::string all(toClient.begin(), toClient.end());
+            toClient.clear();
+            open =
+                open && ::write(client, all.data(), all.size()) == static_cast<ssize_t>(all.size());
+        } else if (!toClient.empty() && std::chrono::steady_clock::now() >= nextByte) {
             const char byte = toClient.front();
             toClient.pop_front();
             open = open && ::write(client, &byte, 1) == 1;
             nextByte = std::chrono::steady_clock::now() + m_interval;
         }
+        if (!serverOpen && toClient.empty())
+            open = false;
     }
     ::close(client);
     ::close(server);

@@ -36,12 +36,13 @@ ProgramHome::ProgramHome()
     copyIfBuilt(QStringLiteral("Backup.mdb"), home);
     copyIfBuilt(QStringLiteral("data/quvex"), home);
     QDir().mkpath(dataFolder());
-    // For corvane-cli runs, which read their settings from the program directory. The sandbox
-    // offers no encryption: asking for none keeps its warning out of every run's output.
+    // For corvane-cli runs, which read their settings from the program directory. The tool's
+    // default Encryption=request: the sandbox encrypts the login, as SQL Server does, so no run
+    // warns of a readable password.
     QFile ini(home + QStringLiteral("corvane.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write corvane.ini");
-    ini.write("[Server]\nStartServiceCommand=true\nEncryption=off\n[Discovery]\nWaitMs=500\n"
+    ini.write("[Server]\nStartServiceCommand=true\nEncryption=request\n[Discovery]\nWaitMs=500\n"
               "InstanceLookupMs=1000\n");
 }
 

@@ -4,6 +4,7 @@
 // engine; the engine answers through a ResultSink, which the protocol side encodes as TDS tokens.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -99,6 +100,20 @@ struct DropConnection
 {
 };
 
+// The network connection under a session, as sys.dm_exec_connections shows it. Set by the
+// server at login; sessions without a connection (the init script's, the engine tests') have none.
+struct ConnectionFacts
+{
+    std::chrono::system_clock::time_point connectTime;
+    uint32_t protocolVersion = 0; // the TDS version of LOGINACK (0x74000004 for 7.4)
+    bool encrypted = false;       // TLS for the whole session, not only its login packet
+    int packetSize = 4096;
+    std::string clientAddress; // "127.0.0.1"
+    int clientPort = 0;
+    std::string localAddress;
+    int localPort = 0;
+};
+
 struct SessionContext
 {
     int spid = 0;
@@ -108,6 +123,7 @@ struct SessionContext
     std::string database = "master";
     std::string app; // client application name from LOGIN7
     std::string host;
+    std::optional<ConnectionFacts> connection;
     // Closes this session's connection from another thread (set by the server; empty in
     // tests that drive the engine directly). Another session's ALTER DATABASE ... WITH
     // ROLLBACK IMMEDIATE ends a session this way.

@@ -260,6 +260,8 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
         }
         return r;
     }
+    if (name == "dm_exec_connections")
+        return connectionsView(rt);
     if (name == "dm_exec_requests") {
         r.columns = {col("session_id", SqlType::SmallInt),
                      col("request_id", SqlType::Int),

@@ -65,6 +65,9 @@ Relation volumeStats(Runtime& rt, const sql::TableRef& ref, const std::vector<Da
 std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const std::string& schema,
                                     const std::string& name);
 
+// sys.dm_exec_connections (connection_views.cpp): VIEW SERVER STATE (sysadmin here), else 297.
+Relation connectionsView(Runtime& rt);
+
 // Throws 927/942 when the database cannot be read now (restoring, offline).
 void requireOnline(const storage::Database& db);
 

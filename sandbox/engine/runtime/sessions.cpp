@@ -19,6 +19,10 @@ void SessionRegistry::open(const SessionContext& session)
     if (!m_ended.count(session.spid)) // an ended session is in no database any more
         entry.session.database = session.database;
     entry.session.sysadmin = session.sysadmin;
+    if (session.connection) {
+        entry.session.connection = session.connection;
+        entry.session.connectTime = storage::dateTimeAt(session.connection->connectTime);
+    }
     if (session.endConnection)
         entry.endConnection = session.endConnection;
 }

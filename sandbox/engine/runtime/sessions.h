@@ -27,6 +27,8 @@ public:
         std::string database;
         bool sysadmin = false;
         DateTimeValue loginTime;
+        std::optional<ConnectionFacts> connection; // none: no row in sys.dm_exec_connections
+        DateTimeValue connectTime;
     };
 
     // Registers the session or refreshes what it says about itself (its database included).

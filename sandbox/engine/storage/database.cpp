@@ -304,9 +304,13 @@ bool equalsIgnoreCase(const std::string& a, const std::string& b)
 
 DateTimeValue currentDateTime()
 {
+    return dateTimeAt(std::chrono::system_clock::now());
+}
+
+DateTimeValue dateTimeAt(std::chrono::system_clock::time_point when)
+{
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
+    const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
     // 1900-01-01 is 25567 days before 1970-01-01.
     const int64_t msPerDay = 86400000;
     int64_t days = ms / msPerDay;

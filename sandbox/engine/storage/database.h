@@ -6,6 +6,7 @@
 #include "engine/api/engine_api.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -206,5 +207,7 @@ Database makeEmptyDatabase(const std::string& name);
 bool equalsIgnoreCase(const std::string& a, const std::string& b);
 // Now as a DATETIME value (UTC wall clock).
 DateTimeValue currentDateTime();
+// That moment as a DATETIME value (UTC wall clock).
+DateTimeValue dateTimeAt(std::chrono::system_clock::time_point when);
 
 } // namespace sandbox::storage

@@ -20,6 +20,14 @@ namespace {
 constexpr int percentProcessed = 3211;
 const QString master = QStringLiteral("master");
 
+// FreeTDS with Encryption=off offers the server no encryption at all (Microsoft's drivers
+// still encrypt the login with Encrypt=no).
+bool neverEncrypts(const ConnectionTarget& target)
+{
+    return driverFamilyOf(target.driver) == DriverFamily::FreeTds &&
+           target.encryption.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 ManagementServer::ManagementServer(AppSettings settings) : m_settings(std::move(settings)) {}
@@ -44,15 +52,22 @@ void ManagementServer::connectServer(const QString& server, const QString& login
         resolveConnectionTarget(server, login, password, m_settings));
     const bool required =
         target->encryption.compare(QStringLiteral("require"), Qt::CaseInsensitive) == 0;
+    const bool plain = neverEncrypts(*target);
     try {
         m_connection = connectWithinDeadline(buildConnectionString(*target), loginTimeoutSeconds,
                                              logonDeadlineSeconds);
     } catch (const ServerError& error) {
         // The driver's answer is its generic "connection failed": say what it means.
-        if (required && !target->host.isEmpty() && target->port != 0 &&
-            probeServerEncryption(target->host, target->port) == ServerEncryption::NotSupported)
+        const bool probe = (required || plain) && !target->host.isEmpty() && target->port != 0;
+        const ServerEncryption offered =
+            probe ? probeServerEncryption(target->host, target->port) : ServerEncryption::Unknown;
+        if (required && offered == ServerEncryption::NotSupported)
             throw ServerError(QStringLiteral("服务器不提供加密连接, 而设置要求加密 "
                                              "(corvane.ini 的 [Server] Encryption=require)"),
+                              error.number(), error.sqlState(), error.messages());
+        if (plain && offered == ServerEncryption::Required)
+            throw ServerError(QStringLiteral("服务器要求加密连接 (强制加密), 而设置不使用加密 "
+                                             "(corvane.ini 的 [Server] Encryption=off)"),
                               error.number(), error.sqlState(), error.messages());
         if (std::optional<ServerError> refusal = certificateRefusal(
                 error, driverFamilyOf(target->driver), target->trustServerCertificate))
@@ -89,9 +104,15 @@ void ManagementServer::startServerAndConnect(const QString& server, const QStrin
 
 std::optional<bool> ManagementServer::loginEncrypted() const
 {
-    if (!isConnected() || !m_target ||
-        m_target->encryption.compare(QStringLiteral("request"), Qt::CaseInsensitive) != 0 ||
-        m_target->host.isEmpty() || m_target->port == 0)
+    if (!isConnected() || !m_target)
+        return std::nullopt;
+    // FreeTDS with Encryption=require logs on through TLS or not at all.
+    if (driverFamilyOf(m_target->driver) == DriverFamily::FreeTds &&
+        m_target->encryption.compare(QStringLiteral("require"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (neverEncrypts(*m_target))
+        return false;
+    if (m_target->host.isEmpty() || m_target->port == 0)
         return std::nullopt;
     const ServerEncryption offered = probeServerEncryption(m_target->host, m_target->port);
     if (offered == ServerEncryption::Unknown)

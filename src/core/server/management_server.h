@@ -54,9 +54,10 @@ public:
     QString connectedServerName() const;
     // 1 = running (connected), 0 = unknown.
     int serverStatus() const;
-    // After a connect with Encryption=request: false when the server offers no encryption, so
-    // the login (the password in it) travelled in the clear; std::nullopt when not known or not
-    // asked for. Asks the server once (one PRELOGIN on a connection of its own).
+    // After a connect: whether the login (the password in it) was encrypted. With FreeTDS, true
+    // for Encryption=require and false for off (it never encrypts then); otherwise what the
+    // server offers, asked once (one PRELOGIN on a connection of its own), and std::nullopt when
+    // that is not known.
     std::optional<bool> loginEncrypted() const;
 
     // Servers answering the SQL Server Resolution Protocol on the configured targets: "host" or

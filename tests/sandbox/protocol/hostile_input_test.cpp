@@ -182,13 +182,13 @@ TEST_F(SandboxHostileInput, BadRequestsAfterLogin)
         EXPECT_EQ((*after)[0], 0x81);
     }
     {
-        // A client that asks for encryption is told it is not supported.
+        // ENCRYPT_REQ is no client value: taken as ENCRYPT_ON, answered ENCRYPT_ON.
         RawSocket s(sandbox.port());
         s.send(tdsMessage(0x12, preloginPayload(0x03)));
         const auto reply = s.receiveMessage(5000);
         ASSERT_TRUE(reply);
         ASSERT_GE(reply->size(), 33u);
-        EXPECT_EQ((*reply)[32], 0x02);
+        EXPECT_EQ((*reply)[32], 0x01);
     }
     expectHealthy("bad requests after login");
 }

@@ -165,21 +165,26 @@ TEST(SandboxLogin, AnInitialDatabaseTheLoginMayNotEnterFailsTheLogin)
 TEST(SandboxLogin, OlderTdsVersionsAndEncryptionDemands)
 {
     SandboxProcess sandbox;
-    const std::string base = sandbox.connectionString("sa", sandbox.options().saPassword);
-    auto with = [&base](const std::string& from, const std::string& to) {
-        std::string s = base;
-        s.replace(s.find(from), from.size(), to);
-        return s;
-    };
+    // Every version with every encryption setting: TLS for nothing, the login, or everything.
     for (const std::string version : {"7.1", "7.2", "7.3", "auto"}) {
-        TestConnection c(with("TDS_Version=7.4", "TDS_Version=" + version));
-        ASSERT_TRUE(c.connected()) << version << ": " << firstText(c.connectErrors());
-        const TestResult r = c.execute("SELECT N'账套' AS t, 5 AS n");
-        ASSERT_TRUE(r.ok) << version;
-        EXPECT_EQ(r.rows.at(0).at(0), "账套") << version;
+        for (const std::string encryption : {"off", "request", "require"}) {
+            const std::string where = version + ", Encryption=" + encryption;
+            std::string connection =
+                sandbox.connectionString("sa", sandbox.options().saPassword, "master", encryption);
+            connection.replace(connection.find("TDS_Version=7.4"), 15, "TDS_Version=" + version);
+            TestConnection c(connection);
+            ASSERT_TRUE(c.connected()) << where << ": " << firstText(c.connectErrors());
+            const TestResult r = c.execute("SELECT N'账套' AS t, 5 AS n");
+            ASSERT_TRUE(r.ok) << where;
+            EXPECT_EQ(r.rows.at(0).at(0), "账套") << where;
+        }
     }
-    // The sandbox has no TLS: a client that insists on it cannot log on.
-    TestConnection encrypted(with("Encryption=off", "Encryption=require"));
+    // A server without TLS: a client that insists on it cannot log on.
+    SandboxOptions plain;
+    plain.extraArguments = {"--tls", "off"};
+    SandboxProcess withoutTls(plain);
+    TestConnection encrypted(
+        withoutTls.connectionString("sa", plain.saPassword, "master", "require"));
     EXPECT_FALSE(encrypted.connected());
     EXPECT_EQ(encrypted.connectErrors().empty() ? "" : encrypted.connectErrors().front().sqlState,
               "08001");

@@ -400,6 +400,12 @@ TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
         {"corvane-sandbox", "--data", "d", "--port", "12x"},
         {"corvane-sandbox", "--data", "d", "--bogus", "1"},
         {"corvane-sandbox", "--data"},
+        {"corvane-sandbox", "--data", "d", "--tls", "on"},
+        {"corvane-sandbox", "--data", "d", "--force-encryption", "yes"},
+        {"corvane-sandbox", "--data", "d", "--tls-cert", "c.pem"},
+        {"corvane-sandbox", "--data", "d", "--tls-key", "k.pem"},
+        {"corvane-sandbox", "--data", "d", "--tls", "off", "--force-encryption", "on"},
+        {"corvane-sandbox", "--data", "d", "--tls", "off", "--tls-cert", "c", "--tls-key", "k"},
     };
     for (const auto& args : bad) {
         const auto r = parseCommandLine(int(args.size()), args.data());
@@ -410,6 +416,65 @@ TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
     const auto h = parseCommandLine(2, help);
     EXPECT_FALSE(h.options);
     EXPECT_TRUE(h.error.empty());
+}
+
+TEST(CommandLine, TlsOptions)
+{
+    const char* defaults[] = {"corvane-sandbox", "--data", "d"};
+    const auto d = parseCommandLine(int(std::size(defaults)), defaults);
+    ASSERT_TRUE(d.options);
+    EXPECT_EQ(d.options->tls, ServerOptions::Tls::SelfSigned);
+    EXPECT_FALSE(d.options->forceEncryption);
+    EXPECT_TRUE(d.options->tlsCertificate.empty());
+
+    const char* own[] = {
+        "corvane-sandbox", "--data", "d",           "--tls-cert",         "c.pem", "--tls-key",
+        "k.pem",           "--tls",  "self-signed", "--force-encryption", "on"};
+    const auto o = parseCommandLine(int(std::size(own)), own);
+    ASSERT_TRUE(o.options) << o.error;
+    EXPECT_EQ(o.options->tlsCertificate, "c.pem");
+    EXPECT_EQ(o.options->tlsKey, "k.pem");
+    EXPECT_TRUE(o.options->forceEncryption);
+
+    const char* off[] = {"corvane-sandbox", "--data", "d", "--tls", "off"};
+    const auto f = parseCommandLine(int(std::size(off)), off);
+    ASSERT_TRUE(f.options) << f.error;
+    EXPECT_EQ(f.options->tls, ServerOptions::Tls::Off);
+}
+
+// MS-TDS 2.2.6.5 as the server applies it: client OFF, ON, NOT_SUP (ENCRYPT_REQ taken as ON,
+// the client-certificate bit ignored) against a server without a certificate, with one, and
+// forcing encryption.
+TEST(Prelogin, EncryptionIsAgreedAsSqlServerAgreesIt)
+{
+    using tds::EncryptionMode;
+    struct Case
+    {
+        uint8_t client;
+        bool certificate, force;
+        uint8_t answer;
+        EncryptionMode mode;
+    } cases[] = {
+        {0x00, true, false, 0x00, EncryptionMode::LoginOnly},
+        {0x01, true, false, 0x01, EncryptionMode::Full},
+        {0x02, true, false, 0x02, EncryptionMode::None},
+        {0x03, true, false, 0x01, EncryptionMode::Full},
+        {0x80, true, false, 0x00, EncryptionMode::LoginOnly},
+        {0x81, true, false, 0x01, EncryptionMode::Full},
+        {0x00, true, true, 0x03, EncryptionMode::Full},
+        {0x01, true, true, 0x01, EncryptionMode::Full},
+        {0x02, true, true, 0x03, EncryptionMode::Refuse},
+        {0x00, false, false, 0x02, EncryptionMode::None},
+        {0x01, false, false, 0x02, EncryptionMode::None},
+        {0x02, false, false, 0x02, EncryptionMode::None},
+    };
+    for (const Case& c : cases) {
+        const tds::EncryptionPlan plan = tds::planEncryption(c.client, c.certificate, c.force);
+        EXPECT_EQ(plan.answer, c.answer) << int(c.client) << c.certificate << c.force;
+        EXPECT_EQ(plan.mode, c.mode) << int(c.client) << c.certificate << c.force;
+    }
+    // The answer carries the agreed byte where the fixed layout has it.
+    EXPECT_EQ(tds::preloginResponse(0x03).at(32), 0x03);
 }
 
 TEST(InitScript, SplitsOnGoLines)
