@@ -157,7 +157,8 @@ gui=$!
 pids+=($gui)
 gui_ok=0
 if main=$(window 'Corvane数据库工具'); then
-  sleep 1 # past the splash
+  sleep 2 # past the splash
+  shot "$shots/windows-main-window.png" || true
   menu 1 # 连接数据库
   if logon=$(window '连接服务器'); then
     sleep 1
