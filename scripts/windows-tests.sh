@@ -62,7 +62,7 @@ timeout 120 wineserver -w || true
 ok "Wine prefix"
 
 # --- the CLI's help --------------------------------------------------------------------------------
-if wine "$program/corvane-cli.exe" --help >"$work/help.txt" 2>&1 && grep -q '用法: corvane-cli' "$work/help.txt"; then
+if wine "$program/corvane-cli.exe" --help </dev/null >"$work/help.txt" 2>&1 && grep -q '用法: corvane-cli' "$work/help.txt"; then
   ok "corvane-cli.exe --help"
 else
   cat "$work/help.txt" >&2; bad "corvane-cli.exe --help"
@@ -85,7 +85,7 @@ home=$work/home
 mkdir -p "$home" "$work/backups"
 cp "$program/Backup.mdb" "$program/ztdb.sql" "$home/"
 printf '[Server]\nOdbcDriver=%s\nLocalServer=127.0.0.1,%s\nStartServiceCommand=\n' "$freetds" "$port" >"$home/corvane.ini"
-cli() { CORVANE_HOME=$home CORVANE_PASSWORD=$password wine "$program/corvane-cli.exe" --login wine "$@"; }
+cli() { CORVANE_HOME=$home CORVANE_PASSWORD=$password wine "$program/corvane-cli.exe" --login wine "$@" </dev/null; }
 
 if cli databases >"$work/databases.txt" 2>&1 && grep -q 'ZT001' "$work/databases.txt" && grep -q '演示账套2026' "$work/databases.txt"; then
   ok "corvane-cli.exe databases (ODBC through the host's FreeTDS)"
@@ -119,11 +119,11 @@ else
 fi
 
 # --- the GUI: start, log on as sa (empty password, the sandbox's default), open the backup dialog --
-# window TITLE: the id of the visible window titled TITLE, waiting up to 60 s. Titles are compared
-# here: xdotool's --name pattern does not match the Chinese titles Wine sets.
+# window TITLE [SECONDS]: the id of the visible window titled TITLE, waiting up to SECONDS (60).
+# Titles are compared here: xdotool's --name pattern does not match the Chinese titles Wine sets.
 window() {
   local w _
-  for _ in $(seq 1 120); do
+  for _ in $(seq 1 $((${2:-60} * 2))); do
     for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
       [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
     done
@@ -152,7 +152,7 @@ menu() {
   xdotool key Return
 }
 mkdir -p "$shots"
-CORVANE_HOME=$home wine "$program/corvane.exe" >"$work/gui.txt" 2>&1 &
+CORVANE_HOME=$home wine "$program/corvane.exe" </dev/null >"$work/gui.txt" 2>&1 &
 gui=$!
 pids+=($gui)
 gui_ok=0
@@ -160,7 +160,9 @@ if main=$(window 'Corvane数据库工具'); then
   sleep 2 # past the splash
   shot "$shots/windows-main-window.png" || true
   menu 1 # 连接数据库
-  if logon=$(window '连接服务器'); then
+  # A key pressed while the window was still settling may be lost: once more before giving up.
+  logon=$(window '连接服务器' 15) || { menu 1; logon=$(window '连接服务器') || true; }
+  if [ -n "$logon" ]; then
     sleep 1
     if shot "$shots/windows-logon-over-main.png"; then
       ok "GUI under Wine: main window and logon dialog ($shots/windows-logon-over-main.png)"
@@ -175,6 +177,7 @@ if main=$(window 'Corvane数据库工具'); then
       xdotool key Return
       sleep 1
       menu 3 # 备份数据库, enabled once logged on
+      window '备份数据库' 15 >/dev/null || menu 3
       if window '备份数据库' >/dev/null && sleep 1 && shot "$shots/windows-backup-dialog.png"; then
         gui_ok=1
         ok "GUI under Wine: logged on, backup dialog open ($shots/windows-backup-dialog.png)"
