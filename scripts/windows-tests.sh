@@ -105,12 +105,9 @@ else
 fi
 
 # --- the core unit tests built for Windows ----------------------------------------------------------
-# Left out, because it fails under Wine alone: ProgressSink.TwoReportingThreadsNeverShowThePercentGoingBack
-# meets its two threads at a std::barrier, which under Wine hangs after some hundred rounds
-# (MinGW's libstdc++ has no futex there; the same program passes 200 000 rounds on Linux). The
-# program itself uses no std::barrier, latch, semaphore or atomic wait.
-wine_excluded='^ProgressSink\.TwoReportingThreadsNeverShowThePercentGoingBack$'
-ctest_args=(--test-dir "$out/build" -L unit --timeout 300 -j "$(nproc)" --output-on-failure)
+# Nothing is left out: what fails under Wine alone goes here with its reason, as an -E pattern.
+wine_excluded=''
+ctest_args=(--test-dir "$out/build" -L unit --timeout 120 -j "$(nproc)" --output-on-failure)
 [ -z "$wine_excluded" ] || ctest_args+=(-E "$wine_excluded")
 if ctest "${ctest_args[@]}" >"$work/ctest.txt" 2>&1; then
   ok "unit tests under Wine: $(grep -E 'tests passed' "$work/ctest.txt")"
