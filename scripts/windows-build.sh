@@ -7,7 +7,7 @@
 # a minimal shared Qt 6 for the MinGW target from Debian's qt6-base source, SQLite from Debian's
 # source and GoogleTest from /usr/src/googletest. Those three are cached outside the checkout in
 # ${XDG_CACHE_HOME:-~/.cache}/corvane/, keyed by their version, the compiler version and the flags,
-# so a warm run only builds the tool.
+# so a warm run only builds the tool. (It installs xdotool too, for scripts/windows-tests.sh.)
 #   CORVANE_BUILD_JOBS     parallel jobs (default: all cores)
 #   CORVANE_WINDOWS_DIR    output folder (default: build-windows in the checkout)
 #   CORVANE_CACHE_DIR      cache folder (default: ${XDG_CACHE_HOME:-~/.cache}/corvane)
@@ -36,7 +36,7 @@ timing() {
 "$top/scripts/setup.sh"
 packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 nsis dpkg-dev tcl
+  wine wine64 nsis dpkg-dev tcl xdotool
   cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest zstd
 )
 missing=()
