@@ -1,9 +1,7 @@
 #include "core/server/odbc_connection.h"
 
+#include "core/server/odbc_api.h"
 #include "core/server/server_error.h"
-
-#include <sql.h>
-#include <sqlext.h>
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "core/server/ssrp_client.h"
 
 #include "core/server/udp_socket.h"
+#include "core/text/gb18030_codec.h"
 
 #include <QDeadlineTimer>
-#include <QTextCodec>
 
 namespace corvane {
 
@@ -12,12 +12,6 @@ namespace {
 constexpr char svrResp = 0x05;
 constexpr char clntBcastEx = 0x02;
 constexpr char clntUcastInst = 0x04;
-
-QString decodeMbcs(const QByteArray& bytes)
-{
-    static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
-    return codec->toUnicode(bytes);
-}
 
 } // namespace
 
@@ -36,7 +30,7 @@ std::vector<SsrpInstance> parseSsrpResponse(const QByteArray& datagram)
         return instances;
     const auto size = static_cast<qsizetype>(static_cast<uchar>(datagram.at(1)) |
                                              (static_cast<uchar>(datagram.at(2)) << 8));
-    const QString data = decodeMbcs(datagram.mid(3, qMin(size, datagram.size() - 3)));
+    const QString data = decodeGb18030(datagram.mid(3, qMin(size, datagram.size() - 3)));
     const QStringList fields = data.split(QLatin1Char(';'));
     SsrpInstance current;
     bool inRecord = false;
@@ -119,7 +113,7 @@ std::optional<quint16> resolveInstancePort(const QString& host, quint16 browserP
 {
     UdpSocket socket;
     QByteArray request(1, clntUcastInst);
-    request += instance.toLocal8Bit();
+    request += encodeGb18030(instance).value_or(instance.toLocal8Bit());
     request += '\0';
     QDeadlineTimer deadline(timeoutMs);
     constexpr int retryMs = 500;

@@ -19,7 +19,7 @@ namespace corvane {
 namespace {
 
 #if defined(_WIN32)
-constexpr UdpSocket::Handle invalidHandle = INVALID_SOCKET;
+constexpr SOCKET invalidHandle = INVALID_SOCKET;
 
 void ensureWinsock()
 {

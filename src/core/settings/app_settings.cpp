@@ -21,6 +21,15 @@ QString defaultStartServiceCommand()
 #endif
 }
 
+// A value as written: QSettings reads an unquoted value with commas (LocalServer=host,port, a
+// command with arguments) as a list, whose toString() is empty.
+QString iniText(const QSettings& ini, const QString& key, const QString& fallback)
+{
+    const QVariant v = ini.value(key, fallback);
+    return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(','))
+                                                : v.toString();
+}
+
 // "host:port,host:port"; entries that do not parse are skipped.
 QList<DiscoveryTarget> parseDiscoveryTargets(const QString& text)
 {
@@ -65,18 +74,16 @@ AppSettings AppSettings::load(const QString& iniPath)
     AppSettings s = defaults();
     if (QFileInfo::exists(iniPath)) {
         QSettings ini(iniPath, QSettings::IniFormat);
-        s.odbcDriver = ini.value(QStringLiteral("Server/OdbcDriver"), s.odbcDriver).toString();
-        s.localServer = ini.value(QStringLiteral("Server/LocalServer"), s.localServer).toString();
+        s.odbcDriver = iniText(ini, QStringLiteral("Server/OdbcDriver"), s.odbcDriver);
+        s.localServer = iniText(ini, QStringLiteral("Server/LocalServer"), s.localServer);
         // Compared as written by everyone after this: "Require " is require.
-        s.encryption = ini.value(QStringLiteral("Server/Encryption"), s.encryption)
-                           .toString()
+        s.encryption = iniText(ini, QStringLiteral("Server/Encryption"), s.encryption)
                            .trimmed()
                            .toLower();
         s.trustServerCertificate = iniSwitch(ini, QStringLiteral("Server/TrustServerCertificate"),
                                              s.trustServerCertificate);
         s.startServiceCommand =
-            ini.value(QStringLiteral("Server/StartServiceCommand"), s.startServiceCommand)
-                .toString();
+            iniText(ini, QStringLiteral("Server/StartServiceCommand"), s.startServiceCommand);
         s.startServiceTimeoutMs =
             ini.value(QStringLiteral("Server/StartServiceTimeoutMs"), s.startServiceTimeoutMs)
                 .toInt();

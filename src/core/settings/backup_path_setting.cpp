@@ -98,7 +98,12 @@ BackupPathLoad loadBackupPath(const QString& iniFile)
 
 Outcome saveBackupPath(const QString& folder, const QString& iniFile)
 {
-    const QByteArray bytes = encodeLinesCrLf({kBackupPathMarker, folder});
+    const std::optional<QByteArray> encoded = encodeLinesCrLf({kBackupPathMarker, folder});
+    if (!encoded)
+        return Outcome::failure(
+            Error{QStringLiteral("无法写入文件 %1: %2")
+                      .arg(QDir::toNativeSeparators(iniFile), unwritableTextError(folder))});
+    const QByteArray& bytes = *encoded;
 
     // QSaveFile writes a temporary file in the same folder, syncs it and renames it over the
     // old one on commit; it never falls back to writing the old file in place.

@@ -2,17 +2,10 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextCodec>
 
 namespace corvane {
 
 namespace {
-
-QTextCodec* gb18030()
-{
-    static QTextCodec* const codec = QTextCodec::codecForName("GB18030");
-    return codec;
-}
 
 const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
 
@@ -22,7 +15,7 @@ QString decodeTextFile(const QByteArray& bytes)
 {
     if (bytes.startsWith(utf8Bom))
         return QString::fromUtf8(bytes.constData() + utf8Bom.size(), bytes.size() - utf8Bom.size());
-    return gb18030()->toUnicode(bytes);
+    return decodeGb18030(bytes);
 }
 
 QStringList splitTextLines(const QString& text)
@@ -52,26 +45,45 @@ std::optional<QStringList> readTextFileLines(const QString& path)
     return splitTextLines(decodeTextFile(file.readAll()));
 }
 
-QByteArray encodeGb18030(const QString& text)
-{
-    return gb18030()->fromUnicode(text);
-}
-
-QByteArray encodeLinesCrLf(const QStringList& lines)
+std::optional<QByteArray> encodeLinesCrLf(const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines) {
-        bytes += encodeGb18030(line);
+        const std::optional<QByteArray> encoded = encodeGb18030(line);
+        if (!encoded)
+            return std::nullopt;
+        bytes += *encoded;
         bytes += "\r\n";
     }
     return bytes;
 }
 
+QString unwritableTextError(const QString& text)
+{
+    QString character;
+    for (qsizetype i = 0; i < text.size() && character.isEmpty(); ++i) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString one = text.mid(i, length);
+        if (!encodeGb18030(one))
+            character = one;
+        i += length - 1;
+    }
+    const uint codePoint = character.isEmpty() ? 0 : character.toUcs4().value(0);
+    return QStringLiteral("字符“%1”(U+%2)无法以本机的中文编码写入: 系统没有 GB18030 代码页 "
+                          "54936, 写入会丢失该字符")
+        .arg(character, QString::number(codePoint, 16).toUpper().rightJustified(4, u'0'));
+}
+
 bool writeTextFileLines(const QString& path, const QStringList& lines, QString* errorText)
 {
+    const std::optional<QByteArray> bytes = encodeLinesCrLf(lines);
+    if (!bytes) {
+        if (errorText != nullptr)
+            *errorText = unwritableTextError(lines.join(QLatin1Char('\n')));
+        return false;
+    }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(encodeLinesCrLf(lines)) < 0 ||
-        !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) < 0 || !file.commit()) {
         if (errorText != nullptr)
             *errorText = file.errorString();
         return false;

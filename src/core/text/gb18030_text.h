@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/text/gb18030_codec.h"
+
 #include <optional>
 
 namespace corvane {
@@ -20,11 +22,13 @@ QStringList splitTextLines(const QString& text);
 // Reads a text file's lines; std::nullopt when it cannot be opened.
 std::optional<QStringList> readTextFileLines(const QString& path);
 
-QByteArray encodeGb18030(const QString& text);
-// Every line followed by CR LF, in GB18030.
-QByteArray encodeLinesCrLf(const QStringList& lines);
+// Every line followed by CR LF, in GB18030; std::nullopt when a character cannot be written on
+// this system (see gb18030_codec.h).
+std::optional<QByteArray> encodeLinesCrLf(const QStringList& lines);
+// Why `text` cannot be written, naming its first character this system cannot write.
+QString unwritableTextError(const QString& text);
 // Writes lines with CR LF in GB18030, replacing the file. False (with `errorText` filled when
-// given) when it cannot be written.
+// given) when it cannot be written, also when a character cannot be (the file is left as it was).
 bool writeTextFileLines(const QString& path, const QStringList& lines,
                         QString* errorText = nullptr);
 

@@ -1,19 +1,34 @@
 #include "core/settings/backup_path_setting.h"
+#include "core/text/gb18030_codec.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
-#include <QTextCodec>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using corvane::loadBackupPath;
 using corvane::saveBackupPath;
 
 namespace {
 
+// The GB18030 bytes of the texts the tests write, taken from GB18030's tables rather than from
+// the converter under test.
 QByteArray gb18030(const QString& text)
 {
-    return QTextCodec::codecForName("GB18030")->fromUnicode(text);
+    static const QHash<QString, QByteArray> bytes = {
+        {QStringLiteral("/srv/backup/"), QByteArray("/srv/backup/")},
+        {QString(), QByteArray()},
+        {QStringLiteral("no separator"), QByteArray("no separator")},
+        {QStringLiteral("D:\\备份\\"), QByteArray("D:\\\xB1\xB8\xB7\xDD\\")},
+        {QStringLiteral("/𠀀한/"), QByteArray::fromHex("2f95328236833684332f")},
+        {QStringLiteral("/𠀀 Ünïcode € 한/"),
+         QByteArray::fromHex("2f9532823620813089356e81308a37636f646520a2e320833684332f")},
+    };
+    EXPECT_TRUE(bytes.contains(text)) << text.toStdString();
+    return bytes.value(text);
 }
 
 class BackupPathSettingTest : public ::testing::Test
@@ -49,7 +64,7 @@ struct LoadCase
 
 TEST_F(BackupPathSettingTest, LoadReadsTheLineAfterTheMarkerOrTheLastLine)
 {
-    const LoadCase cases[] = {
+    std::vector<LoadCase> cases = {
         {"as written", "[BackupFilePath:]\r\n/srv/backup/\r\n", QStringLiteral("/srv/backup/")},
         {"marker in lower case", "[backupfilepath:]\r\nD:\\bak\\\r\n", QStringLiteral("D:\\bak\\")},
         {"marker in mixed case", "x\r\n[BACKUPfilePath:]\r\nsecond\r\nthird\r\n",
@@ -73,10 +88,12 @@ TEST_F(BackupPathSettingTest, LoadReadsTheLineAfterTheMarkerOrTheLastLine)
         {"UTF-8 without a byte order mark",
          QByteArray("[BackupFilePath:]\r\n") + QStringLiteral("D:\\备份\\账套\\").toUtf8() + "\r\n",
          QStringLiteral("D:\\备份\\账套\\")},
-        {"GB18030 four-byte character",
-         "[BackupFilePath:]\r\n" + gb18030(QStringLiteral("/𠀀한/")) + "\r\n",
-         QStringLiteral("/𠀀한/")},
     };
+    // Four-byte sequences are GB18030's own: a system with only GBK (Wine) cannot read them.
+    if (corvane::gb18030Complete())
+        cases.push_back({"GB18030 four-byte character",
+                         "[BackupFilePath:]\r\n" + gb18030(QStringLiteral("/𠀀한/")) + "\r\n",
+                         QStringLiteral("/𠀀한/")});
     for (const LoadCase& c : cases) {
         write(c.content);
         const auto loaded = loadBackupPath(m_ini);
@@ -132,9 +149,19 @@ TEST_F(BackupPathSettingTest, UnreadableFileIsAnError)
 
 TEST_F(BackupPathSettingTest, SaveWritesExactlyTwoGb18030LinesAndLoadsBack)
 {
-    const QString folders[] = {QStringLiteral("/srv/backup/"), QString(),
-                               QStringLiteral("D:\\备份\\"), QStringLiteral("/𠀀 Ünïcode € 한/"),
-                               QStringLiteral("no separator")};
+    std::vector<QString> folders = {QStringLiteral("/srv/backup/"), QString(),
+                                    QStringLiteral("D:\\备份\\"), QStringLiteral("no separator")};
+    const QString fourByteFolder = QStringLiteral("/𠀀 Ünïcode € 한/");
+    if (corvane::gb18030Complete()) {
+        folders.push_back(fourByteFolder);
+    } else {
+        // A system with only GBK (Wine) refuses the folder instead of writing it with losses.
+        ASSERT_FALSE(saveBackupPath(QStringLiteral("/old/"), m_ini).failed());
+        const corvane::Outcome refused = saveBackupPath(fourByteFolder, m_ini);
+        ASSERT_TRUE(refused.failed());
+        EXPECT_TRUE(refused.error->description.contains(QStringLiteral("54936")));
+        EXPECT_EQ(read(), "[BackupFilePath:]\r\n/old/\r\n");
+    }
     for (const QString& folder : folders) {
         ASSERT_FALSE(saveBackupPath(folder, m_ini).failed());
         EXPECT_EQ(read(), "[BackupFilePath:]\r\n" + gb18030(folder) + "\r\n");

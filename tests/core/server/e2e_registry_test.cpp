@@ -126,7 +126,7 @@ TEST_F(Registry, ScriptLinesKeepTheirBreaksAndGoSeparatesBatches)
         *shipped + QStringList{QStringLiteral("GO"), QString()};
     QFile script(programDir() + QStringLiteral("/ztdb.sql"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    script.write(encodeLinesCrLf(lines));
+    script.write(encodeLinesCrLf(lines).value());
     script.close();
 
     const QStringList batches = readRegistryScript(places().registryScript());

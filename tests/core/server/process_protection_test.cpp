@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <QByteArray>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,9 +17,9 @@ int protectionInAChild(bool allowDumps)
     const pid_t child = fork();
     if (child == 0) {
         if (allowDumps)
-            setenv("CORVANE_ALLOW_DUMPS", "1", 1);
+            qputenv("CORVANE_ALLOW_DUMPS", QByteArray("1"));
         else
-            unsetenv("CORVANE_ALLOW_DUMPS");
+            qunsetenv("CORVANE_ALLOW_DUMPS");
         corvane::protectProcessMemory();
         rlimit core{};
         getrlimit(RLIMIT_CORE, &core);

@@ -3,11 +3,46 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <barrier>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 using namespace corvane;
+
+namespace {
+
+// Two threads meet here after each round; the last to arrive runs `completion` while the other
+// waits. Not std::barrier: MinGW's libstdc++ 12 std::barrier hangs under Wine within a few
+// thousand rounds, where a mutex and a condition variable do not.
+class RoundBarrier
+{
+public:
+    explicit RoundBarrier(std::function<void()> completion) : m_completion(std::move(completion)) {}
+
+    void arriveAndWait()
+    {
+        std::unique_lock lock(m_mutex);
+        const long round = m_round;
+        if (++m_arrived == 2) {
+            m_arrived = 0;
+            m_completion();
+            ++m_round;
+            m_roundDone.notify_all();
+            return;
+        }
+        m_roundDone.wait(lock, [&] { return m_round != round; });
+    }
+
+private:
+    std::function<void()> m_completion;
+    std::mutex m_mutex;
+    std::condition_variable m_roundDone;
+    int m_arrived = 0;
+    long m_round = 0;
+};
+
+} // namespace
 
 // The command's own 3211 messages and the monitor's second connection report at once: a
 // receiver must still never see the percentage go back.
@@ -25,7 +60,7 @@ TEST(ProgressSink, TwoReportingThreadsNeverShowThePercentGoingBack)
         Qt::DirectConnection);
     constexpr int rounds = 300;
     int backwardRounds = 0;
-    std::barrier roundDone(2, [&]() noexcept {
+    RoundBarrier roundDone([&] {
         if (!std::is_sorted(seen.begin(), seen.end()) ||
             std::adjacent_find(seen.begin(), seen.end()) != seen.end())
             ++backwardRounds;
@@ -36,7 +71,7 @@ TEST(ProgressSink, TwoReportingThreadsNeverShowThePercentGoingBack)
         for (int round = 0; round < rounds; ++round) {
             for (int percent = 0; percent <= 100; ++percent)
                 sink.reportPercent(percent);
-            roundDone.arrive_and_wait();
+            roundDone.arriveAndWait();
         }
     };
     std::thread a(reporter);

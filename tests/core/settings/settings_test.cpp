@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 
 using namespace corvane;
 
@@ -17,24 +17,24 @@ class EnvGuard
 public:
     EnvGuard(const char* name, const char* value) : m_name(name)
     {
-        if (const char* old = std::getenv(name))
-            m_old = old;
+        if (qEnvironmentVariableIsSet(name))
+            m_old = qgetenv(name);
         if (value)
-            setenv(name, value, 1);
+            qputenv(name, QByteArray(value));
         else
-            unsetenv(name);
+            qunsetenv(name);
     }
     ~EnvGuard()
     {
         if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
+            qputenv(m_name, *m_old);
         else
-            unsetenv(m_name);
+            qunsetenv(m_name);
     }
 
 private:
     const char* m_name;
-    std::optional<std::string> m_old;
+    std::optional<QByteArray> m_old;
 };
 } // namespace
 
@@ -51,6 +51,23 @@ TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
     EXPECT_EQ(s.discoveryTargets, (QList<DiscoveryTarget>{{kBroadcastAddress, 1434}}));
     EXPECT_FALSE(s.startServiceCommand.isEmpty());
     EXPECT_LE(s.discoveryWaitMs, 2000);
+}
+
+// Written as people write them, unquoted: QSettings would make a list of a value with commas.
+TEST(AppSettings, UnquotedValuesWithCommasAreReadAsWritten)
+{
+    EnvGuard a("CORVANE_LOCAL_SERVER", nullptr);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Server]\nLocalServer=127.0.0.1,14330\nOdbcDriver=/usr/lib/odbc/libtdsodbc.so\n"
+            "StartServiceCommand=sc start MSSQL$A,B\n");
+    f.close();
+    const AppSettings s = AppSettings::load(ini);
+    EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,14330"));
+    EXPECT_EQ(s.odbcDriver, QStringLiteral("/usr/lib/odbc/libtdsodbc.so"));
+    EXPECT_EQ(s.startServiceCommand, QStringLiteral("sc start MSSQL$A,B"));
 }
 
 TEST(AppSettings, SwitchesAreOffForFalseZeroNoAndOff)

@@ -504,7 +504,8 @@ void AttachDatabaseDialogTest::savingTheLog()
         QVERIFY(!QFile::exists(path));
         return;
     }
-    const QByteArray expected = encodeGb18030(open.dialog->executionLog()); // already CR LF lines
+    const QByteArray expected =
+        encodeGb18030(open.dialog->executionLog()).value(); // already CR LF lines
     QCOMPARE(readFile(path), expected);
     if (withLog) {
         QVERIFY(expected.contains("\r\n"));

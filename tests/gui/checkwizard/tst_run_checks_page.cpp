@@ -451,7 +451,7 @@ void RunChecksPageTest::savingTwiceTheSecondTimeCancelled()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray bytes = saved.readAll();
     saved.close();
-    QCOMPARE(bytes, encodeGb18030(page->report())); // GB18030, CR LF, nothing else
+    QCOMPARE(bytes, encodeGb18030(page->report()).value()); // GB18030, CR LF, nothing else
     QVERIFY(bytes.contains("\r\n\r\n"));
     QVERIFY(!bytes.contains("\n\n"));
 
