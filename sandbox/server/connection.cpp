@@ -209,6 +209,7 @@ bool Connection::login()
         }
     }
 
+    m_loginDatabase = m_session.database;
     tds::WireWriter w;
     tds::writeEnvChangeText(w, 1, m_session.database, "master");
     tds::writeMessage(
@@ -321,6 +322,8 @@ void Connection::serveRequests()
                 answerTooLarge(message);
                 continue;
             }
+            if (message.type == tds::SqlBatch || message.type == tds::Rpc)
+                resetIfAsked(message);
             switch (message.type) {
             case tds::SqlBatch:
                 handleBatch(message);
@@ -403,6 +406,7 @@ void Connection::handleBatch(const tds::ClientMessage& message)
     record.text = text;
 
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel, m_tdsVersion);
+    acknowledgeResetIn(sink);
     BatchOutcome outcome;
     bool dropped = false;
     try {
@@ -455,6 +459,7 @@ void Connection::handleRpc(const tds::ClientMessage& message)
 {
     const std::vector<tds::RpcCall> calls = tds::parseRpcMessage(message.payload, m_tdsVersion);
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel, m_tdsVersion);
+    acknowledgeResetIn(sink);
     const std::string database = m_session.database;
     bool dropped = false;
     try {

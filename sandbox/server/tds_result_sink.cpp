@@ -159,6 +159,23 @@ void TdsResultSink::endProcedure(int32_t returnStatus, const std::vector<ReturnV
     send(w);
 }
 
+void TdsResultSink::returnStatus(int32_t status)
+{
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    tds::WireWriter w;
+    tds::writeReturnStatus(w, status);
+    send(w);
+}
+
+void TdsResultSink::acknowledgeReset()
+{
+    tds::WireWriter w;
+    tds::writeEnvChangeResetAck(w);
+    send(w);
+}
+
 void TdsResultSink::endResponse(bool attention)
 {
     if (!m_endedProcedure) {

@@ -37,6 +37,9 @@ public:
     void databaseChanged(const std::string& oldDatabase, const std::string& newDatabase) override;
     void flush() override;
     bool cancelled() const override;
+    void returnStatus(int32_t status) override;
+    // RESETCONNECTION done: ENVCHANGE 18 opens the answer to the request that asked for it.
+    void acknowledgeReset();
 
     // Ends the response with end-of-message: the held-back DONE goes out as final (or a DONE
     // is made up from outcome). With attention the DONE(DONE_ATTN) acknowledgement follows as a

@@ -84,6 +84,7 @@ struct SelectItem
     bool star = false;
     std::string qualifier; // t in t.*
     std::string alias;     // AS alias, alias = expr, or expr alias
+    std::string variable;  // SELECT @v = expr: an assignment, not a result column
 };
 
 struct TableRef
@@ -306,6 +307,28 @@ struct ExecArgument
 {
     std::string name; // @dbname, or empty for a positional argument
     ExprPtr value;
+    bool output = false; // OUTPUT / OUT: the variable given takes the parameter's final value
+};
+
+// DECLARE @a type [= value] [, ...] (variables.cpp)
+struct VariableDeclaration
+{
+    std::string name; // with '@', as written
+    TypeSpec type;
+    ExprPtr initialValue; // may be null
+};
+
+struct DeclareStatement
+{
+    std::vector<VariableDeclaration> variables;
+};
+
+// SET @v = expr, SET @v += expr, ...
+struct SetVariableStatement
+{
+    std::string name;
+    std::string op; // "=" or the compound operator's arithmetic part ("+", "-", ...)
+    ExprPtr value;
 };
 
 // EXEC[UTE] proc args, or a bare procedure name as the first statement of a batch.
@@ -508,7 +531,7 @@ using StatementNode = std::variant<
     TransactionStatement, ExecStatement, SandboxStatement, BackupStatement, RestoreStatement,
     RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement, DbccShrinkDatabaseStatement,
     DbccCheckCatalogStatement, DbccCheckDbStatement, DbccDbReindexStatement, DbccOtherStatement,
-    CheckpointStatement>;
+    CheckpointStatement, DeclareStatement, SetVariableStatement>;
 
 struct Statement
 {

@@ -8,7 +8,7 @@ StatementNode Parser::parseSet()
 {
     expectWord("SET");
     if (peek().kind == Token::Kind::Variable)
-        throw errors::mustDeclareVariable(peek().text);
+        return parseSetVariable();
     SetStatement s;
     if (acceptWord("TRANSACTION")) {
         expectWord("ISOLATION");
@@ -68,6 +68,7 @@ StatementNode Parser::parseSet()
 StatementNode Parser::parseExec(bool explicitExec)
 {
     if (explicitExec && peek().kind == Token::Kind::Variable && peek(1).isSymbol("=")) {
+        requireDeclared(peek());
         next();
         next();
     }
@@ -86,8 +87,7 @@ StatementNode Parser::parseExec(bool explicitExec)
                 next();
             }
             arg.value = parseExpression();
-            if (!acceptWord("OUTPUT"))
-                acceptWord("OUT");
+            arg.output = acceptWord("OUTPUT") || acceptWord("OUT");
             s.arguments.push_back(std::move(arg));
         } while (acceptSymbol(","));
     }
