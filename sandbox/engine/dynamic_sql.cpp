@@ -120,10 +120,15 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     for (const auto& p : parameters.entries)
         predeclared.push_back(p.name);
     sql::ParseResult parsed = sql::parseBatch(call.text, predeclared);
+    const auto ended = [&](int32_t status) {
+        rt.ctx.sink().returnStatus(status);
+        if (!s.returnVariable.empty())
+            exec::assignVariable(rt, s.returnVariable, exec::intDatum(status));
+    };
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors)
             rt.ctx.sendError(e);
-        rt.ctx.sink().returnStatus(1);
+        ended(1);
         return;
     }
     exec::ParameterBindings variables = exec::batchVariables(&parameters, parsed.variables);
@@ -148,7 +153,7 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     const bool failed = rt.ctx.batch().firstError.has_value();
     if (firstError)
         rt.ctx.batch().firstError = firstError;
-    rt.ctx.sink().returnStatus(failed ? 1 : 0);
+    ended(failed ? 1 : 0);
 
     // OUTPUT arguments take the final values of the parameters they were passed to.
     const auto values = exec::outputValues(variables, call);

@@ -227,10 +227,13 @@ public:
     {
         m_sessions.close(spid);
         {
-            // Its #tables go, and the ##tables it made: no statement runs without this lock,
-            // so none is using them now.
-            std::lock_guard lock(m_instance->mutex());
-            exec::dropTempTables(*m_instance, stateOf(spid).temps, 0);
+            // Its #tables go, and the ##tables it made: no statement runs without the instance
+            // lock, so none is using them now. Only the session's own thread changes its list.
+            exec::TempTables& temps = stateOf(spid).temps;
+            if (!temps.tables.empty()) {
+                std::lock_guard lock(m_instance->mutex());
+                exec::dropTempTables(*m_instance, temps, 0);
+            }
         }
         std::lock_guard lock(m_stateMutex);
         m_states.erase(spid);

@@ -334,6 +334,7 @@ struct SetVariableStatement
 // EXEC[UTE] proc args, or a bare procedure name as the first statement of a batch.
 struct ExecStatement
 {
+    std::string returnVariable; // EXEC @status = proc: takes the return status
     ObjectName procedure;
     std::vector<ExecArgument> arguments;
 };

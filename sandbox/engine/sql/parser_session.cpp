@@ -67,14 +67,14 @@ StatementNode Parser::parseSet()
 
 StatementNode Parser::parseExec(bool explicitExec)
 {
+    ExecStatement s;
     if (explicitExec && peek().kind == Token::Kind::Variable && peek(1).isSymbol("=")) {
         requireDeclared(peek());
-        next();
+        s.returnVariable = next().text;
         next();
     }
     if (explicitExec && peek().isSymbol("("))
         failHere(); // EXEC ('dynamic sql') is not supported
-    ExecStatement s;
     s.procedure = parseObjectName();
     const auto argumentFollows = [&] {
         return !atEnd() && !peek().isSymbol(";") && !startsStatement(peek());

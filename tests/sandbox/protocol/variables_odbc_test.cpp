@@ -175,6 +175,8 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatch)
          "SELECT @r",
          "5"},
         {"its own variables", "EXEC sp_executesql N'DECLARE @in int = 8 SELECT @in'", "8"},
+        {"return status into a variable",
+         "DECLARE @rc int = 9 EXEC @rc = sp_executesql N'SELECT 1' SELECT @rc", "0"},
     };
     for (const Case& k : cases)
         EXPECT_EQ(value(k.sql), k.expected) << k.name;
