@@ -230,7 +230,7 @@ public:
             // Its #tables go, and the ##tables it made: no statement runs without the instance
             // lock, so none is using them now. Only the session's own thread changes its list.
             exec::TempTables& temps = stateOf(spid).temps;
-            if (!temps.tables.empty()) {
+            if (exec::hasTempTables(temps, 0)) {
                 std::lock_guard lock(m_instance->mutex());
                 exec::dropTempTables(*m_instance, temps, 0);
             }
@@ -314,8 +314,11 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         exec::TempTables& temps;
         ~EndScope()
         {
-            std::lock_guard lock(instance.mutex());
-            exec::dropTempTables(instance, temps, temps.scope);
+            // Most calls make none: they need not wait for the lock again.
+            if (exec::hasTempTables(temps, temps.scope)) {
+                std::lock_guard lock(instance.mutex());
+                exec::dropTempTables(instance, temps, temps.scope);
+            }
             --temps.scope;
         }
     } endScope{*m_instance, temps};

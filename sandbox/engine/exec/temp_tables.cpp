@@ -84,6 +84,12 @@ void tempTableDropped(TempTables& temps, int objectId)
     std::erase_if(temps.tables, [&](const TempTable& t) { return t.objectId == objectId; });
 }
 
+bool hasTempTables(const TempTables& temps, int fromScope)
+{
+    return std::any_of(temps.tables.begin(), temps.tables.end(),
+                       [&](const TempTable& t) { return t.scope >= fromScope; });
+}
+
 void dropTempTables(storage::Instance& instance, TempTables& temps, int fromScope)
 {
     storage::Database* tempdb = instance.find("tempdb");

@@ -39,6 +39,8 @@ sql::ObjectName tempCreationTarget(TempTables& temps, const sql::ObjectName& wri
 void tempTableCreated(TempTables& temps, const std::string& written, const std::string& stored,
                       int objectId);
 void tempTableDropped(TempTables& temps, int objectId);
+// Whether dropTempTables(.., fromScope) has anything to drop.
+bool hasTempTables(const TempTables& temps, int fromScope);
 // Drops the session's temporary tables of scope `fromScope` and deeper (0: all of them, at the
 // session's end or reset). Under the instance lock.
 void dropTempTables(storage::Instance& instance, TempTables& temps, int fromScope);

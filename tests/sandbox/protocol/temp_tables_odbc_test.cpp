@@ -170,6 +170,9 @@ TEST_F(SandboxTempTables, DroppedWhenTheirSessionEnds)
                            "INSERT INTO ##shared VALUES (7)")
                     .ok);
     EXPECT_EQ(value(*watcher, "SELECT v FROM ##shared"), "7") << "## is seen by every session";
+    EXPECT_TRUE(fails(*watcher, "CREATE TABLE ##shared (v int NULL)", 2714)) << "and is one table";
+    EXPECT_TRUE(watcher->execute("INSERT INTO ##shared VALUES (8)").ok);
+    EXPECT_EQ(value(*a, "SELECT COUNT(*) FROM ##shared"), "2");
     ASSERT_TRUE(tempdbCountBecomes(*watcher, "#mine[_]%", "1"));
     a.reset();
     EXPECT_TRUE(tempdbCountBecomes(*watcher, "#mine[_]%", "0")) << "#mine went with its session";
