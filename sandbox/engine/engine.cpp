@@ -305,15 +305,21 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         sink.done(DoneError, 0);
         return {BatchOutcome::Error, e.number()};
     }
-    // The call is a scope of its own: the #tables it makes end with it.
-    exec::TempTables& temps = stateOf(session.spid).temps;
+    // The call is a scope of its own: the #tables it makes end with it, the SET options it
+    // changes go back.
+    exec::SessionState& state = stateOf(session.spid);
+    const exec::SessionState before = state;
+    exec::TempTables& temps = state.temps;
     ++temps.scope;
     struct EndScope
     {
         storage::Instance& instance;
+        exec::SessionState& state;
+        const exec::SessionState& before;
         exec::TempTables& temps;
         ~EndScope()
         {
+            exec::restoreSetOptions(state, before);
             // Most calls make none: they need not wait for the lock again.
             if (exec::hasTempTables(temps, temps.scope)) {
                 std::lock_guard lock(instance.mutex());
@@ -321,7 +327,7 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
             }
             --temps.scope;
         }
-    } endScope{*m_instance, temps};
+    } endScope{*m_instance, state, before, temps};
     const BatchOutcome outcome = run(session, batch.text, &bindings, sink);
     outputs = exec::outputValues(bindings, batch);
     return outcome;

@@ -22,9 +22,13 @@ struct SessionState
     TempTables temps;                // its #tables and the ##tables it created
 };
 
-// RESETCONNECTION: back to what a new session starts with. Every per-session setting belongs
-// here; the caller drops the temporary tables first.
+// RESETCONNECTION: back to what a new session starts with (session_state.cpp). Every
+// per-session setting belongs here; the caller drops the temporary tables first.
 void resetToLoginState(SessionState& state);
+// The end of a procedure or sp_executesql call: its SET options go back to what they were when
+// it began, as SQL Server restores them; @@IDENTITY, @@ROWCOUNT and the #tables are not SET
+// options and stay as the call left them.
+void restoreSetOptions(SessionState& state, const SessionState& before);
 
 struct Runtime
 {

@@ -41,11 +41,6 @@ Datum evaluate(Runtime& rt, const sql::Expr& e)
 }
 } // namespace
 
-void resetToLoginState(SessionState& state)
-{
-    state = SessionState{};
-}
-
 void executeDeclare(Runtime& rt, const sql::DeclareStatement& s)
 {
     // The variables exist from the start of the batch; DECLARE only gives the initial values.

@@ -300,3 +300,25 @@ TEST_F(SandboxRpcScope, ResetConnectionSkipTranMeansNothingBeforeTds73)
     ASSERT_EQ(ofType(reset, TokenRow).size(), 1u);
     EXPECT_EQ(ofType(reset, TokenRow)[0]->values.at(0), "master");
 }
+
+TEST_F(SandboxRpcScope, SetOptionsChangedInsideACallGoBackWhenItEnds)
+{
+    const auto countOfLastDone = [](const std::vector<RawToken>& tokens) {
+        return !tokens.empty() && (tokens.back().status & DoneCount) == DoneCount;
+    };
+    // Inside the call NOCOUNT holds; after it, it is off again.
+    const auto nested = batch("EXEC sp_executesql N'SET NOCOUNT ON SELECT 1' SELECT 2");
+    const auto inProc = ofType(nested, TokenDoneInProc);
+    ASSERT_EQ(inProc.size(), 2u);
+    EXPECT_EQ(inProc[1]->status & DoneCount, 0) << "the call's SELECT under its NOCOUNT";
+    EXPECT_TRUE(countOfLastDone(nested)) << "the caller's SELECT counts again";
+
+    const auto rpc = call(rpcCall("", 10, {text("SET NOCOUNT ON SELECT 1")}));
+    ASSERT_EQ(ofType(rpc, TokenDoneInProc).size(), 2u);
+    EXPECT_EQ(ofType(rpc, TokenDoneInProc)[1]->status & DoneCount, 0);
+    EXPECT_TRUE(countOfLastDone(batch("SELECT 1"))) << "an RPC call is a scope as well";
+
+    // A batch's own SET lasts for the session.
+    batch("SET NOCOUNT ON");
+    EXPECT_FALSE(countOfLastDone(batch("SELECT 1")));
+}
