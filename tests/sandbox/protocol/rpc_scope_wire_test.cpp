@@ -322,3 +322,26 @@ TEST_F(SandboxRpcScope, SetOptionsChangedInsideACallGoBackWhenItEnds)
     batch("SET NOCOUNT ON");
     EXPECT_FALSE(countOfLastDone(batch("SELECT 1")));
 }
+
+TEST_F(SandboxRpcScope, ExecuteSqlInABatchAnswersAsAProcedureCall)
+{
+    const auto tokens = batch("EXEC sp_executesql N'SELECT 1 AS a SELECT 2 AS b'");
+    std::vector<uint8_t> types;
+    for (const RawToken& t : tokens) {
+        if (t.type != 0x81) // COLMETADATA
+            types.push_back(t.type);
+    }
+    const std::vector<uint8_t> expected{TokenRow,        TokenDoneInProc,   TokenRow,
+                                        TokenDoneInProc, TokenReturnStatus, 0xFD};
+    EXPECT_EQ(types, expected);
+    const auto status = ofType(tokens, TokenReturnStatus);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0]->rowCount, 0u);
+
+    const auto failed = batch("EXEC sp_executesql N'SELECT CAST(N''x'' AS int)'");
+    const auto failedStatus = ofType(failed, TokenReturnStatus);
+    ASSERT_EQ(failedStatus.size(), 1u);
+    EXPECT_NE(failedStatus[0]->rowCount, 0u) << "a failed call returns a status other than 0";
+    ASSERT_FALSE(ofType(failed, TokenDoneInProc).empty());
+    EXPECT_EQ(ofType(failed, TokenDoneInProc)[0]->status & DoneError, DoneError);
+}
