@@ -500,7 +500,11 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
             status |= DoneCount;
             rows = *ctx.rowCount();
         }
-        sink.done(status, rows, curCmd);
+        const auto* exec = std::get_if<sql::ExecStatement>(&statement.node);
+        if (exec && batch::isExecuteSql(exec->procedure))
+            sink.procedureDone(status);
+        else
+            sink.done(status, rows, curCmd);
         if (abortBatch)
             break;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/api/engine_api.h"
 #include "protocol/packet_writer.h"
+#include "protocol/tokens.h"
 
 #include <atomic>
 #include <optional>
@@ -38,6 +39,7 @@ public:
     void flush() override;
     bool cancelled() const override;
     void returnStatus(int32_t status) override;
+    void procedureDone(uint16_t status) override;
     // RESETCONNECTION done: ENVCHANGE 18 opens the answer to the request that asked for it.
     void acknowledgeReset();
 
@@ -65,6 +67,7 @@ private:
         uint16_t status;
         uint16_t curCmd;
         uint64_t rowCount;
+        uint8_t token = tds::TokenDone;
     };
 
     bool ignoring() const;

@@ -95,6 +95,8 @@ public:
     // A procedure called inside the batch (EXEC sp_executesql) ended with this status: the
     // protocol sends RETURNSTATUS.
     virtual void returnStatus(int32_t /*status*/) {}
+    // The statement that called it ends: DONEPROC in a batch (DONEINPROC inside a procedure).
+    virtual void procedureDone(uint16_t status) { done(status, 0); }
 };
 
 // Thrown by the engine when a fault asks for the connection to be dropped mid-statement.

@@ -332,7 +332,7 @@ TEST_F(SandboxRpcScope, ExecuteSqlInABatchAnswersAsAProcedureCall)
             types.push_back(t.type);
     }
     const std::vector<uint8_t> expected{TokenRow,        TokenDoneInProc,   TokenRow,
-                                        TokenDoneInProc, TokenReturnStatus, 0xFD};
+                                        TokenDoneInProc, TokenReturnStatus, TokenDoneProc};
     EXPECT_EQ(types, expected);
     const auto status = ofType(tokens, TokenReturnStatus);
     ASSERT_EQ(status.size(), 1u);
