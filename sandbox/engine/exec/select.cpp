@@ -144,6 +144,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                 any = true;
                 items.push_back({nullptr, static_cast<int>(i)});
                 result.columns.push_back(scope.columns[i].column);
+                result.intoNullable.push_back(scope.columns[i].column.nullable);
             }
             if (!any)
                 throw errors::unboundIdentifier(item.qualifier);
@@ -151,6 +152,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         }
         Column c = ev.typeOf(*item.expr);
         c.name = columnNameOf(item);
+        result.intoNullable.push_back(item.expr->kind != Expr::Kind::Column || c.nullable);
         c.nullable = true;
         result.columns.push_back(c);
         items.push_back({item.expr.get(), -1});

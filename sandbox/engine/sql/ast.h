@@ -126,6 +126,8 @@ struct SelectStatement
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
     std::vector<OrderItem> orderBy;
+    std::optional<ObjectName>
+        into; // SELECT ... INTO t: a new table of the result (select_into.cpp)
 };
 
 struct InsertStatement

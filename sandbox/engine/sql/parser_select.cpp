@@ -114,8 +114,11 @@ SelectStatement Parser::parseSelect()
             throw errors::assignmentWithRetrieval();
         s.items.push_back(std::move(item));
     } while (acceptSymbol(","));
-    if (peek().isWord("INTO"))
-        failHere();
+    if (acceptWord("INTO")) {
+        if (!s.items.front().variable.empty())
+            failHere();
+        s.into = parseObjectName();
+    }
     if (acceptWord("FROM")) {
         s.from = parseTableRef();
         for (;;) {

@@ -207,3 +207,37 @@ TEST_F(SandboxTempTables, MadeInsideSpExecuteSqlEndsWithIt)
     EXPECT_TRUE(tempdbCountBecomes(*a, "#inner[_]%", "0"));
     EXPECT_TRUE(tempdbCountBecomes(*a, "#rpc[_]%", "0"));
 }
+
+TEST_F(SandboxTempTables, SelectIntoMakesATableOfTheResult)
+{
+    auto a = connect();
+    ASSERT_TRUE(a->execute("CREATE TABLE #src (n int NOT NULL, label nvarchar(10) NULL)\n"
+                           "INSERT INTO #src VALUES (1, N'a'), (2, N'b'), (3, NULL)")
+                    .ok);
+    const TestResult made =
+        a->execute("SELECT n, n * 10 AS tens, label INTO #copy FROM #src WHERE n >= 2");
+    ASSERT_TRUE(made.ok) << made.describe();
+    EXPECT_TRUE(made.resultSets.empty()) << "no result set, only a count";
+    EXPECT_EQ(value(*a, "SELECT SUM(tens) FROM #copy"), "50");
+    EXPECT_EQ(value(*a, "SELECT COUNT(*) FROM #copy WHERE label IS NULL"), "1");
+    // The columns keep their types and nullability.
+    EXPECT_EQ(value(*a, "SELECT COUNT(*) FROM tempdb.INFORMATION_SCHEMA.COLUMNS "
+                        "WHERE TABLE_NAME LIKE N'#copy[_]%' AND COLUMN_NAME = N'n' "
+                        "AND IS_NULLABLE = 'NO' AND DATA_TYPE = N'int'"),
+              "1");
+    auto b = connect();
+    EXPECT_TRUE(fails(*b, "SELECT * FROM #copy", 208)) << "a #table like any other";
+
+    struct Case
+    {
+        const char* name;
+        std::string sql;
+        int native;
+    } cases[] = {
+        {"a column without a name", "SELECT 1 INTO #unnamed", 1038},
+        {"a table that exists", "SELECT 1 AS x INTO #copy", 2714},
+        {"two columns of one name", "SELECT n, n INTO #twice FROM #src", 2705},
+    };
+    for (const Case& k : cases)
+        EXPECT_TRUE(fails(*a, k.sql, k.native)) << k.name;
+}
