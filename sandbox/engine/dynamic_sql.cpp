@@ -3,6 +3,7 @@
 // with its own variables and #tables, under the lock the EXEC statement holds.
 #include "engine/statement_dispatch.h"
 
+#include "engine/exec/call_scope.h"
 #include "engine/exec/parameters.h"
 #include "engine/exec/variables.h"
 #include "engine/sql/parser.h"
@@ -133,23 +134,7 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     }
     exec::ParameterBindings variables = exec::batchVariables(&parameters, parsed.variables);
 
-    // Its #tables end with it, the SET options it changes go back.
-    const exec::SessionState before = rt.state;
-    exec::TempTables& temps = rt.state.temps;
-    ++temps.scope;
-    struct EndScope
-    {
-        storage::Instance& instance;
-        exec::SessionState& state;
-        const exec::SessionState& before;
-        exec::TempTables& temps;
-        ~EndScope()
-        {
-            exec::restoreSetOptions(state, before);
-            exec::dropTempTables(instance, temps, temps.scope);
-            --temps.scope;
-        }
-    } endScope{rt.ctx.instance(), rt.state, before, temps};
+    const exec::CallScope scope(rt.ctx.instance(), rt.state, true);
     const auto firstError = rt.ctx.batch().firstError;
     rt.ctx.batch().firstError.reset();
     if (!runStatements(rt, parsed.statements, variables))

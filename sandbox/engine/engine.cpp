@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/api/faults.h"
+#include "engine/exec/call_scope.h"
 #include "engine/exec/exec_context.h"
 #include "engine/exec/parameters.h"
 #include "engine/exec/runtime.h"
@@ -305,29 +306,7 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         sink.done(DoneError, 0);
         return {BatchOutcome::Error, e.number()};
     }
-    // The call is a scope of its own: the #tables it makes end with it, the SET options it
-    // changes go back.
-    exec::SessionState& state = stateOf(session.spid);
-    const exec::SessionState before = state;
-    exec::TempTables& temps = state.temps;
-    ++temps.scope;
-    struct EndScope
-    {
-        storage::Instance& instance;
-        exec::SessionState& state;
-        const exec::SessionState& before;
-        exec::TempTables& temps;
-        ~EndScope()
-        {
-            exec::restoreSetOptions(state, before);
-            // Most calls make none: they need not wait for the lock again.
-            if (exec::hasTempTables(temps, temps.scope)) {
-                std::lock_guard lock(instance.mutex());
-                exec::dropTempTables(instance, temps, temps.scope);
-            }
-            --temps.scope;
-        }
-    } endScope{*m_instance, state, before, temps};
+    const exec::CallScope scope(*m_instance, stateOf(session.spid), false);
     const BatchOutcome outcome = run(session, batch.text, &bindings, sink);
     outputs = exec::outputValues(bindings, batch);
     return outcome;
