@@ -80,6 +80,17 @@ bool runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& stat
 
 } // namespace
 
+void restoreDatabase(SessionContext& session, ResultSink& sink, SessionRegistry& sessions,
+                     storage::Instance& instance, const std::string& before)
+{
+    if (text::equalsIgnoreCase(session.database, before) || !instance.find(before))
+        return;
+    const std::string inside = session.database;
+    session.database = before;
+    sessions.setDatabase(session.spid, before);
+    sink.databaseChanged(inside, before);
+}
+
 bool isExecuteSql(const sql::ObjectName& procedure)
 {
     return text::equalsIgnoreCase(procedure.name, "sp_executesql") &&
@@ -137,7 +148,11 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     const exec::CallScope scope(rt.ctx.instance(), rt.state, true);
     const auto firstError = rt.ctx.batch().firstError;
     rt.ctx.batch().firstError.reset();
-    if (!runStatements(rt, parsed.statements, variables))
+    const std::string database = rt.ctx.session().database;
+    const bool ran = runStatements(rt, parsed.statements, variables);
+    restoreDatabase(rt.ctx.session(), rt.ctx.sink(), rt.ctx.sessions(), rt.ctx.instance(),
+                    database);
+    if (!ran)
         return;
     const bool failed = rt.ctx.batch().firstError.has_value();
     if (firstError)

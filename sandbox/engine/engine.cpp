@@ -307,7 +307,12 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         return {BatchOutcome::Error, e.number()};
     }
     const exec::CallScope scope(*m_instance, stateOf(session.spid), false);
+    const std::string database = session.database;
     const BatchOutcome outcome = run(session, batch.text, &bindings, sink);
+    if (outcome.kind != BatchOutcome::Cancelled) {
+        std::lock_guard lock(m_instance->mutex());
+        batch::restoreDatabase(session, sink, m_sessions, *m_instance, database);
+    }
     outputs = exec::outputValues(bindings, batch);
     return outcome;
 }

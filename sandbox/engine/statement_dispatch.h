@@ -17,5 +17,9 @@ bool isExecuteSql(const sql::ObjectName& procedure);
 // own scope of variables and #tables, DONEINPROC per statement, RETURNSTATUS, then the OUTPUT
 // arguments' variables take the final values (dynamic_sql.cpp).
 void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s);
+// A USE inside such a call lasts until it ends: then the caller's database is the session's
+// again (ENVCHANGE back to it). Under the instance lock.
+void restoreDatabase(SessionContext& session, ResultSink& sink, SessionRegistry& sessions,
+                     storage::Instance& instance, const std::string& before);
 
 } // namespace sandbox::batch

@@ -345,3 +345,29 @@ TEST_F(SandboxRpcScope, ExecuteSqlInABatchAnswersAsAProcedureCall)
     ASSERT_FALSE(ofType(failed, TokenDoneInProc).empty());
     EXPECT_EQ(ofType(failed, TokenDoneInProc)[0]->status & DoneError, DoneError);
 }
+
+TEST_F(SandboxRpcScope, UseInsideACallLastsUntilItEnds)
+{
+    const auto databases = [](const std::vector<RawToken>& tokens) {
+        std::vector<std::optional<std::string>> out;
+        for (const RawToken* row : ofType(tokens, TokenRow))
+            out.push_back(row->values.at(0));
+        return out;
+    };
+    const std::vector<std::optional<std::string>> inThenBack{"tempdb", "master"};
+    EXPECT_EQ(databases(batch("EXEC sp_executesql N'USE tempdb SELECT DB_NAME()' "
+                              "SELECT DB_NAME()")),
+              inThenBack);
+
+    const auto rpc = call(rpcCall("", 10, {text("USE tempdb SELECT DB_NAME()")}));
+    EXPECT_EQ(databases(rpc), std::vector<std::optional<std::string>>{"tempdb"});
+    // The client is told both ways: into tempdb, and back when the call ends.
+    EXPECT_EQ(ofType(rpc, TokenEnvChange).size(), 2u);
+    EXPECT_EQ(databases(batch("SELECT DB_NAME()")),
+              std::vector<std::optional<std::string>>{"master"});
+
+    // A batch's own USE lasts.
+    batch("USE tempdb");
+    EXPECT_EQ(databases(batch("SELECT DB_NAME()")),
+              std::vector<std::optional<std::string>>{"tempdb"});
+}
