@@ -104,12 +104,21 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     exec::Scope none;
     exec::Evaluator ev(env, none);
     // The statement and the declarations are the first two arguments, whatever their names.
-    if (s.arguments.empty())
+    if (s.arguments.empty() && !s.dynamicText)
         throw SqlError(201, 16, 4,
                        "Procedure or function 'sp_executesql' expects parameter '@statement', "
                        "which was not supplied.");
     ParameterisedBatch call;
-    call.text = textArgument(ev, s.arguments[0], "@statement");
+    if (s.dynamicText) {
+        // EXEC (text): any character string.
+        const Column type = ev.typeOf(*s.dynamicText);
+        if (type.type != SqlType::NVarChar)
+            throw errors::syntaxNear(s.dynamicText->sourceText);
+        const exec::Datum d = ev.eval(*s.dynamicText, nullptr);
+        call.text = d.isNull() ? std::string() : exec::toText(d);
+    } else {
+        call.text = textArgument(ev, s.arguments[0], "@statement");
+    }
     if (s.arguments.size() >= 2)
         call.declarations = textArgument(ev, s.arguments[1], "@params");
     std::vector<const sql::ExecArgument*> outputs;
@@ -133,6 +142,8 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
         predeclared.push_back(p.name);
     sql::ParseResult parsed = sql::parseBatch(call.text, predeclared);
     const auto ended = [&](int32_t status) {
+        if (s.dynamicText)
+            return;
         rt.ctx.sink().returnStatus(status);
         if (!s.returnVariable.empty())
             exec::assignVariable(rt, s.returnVariable, exec::intDatum(status));

@@ -152,7 +152,7 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             },
             [&](const sql::TransactionStatement&) {},
             [&](const sql::ExecStatement& s) {
-                if (isExecuteSql(s.procedure))
+                if (s.dynamicText || isExecuteSql(s.procedure))
                     executeDynamicSql(rt, s);
                 else
                     exec::executeExec(rt, s);
@@ -485,7 +485,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
             rows = *ctx.rowCount();
         }
         const auto* exec = std::get_if<sql::ExecStatement>(&statement.node);
-        if (exec && batch::isExecuteSql(exec->procedure))
+        if (exec && !exec->dynamicText && batch::isExecuteSql(exec->procedure))
             sink.procedureDone(status);
         else
             sink.done(status, rows, curCmd);

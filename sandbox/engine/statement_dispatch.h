@@ -15,7 +15,8 @@ uint16_t curCmdOf(const sql::StatementNode& node);
 bool isExecuteSql(const sql::ObjectName& procedure);
 // EXEC sp_executesql N'stmt' [, N'@p type [OUTPUT], ...' [, values...]] inside a batch: its
 // own scope of variables and #tables, DONEINPROC per statement, RETURNSTATUS, then the OUTPUT
-// arguments' variables take the final values (dynamic_sql.cpp).
+// arguments' variables take the final values (dynamic_sql.cpp). EXEC (text) alike, with no
+// parameters and no return status (it calls no procedure).
 void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s);
 // A USE inside such a call lasts until it ends: then the caller's database is the session's
 // again (ENVCHANGE back to it). Under the instance lock.

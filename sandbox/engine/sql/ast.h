@@ -337,6 +337,7 @@ struct SetVariableStatement
 struct ExecStatement
 {
     std::string returnVariable; // EXEC @status = proc: takes the return status
+    ExprPtr dynamicText;        // EXEC (N'...' + @v): the text runs as a batch of its own
     ObjectName procedure;
     std::vector<ExecArgument> arguments;
 };

@@ -73,8 +73,11 @@ StatementNode Parser::parseExec(bool explicitExec)
         s.returnVariable = next().text;
         next();
     }
-    if (explicitExec && peek().isSymbol("("))
-        failHere(); // EXEC ('dynamic sql') is not supported
+    if (explicitExec && s.returnVariable.empty() && acceptSymbol("(")) {
+        s.dynamicText = parseExpression();
+        expectSymbol(")");
+        return s;
+    }
     s.procedure = parseObjectName();
     const auto argumentFollows = [&] {
         return !atEnd() && !peek().isSymbol(";") && !startsStatement(peek());

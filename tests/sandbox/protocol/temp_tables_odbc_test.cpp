@@ -187,6 +187,9 @@ TEST_F(SandboxTempTables, MadeInsideSpExecuteSqlEndsWithIt)
                         "INSERT INTO #inner VALUES (1) SELECT COUNT(*) FROM #inner'"),
               "1");
     EXPECT_TRUE(fails(*a, "SELECT * FROM #inner", 208)) << "gone after the call";
+    EXPECT_EQ(value(*a, "EXEC (N'CREATE TABLE #byExec (v int NULL) SELECT COUNT(*) FROM #byExec')"),
+              "0");
+    EXPECT_TRUE(fails(*a, "SELECT * FROM #byExec", 208)) << "EXEC (text) is a scope as well";
 
     ASSERT_TRUE(a->execute("CREATE TABLE #outer (v int NULL)").ok);
     EXPECT_EQ(value(*a, "EXEC sp_executesql N'INSERT INTO #outer VALUES (5)' "

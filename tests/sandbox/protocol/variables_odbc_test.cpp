@@ -175,6 +175,9 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatch)
          "SELECT @r",
          "5"},
         {"its own variables", "EXEC sp_executesql N'DECLARE @in int = 8 SELECT @in'", "8"},
+        {"EXEC (text)", "EXEC (N'SELECT 40 + 2')", "42"},
+        {"EXEC (concatenated text)",
+         "DECLARE @t nvarchar(20) = N'dbo.Nums' EXEC ('SELECT COUNT(*) FROM ' + @t)", "3"},
         {"return status into a variable",
          "DECLARE @rc int = 9 EXEC @rc = sp_executesql N'SELECT 1' SELECT @rc", "0"},
     };
@@ -199,6 +202,8 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatchRefusesAsSqlServer)
          "DECLARE @x int = 1 EXEC sp_executesql "
          "N'SELECT @x'",
          137, "Must declare the scalar variable \"@x\"."},
+        {"nor those of EXEC (text)", "DECLARE @x int = 1 EXEC (N'SELECT @x')", 137,
+         "Must declare the scalar variable \"@x\"."},
         {"a value without a declaration", "EXEC sp_executesql N'SELECT 1', N'', @zz = 5", 8145,
          "@zz is not a parameter for procedure sp_executesql."},
     };
