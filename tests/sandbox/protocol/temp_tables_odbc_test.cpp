@@ -190,6 +190,8 @@ TEST_F(SandboxTempTables, MadeInsideSpExecuteSqlEndsWithIt)
     EXPECT_EQ(value(*a, "EXEC (N'CREATE TABLE #byExec (v int NULL) SELECT COUNT(*) FROM #byExec')"),
               "0");
     EXPECT_TRUE(fails(*a, "SELECT * FROM #byExec", 208)) << "EXEC (text) is a scope as well";
+    ASSERT_TRUE(a->execute("EXEC sp_executesql N'CREATE TABLE ##fromCall (v int NULL)'").ok);
+    EXPECT_EQ(value(*a, "SELECT COUNT(*) FROM ##fromCall"), "0") << "a ##table outlives the call";
 
     ASSERT_TRUE(a->execute("CREATE TABLE #outer (v int NULL)").ok);
     EXPECT_EQ(value(*a, "EXEC sp_executesql N'INSERT INTO #outer VALUES (5)' "

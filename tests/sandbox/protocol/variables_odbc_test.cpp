@@ -206,6 +206,9 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatchRefusesAsSqlServer)
          "Must declare the scalar variable \"@x\"."},
         {"a value without a declaration", "EXEC sp_executesql N'SELECT 1', N'', @zz = 5", 8145,
          "@zz is not a parameter for procedure sp_executesql."},
+        {"OUTPUT of a constant",
+         "EXEC sp_executesql N'SET @o = 1', N'@o int OUTPUT', @o = 5 OUTPUT", 179,
+         "Cannot use the OUTPUT option when passing a constant to a stored procedure."},
     };
     for (const Case& k : cases) {
         const TestResult r = c.execute(k.sql);
