@@ -322,7 +322,8 @@ void Connection::serveRequests()
                 answerTooLarge(message);
                 continue;
             }
-            if (message.type == tds::SqlBatch || message.type == tds::Rpc)
+            if (message.type == tds::SqlBatch || message.type == tds::Rpc ||
+                message.type == tds::TransactionManager)
                 resetIfAsked(message);
             switch (message.type) {
             case tds::SqlBatch:
@@ -371,6 +372,7 @@ void Connection::sendAttentionAck()
 void Connection::answerUnsupported(const std::string& what)
 {
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel, m_tdsVersion);
+    acknowledgeResetIn(sink);
     sink.message(errorMessage(50000, 16, "The sandbox does not support " + what + "."));
     const bool attention = endRequest();
     sink.finish({BatchOutcome::Error, 50000}, attention);

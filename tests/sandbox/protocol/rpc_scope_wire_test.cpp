@@ -264,6 +264,20 @@ TEST_F(SandboxRpcScope, ResetConnectionBringsBackTheLoginState)
     EXPECT_EQ(ofType(rpc, TokenRow)[0]->values.at(0), "master");
 }
 
+TEST_F(SandboxRpcScope, ResetConnectionOnATransactionManagerRequest)
+{
+    ASSERT_TRUE(ofType(batch("USE tempdb"), TokenError).empty());
+    // TM_BEGIN_XACT: refused (no transactions here), but the reset is done and acknowledged.
+    const Bytes beginTransaction{0x16, 0, 0, 0, 0x12, 0, 0, 0, 0x02, 0, 0, 0, 0, 0,
+                                 0,    0, 0, 0, 0,    0, 1, 0, 0,    0, 5, 0, 0};
+    const auto tokens = request(0x0E, beginTransaction, ResetConnection);
+    ASSERT_FALSE(tokens.empty());
+    EXPECT_EQ(tokens.front().type, TokenEnvChange);
+    EXPECT_EQ(tokens.front().status, 18);
+    ASSERT_EQ(ofType(batch("SELECT DB_NAME()"), TokenRow).size(), 1u);
+    EXPECT_EQ(ofType(batch("SELECT DB_NAME()"), TokenRow)[0]->values.at(0), "master");
+}
+
 TEST_F(SandboxRpcScope, ResetBitOnALaterPacketOrBothBitsAreNotAReset)
 {
     ASSERT_TRUE(ofType(batch("USE tempdb"), TokenError).empty());
