@@ -25,6 +25,9 @@ std::string textArgument(exec::Evaluator& ev, const sql::ExecArgument& argument,
                          const std::string& parameter)
 {
     const sql::Expr& e = *argument.value;
+    // A NULL of no type: no text (no declarations).
+    if (e.kind == sql::Expr::Kind::Literal && std::holds_alternative<std::monostate>(e.literal))
+        return {};
     const Column type = ev.typeOf(e);
     const bool literalNotUnicode = e.kind == sql::Expr::Kind::Literal && !e.literalUnicode;
     if (type.type != SqlType::NVarChar || literalNotUnicode)

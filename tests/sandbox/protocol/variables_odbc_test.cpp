@@ -115,6 +115,10 @@ TEST_F(SandboxVariables, RefusedAsSqlServerRefusesThem)
         {"assignment mixed with retrieval", "DECLARE @x int SELECT @x = 1, 2", 141,
          "A SELECT statement that assigns a value to a variable must not be combined with "
          "data-retrieval operations."},
+        {"assignment as the rows of an INSERT",
+         "DECLARE @x int INSERT INTO dbo.Nums (n) SELECT @x = 1", 141,
+         "A SELECT statement that assigns a value to a variable must not be combined with "
+         "data-retrieval operations."},
         {"value that does not convert", "DECLARE @i int SET @i = 'abc'", 245,
          "Conversion failed when converting the varchar value 'abc' to data type int."},
         {"unknown type", "DECLARE @t nosuchtype", 2715,
@@ -153,6 +157,7 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatch)
         std::optional<std::string> expected;
     } cases[] = {
         {"statement only", "EXEC sp_executesql N'SELECT 40 + 2'", "42"},
+        {"NULL declarations", "EXEC sp_executesql N'SELECT 42', NULL", "42"},
         {"named value", "EXEC sp_executesql N'SELECT @a + 1', N'@a int', @a = 41", "42"},
         {"values by position", "EXECUTE sp_executesql N'SELECT @a * @b', N'@a int, @b int', 6, 7",
          "42"},
