@@ -5,16 +5,19 @@
 #include <cstdio>
 
 #include "engine/api/faults.h"
+#include "engine/exec/call_scope.h"
 #include "engine/exec/exec_context.h"
 #include "engine/exec/parameters.h"
 #include "engine/exec/runtime.h"
 #include "engine/exec/statements.h"
+#include "engine/exec/variables.h"
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
 #include "engine/runtime/backup_locks.h"
 #include "engine/runtime/request_registry.h"
 #include "engine/runtime/sessions.h"
 #include "engine/sql/parser.h"
+#include "engine/statement_dispatch.h"
 #include "engine/storage/instance.h"
 
 #include <chrono>
@@ -100,6 +103,10 @@ std::string commandName(const sql::StatementNode& node)
         node);
 }
 
+} // namespace
+
+namespace batch {
+
 uint16_t curCmdOf(const sql::StatementNode& node)
 {
     if (std::holds_alternative<sql::SelectStatement>(node))
@@ -144,7 +151,14 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
                 ctx.sleepUnlocked(std::chrono::milliseconds(s.milliseconds));
             },
             [&](const sql::TransactionStatement&) {},
-            [&](const sql::ExecStatement& s) { exec::executeExec(rt, s); },
+            [&](const sql::ExecStatement& s) {
+                if (s.dynamicText || isExecuteSql(s.procedure))
+                    executeDynamicSql(rt, s);
+                else
+                    exec::executeExec(rt, s);
+            },
+            [&](const sql::DeclareStatement& s) { exec::executeDeclare(rt, s); },
+            [&](const sql::SetVariableStatement& s) { exec::executeSetVariable(rt, s); },
             [&](const sql::SandboxStatement& s) { exec::executeSandbox(rt, s); },
             [&](const sql::BackupStatement& s) { maintenance::executeBackup(s, ctx); },
             [&](const sql::RestoreStatement& s) {
@@ -172,6 +186,12 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
         },
         node);
 }
+
+} // namespace batch
+
+namespace {
+using batch::curCmdOf;
+using batch::dispatch;
 
 // Sleeps without any lock, polling the client's attention. False when cancelled.
 bool sleepPolling(ResultSink& sink, int milliseconds)
@@ -207,9 +227,19 @@ public:
     void sessionClosed(int spid) override
     {
         m_sessions.close(spid);
+        {
+            // Its #tables go, and the ##tables it made: no statement runs without the instance
+            // lock, so none is using them now. Only the session's own thread changes its list.
+            exec::TempTables& temps = stateOf(spid).temps;
+            if (exec::hasTempTables(temps, 0)) {
+                std::lock_guard lock(m_instance->mutex());
+                exec::dropTempTables(*m_instance, temps, 0);
+            }
+        }
         std::lock_guard lock(m_stateMutex);
         m_states.erase(spid);
     }
+    void resetSession(SessionContext& session, const std::string& loginDatabase) override;
     void flushAll() override
     {
         std::lock_guard lock(m_instance->mutex());
@@ -217,8 +247,9 @@ public:
     }
 
 private:
+    // parameters: a parameterised batch's, which take the values they have at its end.
     BatchOutcome run(SessionContext& session, const std::string& sqlUtf8,
-                     const exec::ParameterBindings* parameters, ResultSink& sink);
+                     exec::ParameterBindings* parameters, ResultSink& sink);
     exec::SessionState& stateOf(int spid)
     {
         std::lock_guard lock(m_stateMutex);
@@ -275,13 +306,31 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         sink.done(DoneError, 0);
         return {BatchOutcome::Error, e.number()};
     }
+    const exec::CallScope scope(*m_instance, stateOf(session.spid), false);
+    const std::string database = session.database;
     const BatchOutcome outcome = run(session, batch.text, &bindings, sink);
+    if (outcome.kind != BatchOutcome::Cancelled) {
+        std::lock_guard lock(m_instance->mutex());
+        batch::restoreDatabase(session, sink, m_sessions, *m_instance, database);
+    }
     outputs = exec::outputValues(bindings, batch);
     return outcome;
 }
 
+void EngineImpl::resetSession(SessionContext& session, const std::string& loginDatabase)
+{
+    std::lock_guard lock(m_instance->mutex());
+    exec::SessionState& state = stateOf(session.spid);
+    exec::dropTempTables(*m_instance, state.temps, 0);
+    exec::resetToLoginState(state);
+    if (const auto* db = m_instance->find(loginDatabase)) {
+        session.database = db->name;
+        m_sessions.setDatabase(session.spid, db->name);
+    }
+}
+
 BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8,
-                             const exec::ParameterBindings* parameters, ResultSink& sink)
+                             exec::ParameterBindings* parameters, ResultSink& sink)
 {
     m_sessions.open(session);
     exec::SessionState& state = stateOf(session.spid);
@@ -301,7 +350,33 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         }
     } flushAtEnd{*m_instance};
     BatchOutcome outcome;
-    sql::ParseResult parsed = sql::parseBatch(sqlUtf8);
+    std::vector<std::string> predeclared;
+    if (parameters) {
+        for (const auto& p : parameters->entries)
+            predeclared.push_back(p.name);
+    }
+    sql::ParseResult parsed = sql::parseBatch(sqlUtf8, predeclared);
+    exec::ParameterBindings variables;
+    if (parsed.errors.empty()) {
+        try {
+            variables = exec::batchVariables(parameters, parsed.variables);
+        } catch (const SqlError& e) {
+            parsed.errors.push_back(e);
+        }
+    }
+    // The parameters take the values the batch left in them, however it ends.
+    struct CopyBack
+    {
+        exec::ParameterBindings* parameters;
+        const exec::ParameterBindings& variables;
+        ~CopyBack()
+        {
+            if (!parameters || variables.entries.size() < parameters->entries.size())
+                return;
+            for (size_t i = 0; i < parameters->entries.size(); ++i)
+                parameters->entries[i].value = variables.entries[i].value;
+        }
+    } copyBack{parameters, variables};
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors) {
             Message m;
@@ -376,7 +451,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         ExecContext ctx(session, sink, *m_instance, m_sessions, m_backupLocks, m_faults, request,
                         lock, batch, statement.text, statement.line);
         ctx.setServerName(m_options.serverName);
-        exec::Runtime rt{ctx, state, m_requests, m_options.serverName, parameters};
+        exec::Runtime rt{ctx, state, m_requests, m_options.serverName, &variables};
         ctx.setLockTimeoutMs(state.lockTimeoutMs);
         bool failed = false;
         bool abortBatch = false;
@@ -397,7 +472,10 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
             faultsAfterRunning(ctx, statement);
         if (batch.cancelled)
             break;
-        state.lastRowCount = ctx.rowCount().value_or(0);
+        // SET @v = x is a simple assignment: @@ROWCOUNT 1, and no count in its DONE.
+        state.lastRowCount = std::holds_alternative<sql::SetVariableStatement>(statement.node)
+                                 ? 1
+                                 : ctx.rowCount().value_or(0);
         uint16_t status = (more && !abortBatch) ? DoneMore : DoneFinal;
         uint64_t rows = 0;
         if (failed) {
@@ -406,7 +484,11 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
             status |= DoneCount;
             rows = *ctx.rowCount();
         }
-        sink.done(status, rows, curCmd);
+        const auto* exec = std::get_if<sql::ExecStatement>(&statement.node);
+        if (exec && !exec->dynamicText && batch::isExecuteSql(exec->procedure))
+            sink.procedureDone(status);
+        else
+            sink.done(status, rows, curCmd);
         if (abortBatch)
             break;
     }

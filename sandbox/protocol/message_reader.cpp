@@ -64,6 +64,8 @@ std::optional<ClientMessage> MessageReader::next(std::initializer_list<uint8_t> 
             if (bodySize > 0 && !readExactly(message.payload.data() + offset, bodySize))
                 throw ProtocolError("connection closed inside a packet");
         }
+        if (first)
+            message.firstStatus = status;
         message.type = type;
         message.status = status;
         first = false;

@@ -27,6 +27,8 @@ enum PacketStatus : uint8_t
     StatusNormal = 0x00,
     StatusEndOfMessage = 0x01,
     StatusIgnore = 0x02,
+    StatusResetConnection = 0x08,
+    StatusResetConnectionSkipTran = 0x10, // TDS 7.3 and later
 };
 
 constexpr size_t HeaderSize = 8;
@@ -51,6 +53,7 @@ struct ClientMessage
 {
     uint8_t type = 0;
     uint8_t status = 0;
+    uint8_t firstStatus = 0; // the first packet's: RESETCONNECTION is only there
     std::vector<uint8_t> payload;
     // Non-zero: the message was larger than the reader's limit; payload is empty and this is
     // how many bytes were read and dropped.

@@ -370,6 +370,15 @@ void writeEnvChangeCollation(WireWriter& w)
     w.u8(0);
 }
 
+void writeEnvChangeResetAck(WireWriter& w)
+{
+    w.u8(TokenEnvChange);
+    w.u16le(3);
+    w.u8(18);
+    w.u8(0);
+    w.u8(0);
+}
+
 void writeMessage(WireWriter& w, const Message& m, const std::string& serverName,
                   uint32_t tdsVersion)
 {

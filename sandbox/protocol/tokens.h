@@ -33,6 +33,8 @@ inline constexpr uint8_t Collation[5] = {0x04, 0x08, 0xD0, 0x00, 0x00};
 void writeEnvChangeText(WireWriter& w, uint8_t type, const std::string& newValue,
                         const std::string& oldValue);
 void writeEnvChangeCollation(WireWriter& w);
+// ENVCHANGE 18: the session was reset (RESETCONNECTION); no values.
+void writeEnvChangeResetAck(WireWriter& w);
 // The writers below take the session's TDS version: before 7.2 a message's line number and the
 // user type are USHORTs, DONE's row count is a LONG, and the max types go out as ntext/image.
 

@@ -218,6 +218,7 @@ bool Connection::login()
         }
     }
 
+    m_loginDatabase = m_session.database;
     tds::WireWriter w;
     tds::writeEnvChangeText(w, 1, m_session.database, "master");
     tds::writeMessage(
@@ -335,6 +336,9 @@ void Connection::serveRequests()
                 answerTooLarge(message);
                 continue;
             }
+            if (message.type == tds::SqlBatch || message.type == tds::Rpc ||
+                message.type == tds::TransactionManager)
+                resetIfAsked(message);
             switch (message.type) {
             case tds::SqlBatch:
                 handleBatch(message);
@@ -382,6 +386,7 @@ void Connection::sendAttentionAck()
 void Connection::answerUnsupported(const std::string& what)
 {
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel, m_tdsVersion);
+    acknowledgeResetIn(sink);
     sink.message(errorMessage(50000, 16, "The sandbox does not support " + what + "."));
     const bool attention = endRequest();
     sink.finish({BatchOutcome::Error, 50000}, attention);
@@ -417,6 +422,7 @@ void Connection::handleBatch(const tds::ClientMessage& message)
     record.text = text;
 
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel, m_tdsVersion);
+    acknowledgeResetIn(sink);
     BatchOutcome outcome;
     bool dropped = false;
     try {
@@ -469,6 +475,7 @@ void Connection::handleRpc(const tds::ClientMessage& message)
 {
     const std::vector<tds::RpcCall> calls = tds::parseRpcMessage(message.payload, m_tdsVersion);
     TdsResultSink sink(m_out, m_context.serverName, m_session, m_cancel, m_tdsVersion);
+    acknowledgeResetIn(sink);
     const std::string database = m_session.database;
     bool dropped = false;
     try {

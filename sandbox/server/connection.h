@@ -55,6 +55,11 @@ private:
     void serveRequests();
     void handleBatch(const tds::ClientMessage& message);
     void handleRpc(const tds::ClientMessage& message);
+    // RESETCONNECTION(SKIPTRAN) on a request's first packet (session_reset.cpp): the session
+    // goes back to its login state before the request runs, and the answer opens with the
+    // acknowledgement. Both bits at once are a protocol error.
+    void resetIfAsked(const tds::ClientMessage& message);
+    void acknowledgeResetIn(TdsResultSink& sink);
     // The statement log line of a request, with this session's details.
     void logStatement(StatementRecord&& record);
     void answerUnsupported(const std::string& what);
@@ -73,7 +78,9 @@ private:
     tds::PacketWriter m_out;
     uint32_t m_tdsVersion = 0x74000004;
     size_t m_packetSize = tds::DefaultPacketSize;
-    bool m_engineKnowsSession = false; // sessionClosed is due at the end
+    bool m_engineKnowsSession = false;      // sessionClosed is due at the end
+    std::string m_loginDatabase = "master"; // where the login put the session
+    bool m_resetPending = false;            // the next answer opens with ENVCHANGE 18
     RpcHandler m_rpc{m_context, m_session};
 
     std::mutex m_mutex;

@@ -67,17 +67,12 @@ const char* procedureName(uint16_t id)
     }
 }
 
-// The call's parameter at position, or the one sent by this name.
+// The system procedures' own parameters come first and are taken by position, whatever name
+// the client gives them (@stmt, @statement, or none), as SQL Server takes them.
 const tds::RpcParameter* parameter(const std::vector<tds::RpcParameter>& parameters,
-                                   size_t position, const std::string& name)
+                                   size_t position)
 {
-    for (const auto& p : parameters) {
-        if (text::equalsIgnoreCase(p.name, name))
-            return &p;
-    }
-    if (position < parameters.size() && parameters[position].name.empty())
-        return &parameters[position];
-    return nullptr;
+    return position < parameters.size() ? &parameters[position] : nullptr;
 }
 
 // SQL text parameters must be Unicode (ntext, nchar or nvarchar), as SQL Server requires.
@@ -155,19 +150,16 @@ RpcHandler::Result RpcHandler::call(const tds::RpcCall& c, TdsResultSink& sink,
     switch (id) {
     case tds::SpExecuteSql: {
         PreparedStatement s;
-        s.text = textParameter(parameter(ps, 0, "@stmt"), "@statement", true);
-        s.declarations = textParameter(parameter(ps, 1, "@params"), "@params", false);
-        const bool declarationsSent =
-            ps.size() >= 2 && (ps[1].name.empty() || text::equalsIgnoreCase(ps[1].name, "@params"));
-        const size_t first = declarationsSent ? 2 : 1;
-        return execute("sp_executesql", s, ps, first, sink, log);
+        s.text = textParameter(parameter(ps, 0), "@statement", true);
+        s.declarations = textParameter(parameter(ps, 1), "@params", false);
+        return execute("sp_executesql", s, ps, std::min<size_t>(2, ps.size()), sink, log);
     }
     case tds::SpPrepare:
     case tds::SpPrepExec: {
-        const tds::RpcParameter* handle = parameter(ps, 0, "@handle");
+        const tds::RpcParameter* handle = parameter(ps, 0);
         PreparedStatement s;
-        s.declarations = textParameter(parameter(ps, 1, "@params"), "@params", false);
-        s.text = textParameter(parameter(ps, 2, "@stmt"), "@stmt", true);
+        s.declarations = textParameter(parameter(ps, 1), "@params", false);
+        s.text = textParameter(parameter(ps, 2), "@stmt", true);
         const int32_t h = m_prepared.add(s);
         if (id == tds::SpPrepare) {
             Result r;
@@ -181,7 +173,7 @@ RpcHandler::Result RpcHandler::call(const tds::RpcCall& c, TdsResultSink& sink,
         return r;
     }
     case tds::SpExecute: {
-        const int32_t h = handleParameter(parameter(ps, 0, "@handle"), name);
+        const int32_t h = handleParameter(parameter(ps, 0), name);
         const PreparedStatement* s = m_prepared.find(h);
         if (!s)
             throw refused(8179, "Could not find prepared statement with handle " +
@@ -190,7 +182,7 @@ RpcHandler::Result RpcHandler::call(const tds::RpcCall& c, TdsResultSink& sink,
         return execute(name, copy, ps, std::min<size_t>(1, ps.size()), sink, log);
     }
     case tds::SpUnprepare: {
-        const int32_t h = handleParameter(parameter(ps, 0, "@handle"), name);
+        const int32_t h = handleParameter(parameter(ps, 0), name);
         if (!m_prepared.remove(h))
             throw refused(8179, "Could not find prepared statement with handle " +
                                     std::to_string(h) + ".");

@@ -37,7 +37,7 @@ void TdsResultSink::releaseHeldDone(bool more)
     uint16_t status = m_heldDone->status & ~DoneMore;
     if (more)
         status |= DoneMore;
-    tds::writeDone(w, tds::TokenDone, status, m_heldDone->curCmd, m_heldDone->rowCount,
+    tds::writeDone(w, m_heldDone->token, status, m_heldDone->curCmd, m_heldDone->rowCount,
                    m_tdsVersion);
     m_heldDone.reset();
     send(w);
@@ -156,6 +156,35 @@ void TdsResultSink::endProcedure(int32_t returnStatus, const std::vector<ReturnV
         status |= DoneMore | DoneRpcInBatch;
     m_endedProcedure = !moreCalls;
     tds::writeDone(w, tds::TokenDoneProc, status, 0, 0, m_tdsVersion);
+    send(w);
+}
+
+void TdsResultSink::returnStatus(int32_t status)
+{
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    tds::WireWriter w;
+    tds::writeReturnStatus(w, status);
+    send(w);
+}
+
+void TdsResultSink::procedureDone(uint16_t status)
+{
+    if (m_inProcedure) {
+        done(status, 0, 0, true);
+        return;
+    }
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    m_heldDone = HeldDone{status, 0, 0, tds::TokenDoneProc};
+}
+
+void TdsResultSink::acknowledgeReset()
+{
+    tds::WireWriter w;
+    tds::writeEnvChangeResetAck(w);
     send(w);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/api/engine_api.h"
 #include "protocol/packet_writer.h"
+#include "protocol/tokens.h"
 
 #include <atomic>
 #include <optional>
@@ -37,6 +38,10 @@ public:
     void databaseChanged(const std::string& oldDatabase, const std::string& newDatabase) override;
     void flush() override;
     bool cancelled() const override;
+    void returnStatus(int32_t status) override;
+    void procedureDone(uint16_t status) override;
+    // RESETCONNECTION done: ENVCHANGE 18 opens the answer to the request that asked for it.
+    void acknowledgeReset();
 
     // Ends the response with end-of-message: the held-back DONE goes out as final (or a DONE
     // is made up from outcome). With attention the DONE(DONE_ATTN) acknowledgement follows as a
@@ -62,6 +67,7 @@ private:
         uint16_t status;
         uint16_t curCmd;
         uint64_t rowCount;
+        uint8_t token = tds::TokenDone;
     };
 
     bool ignoring() const;

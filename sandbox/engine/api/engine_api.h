@@ -93,6 +93,11 @@ public:
     virtual void flush() = 0;
     // True once the client sent an attention; long statements poll it and stop.
     virtual bool cancelled() const = 0;
+    // A procedure called inside the batch (EXEC sp_executesql) ended with this status: the
+    // protocol sends RETURNSTATUS.
+    virtual void returnStatus(int32_t /*status*/) {}
+    // The statement that called it ends: DONEPROC in a batch (DONEINPROC inside a procedure).
+    virtual void procedureDone(uint16_t status) { done(status, 0); }
 };
 
 // Thrown by the engine when a fault asks for the connection to be dropped mid-statement.
@@ -196,8 +201,13 @@ public:
     // first batch.
     virtual void sessionOpened(const SessionContext& session) = 0;
 
-    // Called when a session ends, so the engine forgets which database it was using.
+    // Called when a session ends, so the engine forgets which database it was using and drops
+    // its temporary tables.
     virtual void sessionClosed(int spid) = 0;
+
+    // RESETCONNECTION: the session as its login left it (database, SET options, no temporary
+    // tables); the transaction state is not the engine's to keep or drop.
+    virtual void resetSession(SessionContext& session, const std::string& loginDatabase) = 0;
 
     // Writes everything to disk; called on SIGTERM/SIGINT before exit.
     virtual void flushAll() = 0;

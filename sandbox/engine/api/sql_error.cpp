@@ -149,6 +149,21 @@ SqlError mustDeclareVariable(const std::string& name)
     return SqlError(137, 15, 2, "Must declare the scalar variable \"" + name + "\".");
 }
 
+SqlError variableDeclaredTwice(const std::string& name)
+{
+    return SqlError(134, 15, 1,
+                    "The variable name '" + name +
+                        "' has already been declared. Variable names must be unique within a "
+                        "query batch or stored procedure.");
+}
+
+SqlError assignmentWithRetrieval()
+{
+    return SqlError(141, 15, 1,
+                    "A SELECT statement that assigns a value to a variable must not be combined "
+                    "with data-retrieval operations.");
+}
+
 SqlError databaseRestoring(const std::string& database)
 {
     return SqlError(927, 14, 2,

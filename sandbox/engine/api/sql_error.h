@@ -70,6 +70,8 @@ SqlError columnCountMismatch();                                           // 213
 SqlError schemaMissing(const std::string& name);                          // 2760
 SqlError notBuiltinFunction(const std::string& name);                     // 195
 SqlError mustDeclareVariable(const std::string& name);                    // 137
+SqlError variableDeclaredTwice(const std::string& name);                  // 134
+SqlError assignmentWithRetrieval();                                       // 141
 SqlError databaseRestoring(const std::string& database);                  // 927
 SqlError databaseOffline(const std::string& database);                    // 942
 SqlError databaseInaccessible(const std::string& database);               // 945

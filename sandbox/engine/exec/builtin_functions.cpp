@@ -1,6 +1,7 @@
 // Built-in functions: their result types and values, @@VERSION and SERVERPROPERTY.
 #include "engine/exec/evaluator.h"
 #include "engine/exec/messages.h"
+#include "engine/exec/temp_tables.h"
 
 #include "engine/api/server_version.h"
 #include "engine/api/sql_error.h"
@@ -350,7 +351,18 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
         const auto* schema = db->findSchema(schemaName);
         if (!schema)
             return nullDatum();
-        const auto* t = db->findTable(schema->schemaId, parts.back());
+        std::string tableName = parts.back();
+        if (isTempName(tableName) && m_env.tempTables) {
+            // tempdb..#t, or #t from any database: the session's own table.
+            sql::ObjectName written;
+            written.name = tableName;
+            tableName = tempLocation(*m_env.tempTables, written).name;
+            db = m_env.instance.find("tempdb");
+            schema = db ? db->findSchema("dbo") : nullptr;
+            if (!schema)
+                return nullDatum();
+        }
+        const auto* t = db->findTable(schema->schemaId, tableName);
         return t ? intDatum(t->objectId) : nullDatum();
     }
     if (f == "SUSER_SNAME" || f == "SUSER_NAME" || f == "ORIGINAL_LOGIN")

@@ -261,18 +261,19 @@ void executeDropUser(Runtime& rt, const sql::DropUserStatement& s)
 
 void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
 {
-    storage::Database& db = requireDatabase(rt, s.table.database);
-    const std::string schemaName = s.table.schema.empty() ? "dbo" : s.table.schema;
+    const sql::ObjectName target = tempCreationTarget(rt.state.temps, s.table);
+    storage::Database& db = requireDatabase(rt, target.database);
+    const std::string schemaName = target.schema.empty() ? "dbo" : target.schema;
     const auto* schema = db.findSchema(schemaName);
     if (!schema || schema->schemaId == 3 || schema->schemaId == 4)
         throw errors::schemaMissing(schemaName);
-    if (db.findTable(schema->schemaId, s.table.name) ||
-        constraintNameTaken(db, schema->schemaId, s.table.name))
+    if (db.findTable(schema->schemaId, target.name) ||
+        constraintNameTaken(db, schema->schemaId, target.name))
         throw errors::objectExists(s.table.name);
     if (s.table.name.rfind('#', 0) == 0 && text::codePointCount(s.table.name) > 116)
         throw messages::objectNameTooLong(s.table.name);
     storage::Table table;
-    table.name = s.table.name;
+    table.name = target.name;
     table.schemaId = schema->schemaId;
     table.createDate = table.modifyDate = storage::currentDateTime();
     const EvalEnv env = rt.env();
@@ -379,11 +380,13 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
     const int objectId = table.objectId;
     db.addTable(std::move(table));
     rt.ctx.instance().saveTable(db, objectId);
+    tempTableCreated(rt.state.temps, s.table.name, target.name, objectId);
 }
 
 void executeDropTable(Runtime& rt, const sql::DropTableStatement& s)
 {
-    for (const auto& name : s.tables) {
+    for (const auto& written : s.tables) {
+        const sql::ObjectName name = tempLocation(rt.state.temps, written);
         storage::Database* db = databaseFor(rt, name.database);
         const storage::Schema* schema =
             db ? db->findSchema(name.schema.empty() ? "dbo" : name.schema) : nullptr;
@@ -391,9 +394,10 @@ void executeDropTable(Runtime& rt, const sql::DropTableStatement& s)
         if (!table) {
             if (s.ifExists)
                 continue;
-            throw errors::cannotDropTable(name.display());
+            throw errors::cannotDropTable(written.display());
         }
         const int objectId = table->objectId;
+        tempTableDropped(rt.state.temps, objectId);
         db->removeTable(objectId);
         rt.ctx.instance().saveTable(*db, objectId);
     }
@@ -401,10 +405,11 @@ void executeDropTable(Runtime& rt, const sql::DropTableStatement& s)
 
 void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
 {
-    storage::Database* db = databaseFor(rt, s.table.database);
+    const sql::ObjectName target = tempLocation(rt.state.temps, s.table);
+    storage::Database* db = databaseFor(rt, target.database);
     const storage::Schema* schema =
-        db ? db->findSchema(s.table.schema.empty() ? "dbo" : s.table.schema) : nullptr;
-    storage::Table* table = schema ? db->findTable(schema->schemaId, s.table.name) : nullptr;
+        db ? db->findSchema(target.schema.empty() ? "dbo" : target.schema) : nullptr;
+    storage::Table* table = schema ? db->findTable(schema->schemaId, target.name) : nullptr;
     if (!table)
         throw errors::objectNotFound(s.table.display(), 12);
     for (const auto& ix : table->indexes)

@@ -130,7 +130,16 @@ void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row
 
 void executeSelect(Runtime& rt, const sql::SelectStatement& s)
 {
+    if (s.into) {
+        executeSelectInto(rt, s);
+        return;
+    }
     QueryResult result = runSelect(rt, s);
+    if (!s.items.empty() && !s.items.front().variable.empty()) {
+        // SELECT @v = ...: the variables took each row's values; no result set goes out.
+        rt.ctx.setRowCount(result.rows.size());
+        return;
+    }
     auto& sink = rt.ctx.sink();
     sink.beginResult(result.columns);
     for (const auto& row : result.rows)

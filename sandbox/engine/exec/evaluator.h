@@ -13,6 +13,7 @@
 namespace sandbox::exec {
 
 class ParameterBindings;
+struct TempTables;
 
 struct SourceColumn
 {
@@ -34,6 +35,7 @@ struct EvalEnv
     std::optional<int64_t> lastIdentity;
     uint64_t lastRowCount = 0;
     const ParameterBindings* parameters = nullptr; // a parameterised batch's @variables
+    const TempTables* tempTables = nullptr;        // the session's #tables (OBJECT_ID)
 };
 
 class Evaluator

@@ -53,6 +53,10 @@ public:
         return m_request;
     } // this statement in sys.dm_exec_requests
     const std::string& statementText() const { return m_statementText; }
+    // For a statement that runs others inside it (EXEC sp_executesql): the lock it holds and
+    // its batch's state.
+    std::unique_lock<std::mutex>& lock() { return m_lock; }
+    BatchState& batch() { return m_batch; }
     // @@SERVERNAME (the engine's EngineOptions::serverName), e.g. for RESTORE HEADERONLY.
     const std::string& serverName() const { return m_serverName; }
     void setServerName(std::string name) { m_serverName = std::move(name); }

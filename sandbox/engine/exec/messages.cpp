@@ -507,10 +507,7 @@ SqlError operandTypeClash(const std::string& from, const std::string& to)
 
 SqlError variableDeclaredTwice(const std::string& name)
 {
-    return SqlError(134, 15, 1,
-                    "The variable name '" + name +
-                        "' has already been declared. Variable names must be unique within a "
-                        "query batch or stored procedure.");
+    return errors::variableDeclaredTwice(name);
 }
 
 SqlError notAParameter(const std::string& name, const std::string& procedure)

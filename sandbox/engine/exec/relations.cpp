@@ -27,21 +27,22 @@ storage::Database* databaseFor(Runtime& rt, const std::string& name)
     return rt.ctx.instance().find(name.empty() ? rt.ctx.session().database : name);
 }
 
-ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& name)
+ResolvedTable resolveUserTable(Runtime& rt, const sql::ObjectName& written)
 {
+    const sql::ObjectName name = tempLocation(rt.state.temps, written);
     ResolvedTable r;
     r.database = databaseFor(rt, name.database);
     if (!r.database)
-        throw errors::invalidObject(name.display());
+        throw errors::invalidObject(written.display());
     requireOnline(*r.database);
     const std::string schemaName = name.schema.empty() ? "dbo" : name.schema;
     const auto* schema = r.database->findSchema(schemaName);
     if (!schema)
-        throw errors::invalidObject(name.display());
+        throw errors::invalidObject(written.display());
     r.schemaName = schema->name;
     r.table = r.database->findTable(schema->schemaId, name.name);
     if (!r.table)
-        throw errors::invalidObject(name.display());
+        throw errors::invalidObject(written.display());
     return r;
 }
 
@@ -97,7 +98,8 @@ Relation loadRelation(Runtime& rt, const sql::TableRef& ref)
         throw messages::selectDenied(t.table->name, t.database->name, t.schemaName);
     }
     Relation r;
-    r.qualifier = ref.alias.empty() ? t.table->name : ref.alias;
+    const std::string& tableName = isTempName(name.name) ? name.name : t.table->name;
+    r.qualifier = ref.alias.empty() ? tableName : ref.alias;
     for (const auto& c : t.table->columns)
         r.columns.push_back(c.column);
     r.rows = t.table->rows;

@@ -3,6 +3,7 @@
 
 #include "engine/exec/evaluator.h"
 #include "engine/exec/exec_context.h"
+#include "engine/exec/temp_tables.h"
 
 #include <optional>
 #include <set>
@@ -18,7 +19,16 @@ struct SessionState
     uint64_t lastRowCount = 0;
     std::string identityInsertTable; // "db.schema.table" with IDENTITY_INSERT ON, lower case
     int64_t lockTimeoutMs = -1;      // SET LOCK_TIMEOUT: -1 waits for ever
+    TempTables temps;                // its #tables and the ##tables it created
 };
+
+// RESETCONNECTION: back to what a new session starts with (session_state.cpp). Every
+// per-session setting belongs here; the caller drops the temporary tables first.
+void resetToLoginState(SessionState& state);
+// The end of a procedure or sp_executesql call: its SET options go back to what they were when
+// it began, as SQL Server restores them; @@IDENTITY, @@ROWCOUNT and the #tables are not SET
+// options and stay as the call left them.
+void restoreSetOptions(SessionState& state, const SessionState& before);
 
 struct Runtime
 {
@@ -26,12 +36,13 @@ struct Runtime
     SessionState& state;
     RequestRegistry& requests;
     std::string serverName;
-    const ParameterBindings* parameters = nullptr;
+    // The batch's variables and parameters (variables.h); assignments change them.
+    ParameterBindings* parameters = nullptr;
 
     EvalEnv env() const
     {
-        return EvalEnv{ctx.session(),      ctx.instance(),     serverName,
-                       state.lastIdentity, state.lastRowCount, parameters};
+        return EvalEnv{ctx.session(),      ctx.instance(), serverName,  state.lastIdentity,
+                       state.lastRowCount, parameters,     &state.temps};
     }
 };
 

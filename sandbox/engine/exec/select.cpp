@@ -1,5 +1,6 @@
 #include "engine/exec/select.h"
 #include "engine/exec/messages.h"
+#include "engine/exec/variables.h"
 
 #include "engine/util/text.h"
 
@@ -143,6 +144,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                 any = true;
                 items.push_back({nullptr, static_cast<int>(i)});
                 result.columns.push_back(scope.columns[i].column);
+                result.intoNullable.push_back(scope.columns[i].column.nullable);
             }
             if (!any)
                 throw errors::unboundIdentifier(item.qualifier);
@@ -150,6 +152,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         }
         Column c = ev.typeOf(*item.expr);
         c.name = columnNameOf(item);
+        result.intoNullable.push_back(item.expr->kind != Expr::Kind::Column || c.nullable);
         c.nullable = true;
         result.columns.push_back(c);
         items.push_back({item.expr.get(), -1});
@@ -206,9 +209,17 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         ev.typeOf(*g);
 
     std::vector<OutputRow> out;
+    const bool assigns = !s.items.empty() && !s.items.front().variable.empty();
     const auto project = [&](const storage::Row* row,
                              const std::vector<const storage::Row*>* group) {
         OutputRow o;
+        if (assigns) {
+            // Row by row, so SELECT @s = @s + name FROM t sees each earlier assignment.
+            for (size_t i = 0; i < s.items.size(); ++i)
+                assignVariable(rt, s.items[i].variable, ev.eval(*s.items[i].expr, row, group));
+            out.push_back(std::move(o));
+            return;
+        }
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i].expr) {
                 const Datum d = ev.eval(*items[i].expr, row, group);
@@ -266,7 +277,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             project(row, nullptr);
     }
 
-    if (!sorts.empty()) {
+    if (!sorts.empty() && !assigns) {
         std::stable_sort(out.begin(), out.end(), [&](const OutputRow& a, const OutputRow& b) {
             for (size_t i = 0; i < sorts.size(); ++i) {
                 const Datum& x = a.sortKeys[i];
@@ -282,7 +293,7 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
             return false;
         });
     }
-    if (s.distinct) {
+    if (s.distinct && !assigns) {
         std::vector<OutputRow> unique;
         for (auto& o : out) {
             bool dup = false;

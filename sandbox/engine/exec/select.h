@@ -9,6 +9,8 @@ struct QueryResult
 {
     std::vector<Column> columns;
     std::vector<storage::Row> rows;
+    // For SELECT INTO, per column: NULL allowed (a plain column reference keeps NOT NULL).
+    std::vector<bool> intoNullable;
 };
 
 QueryResult runSelect(Runtime& rt, const sql::SelectStatement& select);

@@ -7,6 +7,7 @@
 namespace sandbox::exec {
 
 void executeSelect(Runtime& rt, const sql::SelectStatement& s);
+void executeSelectInto(Runtime& rt, const sql::SelectStatement& s); // select_into.cpp
 void executeInsert(Runtime& rt, const sql::InsertStatement& s);
 void executeUpdate(Runtime& rt, const sql::UpdateStatement& s);
 void executeDelete(Runtime& rt, const sql::DeleteStatement& s);

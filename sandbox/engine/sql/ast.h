@@ -84,6 +84,7 @@ struct SelectItem
     bool star = false;
     std::string qualifier; // t in t.*
     std::string alias;     // AS alias, alias = expr, or expr alias
+    std::string variable;  // SELECT @v = expr: an assignment, not a result column
 };
 
 struct TableRef
@@ -125,6 +126,8 @@ struct SelectStatement
     ExprPtr where;
     std::vector<ExprPtr> groupBy;
     std::vector<OrderItem> orderBy;
+    std::optional<ObjectName>
+        into; // SELECT ... INTO t: a new table of the result (select_into.cpp)
 };
 
 struct InsertStatement
@@ -306,11 +309,35 @@ struct ExecArgument
 {
     std::string name; // @dbname, or empty for a positional argument
     ExprPtr value;
+    bool output = false; // OUTPUT / OUT: the variable given takes the parameter's final value
+};
+
+// DECLARE @a type [= value] [, ...] (variables.cpp)
+struct VariableDeclaration
+{
+    std::string name; // with '@', as written
+    TypeSpec type;
+    ExprPtr initialValue; // may be null
+};
+
+struct DeclareStatement
+{
+    std::vector<VariableDeclaration> variables;
+};
+
+// SET @v = expr, SET @v += expr, ...
+struct SetVariableStatement
+{
+    std::string name;
+    std::string op; // "=" or the compound operator's arithmetic part ("+", "-", ...)
+    ExprPtr value;
 };
 
 // EXEC[UTE] proc args, or a bare procedure name as the first statement of a batch.
 struct ExecStatement
 {
+    std::string returnVariable; // EXEC @status = proc: takes the return status
+    ExprPtr dynamicText;        // EXEC (N'...' + @v): the text runs as a batch of its own
     ObjectName procedure;
     std::vector<ExecArgument> arguments;
 };
@@ -508,7 +535,7 @@ using StatementNode = std::variant<
     TransactionStatement, ExecStatement, SandboxStatement, BackupStatement, RestoreStatement,
     RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement, DbccShrinkDatabaseStatement,
     DbccCheckCatalogStatement, DbccCheckDbStatement, DbccDbReindexStatement, DbccOtherStatement,
-    CheckpointStatement>;
+    CheckpointStatement, DeclareStatement, SetVariableStatement>;
 
 struct Statement
 {

@@ -18,7 +18,7 @@ std::string ObjectName::display() const
     return out + name;
 }
 
-ParseResult parseBatch(std::string_view batch)
+ParseResult parseBatch(std::string_view batch, const std::vector<std::string>& predeclared)
 {
     ParseResult result;
     std::vector<Token> tokens;
@@ -27,7 +27,9 @@ ParseResult parseBatch(std::string_view batch)
         return result;
     try {
         Parser parser(batch, std::move(tokens));
+        parser.checkVariables(predeclared);
         result.statements = parser.parseAll();
+        result.variables = parser.declaredVariables();
     } catch (SqlError& error) {
         if (error.line() == 0)
             error.atLine(1);
@@ -273,6 +275,8 @@ StatementNode Parser::parseStatement(bool firstInBatch)
     }
     if (t.isWord("SET"))
         return parseSet();
+    if (t.isWord("DECLARE"))
+        return parseDeclare();
     if (t.isWord("PRINT")) {
         next();
         return PrintStatement{parseExpression()};

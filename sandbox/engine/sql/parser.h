@@ -13,8 +13,13 @@ struct ParseResult
 {
     std::vector<Statement> statements;
     std::vector<SqlError> errors; // non-empty: the batch failed to parse (send all, run nothing)
+    // Every variable the batch declares, in the order written: a variable exists for the whole
+    // batch from its DECLARE on, whether or not that DECLARE runs.
+    std::vector<VariableDeclaration> variables;
 };
 
-ParseResult parseBatch(std::string_view batch);
+// predeclared: the @names already known (a parameterised batch's parameters). A variable used
+// before its DECLARE is 137, one declared twice 134, both before anything runs.
+ParseResult parseBatch(std::string_view batch, const std::vector<std::string>& predeclared = {});
 
 } // namespace sandbox::sql

@@ -22,6 +22,11 @@ StatementNode Parser::parseInsert()
     }
     if (peek().isWord("SELECT")) {
         s.select = parseSelect();
+        // Rows to insert are retrieved data: a SELECT that assigns variables gives none.
+        if (!s.select->items.front().variable.empty())
+            throw errors::assignmentWithRetrieval();
+        if (s.select->into)
+            throw errors::syntaxNearKeyword("INTO");
         return s;
     }
     expectWord("VALUES");

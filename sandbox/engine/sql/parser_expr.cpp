@@ -296,6 +296,7 @@ ExprPtr Parser::parsePrimary()
         e.op = text::upperAscii(next().text.substr(2));
         return finish(std::move(e), begin);
     case Token::Kind::Variable:
+        requireDeclared(t);
         e.kind = Expr::Kind::Variable;
         e.op = next().text;
         return finish(std::move(e), begin);

@@ -68,6 +68,14 @@ public:
     StatementNode parseSet(); // parser_session.cpp
     StatementNode parseExec(bool explicitExec);
     StatementNode parseSandbox();
+    StatementNode parseDeclare(); // parser_variables.cpp
+    StatementNode parseSetVariable();
+
+    // Variables are checked as the batch is read, as SQL Server compiles a batch: a use before
+    // the DECLARE is 137, a second DECLARE 134. Off unless enabled (parameter declarations).
+    void checkVariables(const std::vector<std::string>& predeclared);
+    void requireDeclared(const Token& variable) const;
+    const std::vector<VariableDeclaration>& declaredVariables() const { return m_declared; }
     StatementNode parseBackup(); // parser_maintenance.cpp
     StatementNode parseRestore();
     StatementNode parseDbcc();
@@ -90,6 +98,9 @@ private:
     size_t m_pos = 0;
     int m_depth = 0;
     Token m_end;
+    bool m_checkVariables = false;
+    std::vector<std::string> m_variableNames;
+    std::vector<VariableDeclaration> m_declared;
 };
 
 } // namespace sandbox::sql

@@ -92,6 +92,11 @@ SelectStatement Parser::parseSelect()
             item.qualifier = next().text;
             next();
             next();
+        } else if (peek().kind == Token::Kind::Variable && peek(1).isSymbol("=")) {
+            requireDeclared(peek());
+            item.variable = next().text;
+            next();
+            item.expr = parseExpression();
         } else if (peek().isName() && peek(1).isSymbol("=") && canBeAlias(*this, peek())) {
             item.alias = next().text;
             next();
@@ -104,10 +109,16 @@ SelectStatement Parser::parseSelect()
                 item.alias = next().text;
             }
         }
+        // Either every item assigns a variable or none does.
+        if (!s.items.empty() && s.items.front().variable.empty() != item.variable.empty())
+            throw errors::assignmentWithRetrieval();
         s.items.push_back(std::move(item));
     } while (acceptSymbol(","));
-    if (peek().isWord("INTO"))
-        failHere();
+    if (acceptWord("INTO")) {
+        if (!s.items.front().variable.empty())
+            failHere();
+        s.into = parseObjectName();
+    }
     if (acceptWord("FROM")) {
         s.from = parseTableRef();
         for (;;) {

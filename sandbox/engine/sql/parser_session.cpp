@@ -8,7 +8,7 @@ StatementNode Parser::parseSet()
 {
     expectWord("SET");
     if (peek().kind == Token::Kind::Variable)
-        throw errors::mustDeclareVariable(peek().text);
+        return parseSetVariable();
     SetStatement s;
     if (acceptWord("TRANSACTION")) {
         expectWord("ISOLATION");
@@ -67,13 +67,17 @@ StatementNode Parser::parseSet()
 
 StatementNode Parser::parseExec(bool explicitExec)
 {
+    ExecStatement s;
     if (explicitExec && peek().kind == Token::Kind::Variable && peek(1).isSymbol("=")) {
-        next();
+        requireDeclared(peek());
+        s.returnVariable = next().text;
         next();
     }
-    if (explicitExec && peek().isSymbol("("))
-        failHere(); // EXEC ('dynamic sql') is not supported
-    ExecStatement s;
+    if (explicitExec && s.returnVariable.empty() && acceptSymbol("(")) {
+        s.dynamicText = parseExpression();
+        expectSymbol(")");
+        return s;
+    }
     s.procedure = parseObjectName();
     const auto argumentFollows = [&] {
         return !atEnd() && !peek().isSymbol(";") && !startsStatement(peek());
@@ -86,8 +90,7 @@ StatementNode Parser::parseExec(bool explicitExec)
                 next();
             }
             arg.value = parseExpression();
-            if (!acceptWord("OUTPUT"))
-                acceptWord("OUT");
+            arg.output = acceptWord("OUTPUT") || acceptWord("OUT");
             s.arguments.push_back(std::move(arg));
         } while (acceptSymbol(","));
     }

@@ -535,9 +535,12 @@ std::vector<RawToken> decodeTokens(const Bytes& m, uint32_t tdsVersion, bool& co
                              (uint64_t{body[3]} << 8) | body[4];
             break;
         }
-        case 0xE3:
-            r.raw(r.le(2));
+        case 0xE3: {
+            const Bytes body = r.raw(r.le(2));
+            if (!body.empty())
+                t.status = body[0]; // the ENVCHANGE type
             break;
+        }
         case 0x81: {
             const size_t count = r.le(2);
             columns.assign(count == 0xFFFF ? 0 : count, {});

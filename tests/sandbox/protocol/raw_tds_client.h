@@ -68,7 +68,7 @@ Bytes rpcPayload(const std::vector<Bytes>& calls, bool allHeaders = true);
 struct RawToken
 {
     uint8_t type = 0;
-    uint16_t status = 0;                            // DONE, DONEPROC, DONEINPROC
+    uint16_t status = 0;                            // DONE, DONEPROC, DONEINPROC; ENVCHANGE type
     uint64_t rowCount = 0;                          // DONE*; RETURNSTATUS's value
     int32_t number = 0;                             // ERROR, INFO
     std::string text;                               // message text, RETURNVALUE's name

@@ -48,6 +48,19 @@ SELECT @@SERVERNAME
 go
 SELECT Code, Name FROM Seeded.dbo.Account
 go
+DECLARE @total int = 0, @label nvarchar(20)
+CREATE TABLE #staged (n int NOT NULL)
+INSERT INTO #staged VALUES (20), (22)
+SELECT @total = @total + n FROM #staged
+SET @label = N'staged total'
+SELECT @label AS label, @total AS total
+go
+DECLARE @twice int
+EXEC sp_executesql N'SET @out = @in * 2', N'@in int, @out int OUTPUT', @in = 21, @out = @twice OUTPUT
+SELECT N'twice' AS what, @twice AS v
+go
+SELECT @total
+go
 exit
 SQL
 ) || true
@@ -61,6 +74,9 @@ grep -q 'Msg 208' <<<"$output" || fail "error 208"
 grep -q "Invalid object name 'dbo.NoSuchTable'." <<<"$output" || fail "error text"
 grep -q 'TSQLBOX' <<<"$output" || fail "@@SERVERNAME"
 grep -qE '^1001[[:space:]]+库存现金$' <<<"$output" || fail "data from the init script"
+grep -qE '^staged total[[:space:]]+42$' <<<"$output" || fail "variables over a #table"
+grep -qE '^twice[[:space:]]+42$' <<<"$output" || fail "EXEC sp_executesql with OUTPUT"
+grep -q 'Must declare the scalar variable "@total".' <<<"$output" || fail "variables end with their batch"
 
 kill -TERM "$pid"
 status=0

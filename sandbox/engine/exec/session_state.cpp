@@ -1,0 +1,50 @@
+#include "engine/exec/call_scope.h"
+#include "engine/exec/runtime.h"
+
+#include <utility>
+
+namespace sandbox::exec {
+
+void resetToLoginState(SessionState& state)
+{
+    state = SessionState{};
+}
+
+void restoreSetOptions(SessionState& state, const SessionState& before)
+{
+    TempTables temps = std::move(state.temps);
+    const std::optional<int64_t> lastIdentity = state.lastIdentity;
+    const uint64_t lastRowCount = state.lastRowCount;
+    state = before;
+    state.temps = std::move(temps);
+    state.lastIdentity = lastIdentity;
+    state.lastRowCount = lastRowCount;
+}
+
+} // namespace sandbox::exec
+
+namespace sandbox::exec {
+
+CallScope::CallScope(storage::Instance& instance, SessionState& state, bool lockHeld)
+    : m_instance(instance), m_state(state), m_before(state), m_lockHeld(lockHeld)
+{
+    ++m_state.temps.scope;
+}
+
+CallScope::~CallScope()
+{
+    restoreSetOptions(m_state, m_before);
+    TempTables& temps = m_state.temps;
+    // Most calls make none: they need not wait for the lock again.
+    if (hasTempTables(temps, temps.scope)) {
+        if (m_lockHeld) {
+            dropTempTables(m_instance, temps, temps.scope);
+        } else {
+            std::lock_guard lock(m_instance.mutex());
+            dropTempTables(m_instance, temps, temps.scope);
+        }
+    }
+    --temps.scope;
+}
+
+} // namespace sandbox::exec
