@@ -43,6 +43,11 @@ Usage: corvane-sandbox --data DIR [options]
   --ssrp-extra NAME       one more server name in enumeration answers (repeatable),
                           announced with the same TCP port
   --init-script FILE      runs FILE as sa before listening (batches separated by GO lines)
+  --simulated-delays on|off
+                          on (the default): BACKUP, RESTORE, DBCC and index rebuilds take
+                          made-up time that grows with the database, so progress can be
+                          watched; off: only their work (progress messages still go out,
+                          SANDBOX DELAY still waits)
   --help                  this text
 
 SIGTERM or SIGINT stops the server: running batches are cancelled, data is written, exit 0.
@@ -88,6 +93,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
             o.controlPassword = value;
         } else if (arg == "--init-script") {
             o.initScript = value;
+        } else if (arg == "--simulated-delays") {
+            if (value != "on" && value != "off") {
+                result.error = "--simulated-delays takes on or off, not " + value;
+                return result;
+            }
+            o.simulatedDelays = value == "on";
         } else {
             result.error = "unknown option " + arg;
             return result;

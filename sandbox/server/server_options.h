@@ -20,6 +20,7 @@ struct ServerOptions
     std::filesystem::path loginsFile;
     std::optional<std::string> controlPassword;
     std::filesystem::path initScript;
+    bool simulatedDelays = true; // --simulated-delays on|off
 };
 
 struct ParsedCommandLine

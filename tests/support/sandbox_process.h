@@ -28,6 +28,10 @@ struct SandboxOptions
     bool ssrp = false;             // also answer SSRP on a free UDP port
     std::vector<std::string> ssrpExtra;
     std::vector<SandboxLogin> logins;
+    // false: --simulated-delays off (benchmarks). The environment variable CORVANE_BENCH_SANDBOX
+    // names another sandbox executable to start instead (a benchmark's "before"); one that has
+    // no such option is started with delays as it has them.
+    bool simulatedDelays = true;
 };
 
 class SandboxProcess

@@ -84,16 +84,42 @@ void checkHeader(ByteReader& r, std::string_view magic)
 }
 } // namespace
 
+ByteWriter::ByteWriter(Sink sink, size_t chunkBytes)
+    : m_sink(std::move(sink)), m_chunkBytes(chunkBytes)
+{
+    m_bytes.reserve(chunkBytes + (64 << 10));
+}
+
+ByteWriter ByteWriter::counting()
+{
+    ByteWriter w;
+    w.m_countOnly = true;
+    return w;
+}
+
+void ByteWriter::flush()
+{
+    if (m_sink && !m_bytes.empty()) {
+        m_sink(m_bytes);
+        m_handedOn += m_bytes.size();
+        m_bytes.clear();
+    }
+}
+
 void ByteWriter::u32(uint32_t v)
 {
+    char b[4];
     for (int i = 0; i < 4; ++i)
-        u8(static_cast<uint8_t>(v >> (8 * i)));
+        b[i] = static_cast<char>(v >> (8 * i));
+    raw(std::string_view(b, 4));
 }
 
 void ByteWriter::u64(uint64_t v)
 {
+    char b[8];
     for (int i = 0; i < 8; ++i)
-        u8(static_cast<uint8_t>(v >> (8 * i)));
+        b[i] = static_cast<char>(v >> (8 * i));
+    raw(std::string_view(b, 8));
 }
 
 void ByteWriter::f64(double v)
@@ -106,7 +132,7 @@ void ByteWriter::f64(double v)
 void ByteWriter::str(std::string_view s)
 {
     u32(static_cast<uint32_t>(s.size()));
-    m_bytes.append(s);
+    raw(s);
 }
 
 void ByteWriter::value(const Value& v)
@@ -174,6 +200,24 @@ std::string_view ByteReader::raw(size_t n)
     return s;
 }
 
+void ByteReader::skipValue()
+{
+    switch (u8()) {
+    case 0:
+        return;
+    case 1:
+    case 2:
+    case 4:
+        (void)raw(8);
+        return;
+    case 3:
+        (void)raw(u32());
+        return;
+    default:
+        throw FormatError("unknown value kind");
+    }
+}
+
 Value ByteReader::value()
 {
     switch (u8()) {
@@ -195,6 +239,7 @@ Value ByteReader::value()
 namespace {
 constexpr std::string_view snapshotVersion = "2\n";
 constexpr std::string_view recordMagic = "CHG1";
+constexpr std::string_view rowRecordMagic = "CHG2";
 constexpr size_t recordHeaderBytes = 4 + 4 + 8;
 
 // Everything about the database but its tables and options: name, id, dates, state, collation,
@@ -276,12 +321,15 @@ void writeTable(ByteWriter& w, const Table& t)
             w.str(c);
     }
     w.u64(t.rows.size());
-    for (const auto& row : t.rows)
+    for (const auto& row : t.rows) {
         for (size_t i = 0; i < t.columns.size(); ++i)
             w.value(i < row.size() ? row[i] : Value{});
+        w.spill();
+    }
 }
 
-Table readTable(ByteReader& r, size_t totalBytes)
+// keepRows false: the rows are checked and skipped (the table comes back without them).
+Table readTable(ByteReader& r, size_t totalBytes, bool keepRows = true)
 {
     Table t;
     t.objectId = static_cast<int>(r.u32());
@@ -309,6 +357,11 @@ Table readTable(ByteReader& r, size_t totalBytes)
     const uint64_t rows = r.u64();
     if (rows > totalBytes)
         throw FormatError("row count is corrupt");
+    if (!keepRows) {
+        for (uint64_t i = 0; i < rows * t.columns.size(); ++i)
+            r.skipValue();
+        return t;
+    }
     t.rows.reserve(rows);
     for (uint64_t i = 0; i < rows; ++i) {
         Row row;
@@ -387,9 +440,100 @@ void readOptions(ByteReader& r, Database& db)
     }
 }
 
-// Applies one change record's payload: settings replaced, tables replaced or added, tables
-// removed. `positions` maps object ids to their place in db.tables and is kept.
-void applyRecord(std::string_view payload, Database& db, std::unordered_map<int, size_t>& positions)
+void writeRow(ByteWriter& w, const Table& t, const Row& row)
+{
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        w.value(i < row.size() ? row[i] : Value{});
+}
+
+Row readRow(ByteReader& r, const Table& t)
+{
+    Row row;
+    row.reserve(t.columns.size());
+    for (size_t c = 0; c < t.columns.size(); ++c)
+        row.push_back(r.value());
+    return row;
+}
+
+void writeRowChanges(ByteWriter& w, const Table& t, const std::vector<RowChange>& changes)
+{
+    w.u32(static_cast<uint32_t>(t.objectId));
+    w.i64(t.identityNext);
+    w.u8(t.identitySeeded ? 1 : 0);
+    writeDate(w, t.modifyDate);
+    w.u32(static_cast<uint32_t>(changes.size()));
+    for (const auto& change : changes) {
+        w.u8(static_cast<uint8_t>(change.kind));
+        switch (change.kind) {
+        case RowChange::Kind::Insert:
+            w.u64(change.rows.size());
+            for (const auto& row : change.rows)
+                writeRow(w, t, row);
+            break;
+        case RowChange::Kind::Update:
+            w.u64(change.rows.size());
+            for (size_t i = 0; i < change.rows.size(); ++i) {
+                w.u64(change.positions[i]);
+                writeRow(w, t, change.rows[i]);
+            }
+            break;
+        case RowChange::Kind::Delete:
+            w.u64(change.positions.size());
+            for (uint64_t position : change.positions)
+                w.u64(position);
+            break;
+        }
+    }
+}
+
+void applyRowChanges(ByteReader& r, Table& t, size_t totalBytes)
+{
+    t.identityNext = r.i64();
+    t.identitySeeded = r.u8() != 0;
+    t.modifyDate = readDate(r);
+    for (uint32_t n = r.u32(); n > 0; --n) {
+        const auto kind = static_cast<RowChange::Kind>(r.u8());
+        const uint64_t count = r.u64();
+        if (count > totalBytes)
+            throw FormatError("row count is corrupt");
+        if (kind == RowChange::Kind::Insert) {
+            for (uint64_t i = 0; i < count; ++i)
+                t.rows.push_back(readRow(r, t));
+        } else if (kind == RowChange::Kind::Update) {
+            for (uint64_t i = 0; i < count; ++i) {
+                const uint64_t position = r.u64();
+                if (position >= t.rows.size())
+                    throw FormatError("updated row out of range");
+                t.rows[position] = readRow(r, t);
+            }
+        } else if (kind == RowChange::Kind::Delete) {
+            std::vector<uint64_t> gone;
+            for (uint64_t i = 0; i < count; ++i) {
+                gone.push_back(r.u64());
+                if (gone.back() >= t.rows.size() || (i > 0 && gone[i] <= gone[i - 1]))
+                    throw FormatError("deleted row out of range");
+            }
+            size_t next = 0, kept = 0;
+            for (size_t i = 0; i < t.rows.size(); ++i) {
+                if (next < gone.size() && gone[next] == i) {
+                    ++next;
+                    continue;
+                }
+                if (kept != i)
+                    t.rows[kept] = std::move(t.rows[i]);
+                ++kept;
+            }
+            t.rows.resize(kept);
+        } else {
+            throw FormatError("unknown row change");
+        }
+    }
+}
+
+// Applies one change record's payload: settings replaced, tables replaced or added, rows
+// changed, tables removed. `positions` maps object ids to their place in db.tables and is kept.
+void applyRecord(std::string_view payload, bool withRowChanges, Database& db,
+                 std::unordered_map<int, size_t>& positions)
 {
     ByteReader r(payload);
     Database head;
@@ -420,6 +564,12 @@ void applyRecord(std::string_view payload, Database& db, std::unordered_map<int,
             positions[t.objectId] = db.tables.size();
             db.tables.push_back(std::move(t));
         }
+    }
+    for (uint32_t n = withRowChanges ? r.u32() : 0; n > 0; --n) {
+        const auto it = positions.find(static_cast<int>(r.u32()));
+        if (it == positions.end())
+            throw FormatError("row changes of a missing table");
+        applyRowChanges(r, db.tables[it->second], payload.size());
     }
     std::vector<int> removed;
     for (uint32_t n = r.u32(); n > 0; --n)
@@ -454,9 +604,8 @@ Database readVersion1(ByteReader& r, std::string_view bytes)
 }
 } // namespace
 
-std::string serializeDatabase(const Database& db, bool cleanShutdown)
+void writeDatabase(ByteWriter& w, const Database& db, bool cleanShutdown)
 {
-    ByteWriter w;
     w.raw(dataFileMagic);
     w.raw(snapshotVersion);
     writeHead(w, db);
@@ -464,11 +613,42 @@ std::string serializeDatabase(const Database& db, bool cleanShutdown)
     w.u32(static_cast<uint32_t>(db.tables.size()));
     for (const auto& t : db.tables)
         writeTable(w, t);
+}
+
+std::string serializeDatabase(const Database& db, bool cleanShutdown)
+{
+    ByteWriter w;
+    writeDatabase(w, db, cleanShutdown);
     return w.take();
 }
 
+uint64_t serializedSize(const Database& db, bool cleanShutdown)
+{
+    ByteWriter w = ByteWriter::counting();
+    writeDatabase(w, db, cleanShutdown);
+    return w.size();
+}
+
+void checkDatabase(std::string_view bytes)
+{
+    ByteReader r(bytes);
+    if (r.raw(dataFileMagic.size()) != dataFileMagic)
+        throw FormatError("not a sandbox file");
+    if (r.raw(snapshotVersion.size()) != snapshotVersion) {
+        (void)deserializeDatabase(bytes); // an older format: small, read in full
+        return;
+    }
+    Database db;
+    readHead(r, db);
+    readOptions(r, db);
+    for (uint32_t n = r.u32(); n > 0; --n)
+        (void)readTable(r, bytes.size(), false);
+    if (!r.atEnd())
+        throw FormatError("trailing bytes");
+}
+
 std::string serializeChangeRecord(const Database& db, const std::vector<int>& tableIds,
-                                  bool cleanShutdown)
+                                  const RowChanges& rowChanges, bool cleanShutdown)
 {
     ByteWriter payload;
     writeHead(payload, db);
@@ -484,11 +664,18 @@ std::string serializeChangeRecord(const Database& db, const std::vector<int>& ta
     payload.u32(static_cast<uint32_t>(present.size()));
     for (const Table* t : present)
         writeTable(payload, *t);
+    std::vector<std::pair<const Table*, const std::vector<RowChange>*>> changed;
+    for (const auto& [id, changes] : rowChanges)
+        if (const Table* t = db.tableById(id))
+            changed.emplace_back(t, &changes);
+    payload.u32(static_cast<uint32_t>(changed.size()));
+    for (const auto& [t, changes] : changed)
+        writeRowChanges(payload, *t, *changes);
     payload.u32(static_cast<uint32_t>(removed.size()));
     for (int id : removed)
         payload.u32(static_cast<uint32_t>(id));
     ByteWriter w;
-    w.raw(recordMagic);
+    w.raw(rowRecordMagic);
     w.u32(static_cast<uint32_t>(payload.bytes().size()));
     w.u64(fnv1a(payload.bytes()));
     w.raw(payload.bytes());
@@ -522,7 +709,8 @@ DataFileContents readDataFile(std::string_view bytes)
     // appended leaves the database as the last completed batch left it.
     while (bytes.size() - out.validBytes >= recordHeaderBytes) {
         ByteReader header(bytes.substr(out.validBytes, recordHeaderBytes));
-        if (header.raw(4) != recordMagic)
+        const std::string_view magic = header.raw(4);
+        if (magic != recordMagic && magic != rowRecordMagic)
             break;
         const uint32_t length = header.u32();
         const uint64_t hash = header.u64();
@@ -531,7 +719,7 @@ DataFileContents readDataFile(std::string_view bytes)
         const auto payload = bytes.substr(out.validBytes + recordHeaderBytes, length);
         if (fnv1a(payload) != hash)
             break;
-        applyRecord(payload, db, positions);
+        applyRecord(payload, magic == rowRecordMagic, db, positions);
         out.validBytes += recordHeaderBytes + length;
     }
     return out;
@@ -574,98 +762,6 @@ bool looksLikeDataFile(std::string_view bytes)
 bool looksLikeLogFile(std::string_view bytes)
 {
     return bytes.substr(0, logFileMagic.size()) == logFileMagic;
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::system_error(errno ? errno : ENOENT, std::generic_category(), path.string());
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
-{
-    const auto temp = path.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), path.string());
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw std::system_error(err, std::generic_category(), path.string());
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), path.string());
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), path.string());
-    }
-    const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-
-void appendToFile(const std::filesystem::path& path, uint64_t validBytes, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), path.string());
-    const auto fail = [&] {
-        const int err = errno;
-        ::close(fd);
-        throw std::system_error(err, std::generic_category(), path.string());
-    };
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-        fail();
-    // What a crash left after the last complete record goes before anything is appended.
-    if (static_cast<uint64_t>(st.st_size) != validBytes &&
-        ::ftruncate(fd, static_cast<off_t>(validBytes)) != 0)
-        fail();
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written,
-                                   static_cast<off_t>(validBytes + written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fdatasync(fd) != 0)
-        fail();
-    ::close(fd);
-}
-
-uint64_t fnv1a(std::string_view bytes)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 } // namespace sandbox::storage
