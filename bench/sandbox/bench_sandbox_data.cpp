@@ -84,6 +84,42 @@ void pairs(const std::string& what, const std::string& target, int count,
     std::fprintf(stderr, "%s: %.3f s vs %.3f s\n", what.c_str(), median(a), median(b));
 }
 
+// The instance's catalog rewritten in its first format, which every build of the sandbox reads
+// (the one measured as "before" too).
+void writeCatalogVersion1(const fs::path& dir)
+{
+    using namespace sandbox;
+    storage::CatalogFile catalog(dir / "instance.catalog");
+    const auto listed = catalog.load();
+    storage::ByteWriter w;
+    w.raw("CORVANE-SANDBOX-CATALOG\n1\n");
+    w.u32(static_cast<uint32_t>(listed.size()));
+    for (const auto& [id, entry] : listed) {
+        w.u32(static_cast<uint32_t>(id));
+        w.str(entry.name);
+        w.str(entry.dataPath.string());
+        w.str(entry.logPath.string());
+    }
+    storage::writeFileAtomically(catalog.path(), w.bytes());
+}
+
+// An instance directory with `count` empty user databases M0.., made in-process.
+void makeManyDatabases(const fs::path& dir, int count)
+{
+    using namespace sandbox;
+    auto instance = storage::Instance::open(dir);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "M" + std::to_string(i);
+        storage::Database db = storage::makeEmptyDatabase(name);
+        db.files = {{1, false, name, dir / (name + ".mdf")},
+                    {2, true, name + "_log", dir / (name + "_log.ldf")}};
+        instance->add(std::move(db));
+    }
+    instance->saveAll();
+    instance.reset();
+    writeCatalogVersion1(dir);
+}
+
 // A database of about `megabytes` MB serialised: documents of 4 KB (most of the bytes) and
 // ledger entries of a few small columns, written into a new instance directory.
 void makeBigInstance(const fs::path& dir, uint64_t megabytes)
@@ -149,19 +185,7 @@ void makeBigInstance(const fs::path& dir, uint64_t megabytes)
     instance->add(std::move(db));
     instance->saveAll();
     instance.reset();
-    // The catalog in its first format, which every build of the sandbox reads (a "before" too).
-    storage::CatalogFile catalog(dir / "instance.catalog");
-    const auto listed = catalog.load();
-    storage::ByteWriter w;
-    w.raw("CORVANE-SANDBOX-CATALOG\n1\n");
-    w.u32(static_cast<uint32_t>(listed.size()));
-    for (const auto& [id, entry] : listed) {
-        w.u32(static_cast<uint32_t>(id));
-        w.str(entry.name);
-        w.str(entry.dataPath.string());
-        w.str(entry.logPath.string());
-    }
-    storage::writeFileAtomically(catalog.path(), w.bytes());
+    writeCatalogVersion1(dir);
 }
 
 void benchBackup(uint64_t megabytes, int count, bool withFloor)
@@ -253,20 +277,19 @@ void benchInsert(int count)
 
 void benchCreate(int count)
 {
+    const fs::path dir =
+        fs::temp_directory_path() / ("bench-sandbox-many-" + std::to_string(::getpid()));
+    std::fprintf(stderr, "making 5 000 databases...\n");
+    makeManyDatabases(dir / "six", 6);
+    makeManyDatabases(dir / "many", 5000);
     SandboxOptions options;
     options.simulatedDelays = false;
-    SandboxProcess few(options), many(options);
+    options.dataDir = dir / "six";
+    SandboxProcess few(options);
+    options.dataDir = dir / "many";
+    SandboxProcess many(options);
     TestConnection a(few.connectionString("sa", few.options().saPassword));
     TestConnection b(many.connectionString("sa", many.options().saPassword));
-    for (int i = 0; i < 6; ++i)
-        require(a.execute("CREATE DATABASE [F" + std::to_string(i) + "]"), "CREATE");
-    std::fprintf(stderr, "creating 5 000 databases...\n");
-    for (int start = 0; start < 5000; start += 100) {
-        std::string sql;
-        for (int i = start; i < start + 100; ++i)
-            sql += "CREATE DATABASE [M" + std::to_string(i) + "];";
-        require(b.execute(sql), "CREATE");
-    }
     int next = 0;
     const auto create = [&](TestConnection& conn) {
         const std::string sql = "CREATE DATABASE [N" + std::to_string(next++) + "]";
