@@ -210,6 +210,7 @@ void benchBackup(uint64_t megabytes, int count, bool withFloor)
         return secondsOf(
             [&] { shell("dd if=" + bak + " of=" + copy + " bs=4M " + flags + " status=none"); });
     };
+    const std::string size = " " + std::to_string(megabytes) + " MB";
     run("BACKUP DATABASE [Big] TO DISK = N'" + bak + "' WITH INIT"); // warms the cache
     std::fprintf(stderr, "backup file: %.1f MB\n", double(fs::file_size(bak)) / 1e6);
     pairs(
