@@ -16,7 +16,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
@@ -188,11 +190,38 @@ void makeBigInstance(const fs::path& dir, uint64_t megabytes)
     writeCatalogVersion1(dir);
 }
 
+// The process's resident and peak resident memory in MB (/proc/<pid>/status); resetPeak()
+// starts a new peak (clear_refs 5).
+double memoryMb(pid_t pid, const char* field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024;
+    return 0;
+}
+void resetPeak(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
+}
+
+// Removes a scratch directory on every way out, after what was started in it has ended.
+struct ScratchDir
+{
+    fs::path path;
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 void benchBackup(uint64_t megabytes, int count, bool withFloor)
 {
     const fs::path dir =
         fs::temp_directory_path() / ("bench-sandbox-data-" + std::to_string(::getpid()));
     fs::create_directories(dir);
+    const ScratchDir scratch{dir};
     std::fprintf(stderr, "making a %llu MB database...\n",
                  static_cast<unsigned long long>(megabytes));
     makeBigInstance(dir / "data", megabytes);
@@ -213,37 +242,40 @@ void benchBackup(uint64_t megabytes, int count, bool withFloor)
     const std::string size = " " + std::to_string(megabytes) + " MB";
     run("BACKUP DATABASE [Big] TO DISK = N'" + bak + "' WITH INIT"); // warms the cache
     std::fprintf(stderr, "backup file: %.1f MB\n", double(fs::file_size(bak)) / 1e6);
+    resetPeak(sandbox.pid());
+    const double resident = memoryMb(sandbox.pid(), "VmRSS:");
+    run("BACKUP DATABASE [Big] TO DISK = N'" + bak + "' WITH INIT, CHECKSUM");
+    std::fprintf(stderr, "BACKUP: resident %.0f MB before, peak %.0f MB during\n", resident,
+                 memoryMb(sandbox.pid(), "VmHWM:"));
     pairs(
-        "BACKUP 1 GB", "3x dd conv=fsync", count,
+        "BACKUP" + size, "3x dd conv=fsync", count,
         [&] { return run("BACKUP DATABASE [Big] TO DISK = N'" + bak + "' WITH INIT"); },
         [&] { return dd("conv=fsync"); });
     pairs(
-        "BACKUP 1 GB WITH CHECKSUM", "4x dd conv=fsync", count,
+        "BACKUP" + size + " WITH CHECKSUM", "4x dd conv=fsync", count,
         [&] { return run("BACKUP DATABASE [Big] TO DISK = N'" + bak + "' WITH INIT, CHECKSUM"); },
         [&] { return dd("conv=fsync"); });
     const std::string move = " WITH REPLACE, MOVE N'Big' TO N'" +
                              (dir / "data" / "Copy.mdf").string() + "', MOVE N'Big_log' TO N'" +
                              (dir / "data" / "Copy_log.ldf").string() + "'";
     pairs(
-        "RESTORE 1 GB", "3x dd conv=fsync", count,
+        "RESTORE" + size, "3x dd conv=fsync", count,
         [&] { return run("RESTORE DATABASE [Copy] FROM DISK = N'" + bak + "'" + move); },
         [&] { return dd("conv=fsync"); });
     pairs(
-        "RESTORE VERIFYONLY 1 GB", "3x cat > /dev/null", count,
+        "RESTORE VERIFYONLY (checksum)" + size, "3x cat > /dev/null", count,
         [&] { return run("RESTORE VERIFYONLY FROM DISK = N'" + bak + "'"); },
         [&] { return secondsOf([&] { shell("cat " + bak + " > /dev/null"); }); });
     pairs(
-        "RESTORE HEADERONLY 1 GB", "(1x cat)", count,
+        "RESTORE HEADERONLY" + size, "(1x cat)", count,
         [&] { return run("RESTORE HEADERONLY FROM DISK = N'" + bak + "'"); },
         [&] { return secondsOf([&] { shell("cat " + bak + " > /dev/null"); }); });
     pairs(
-        "DBCC CHECKDB 1 GB", "(1x cat)", count,
+        "DBCC CHECKDB" + size, "(1x cat)", count,
         [&] { return run("DBCC CHECKDB (N'Big') WITH NO_INFOMSGS"); },
         [&] { return secondsOf([&] { shell("cat " + bak + " > /dev/null"); }); });
     (void)withFloor;
     sandbox.stop();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 void benchInsert(int count)
@@ -280,6 +312,7 @@ void benchCreate(int count)
 {
     const fs::path dir =
         fs::temp_directory_path() / ("bench-sandbox-many-" + std::to_string(::getpid()));
+    const ScratchDir scratch{dir};
     std::fprintf(stderr, "making 5 000 databases...\n");
     makeManyDatabases(dir / "six", 6);
     makeManyDatabases(dir / "many", 5000);
