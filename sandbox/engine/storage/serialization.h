@@ -123,6 +123,7 @@ public:
             m_bytes.append(s);
     }
     void value(const Value& v);
+    void date(DateTimeValue d); // days, then ticks
     // Hands what is held to the sink once it reaches the chunk size.
     void spill()
     {
@@ -156,6 +157,7 @@ public:
     std::string str();
     std::string_view raw(size_t n);
     Value value();
+    DateTimeValue date();
     void skipValue(); // a value's bytes, checked and not kept
     bool atEnd() const { return m_pos == m_bytes.size(); }
     size_t position() const { return m_pos; }
