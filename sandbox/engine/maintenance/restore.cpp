@@ -166,6 +166,13 @@ void recoverOnly(const sql::RestoreStatement& s, ExecContext& ctx)
                          "\" does not exist. RESTORE can only create a database when restoring "
                          "either a full backup or a file backup of the primary file."),
             statementName);
+    // A restore that did not finish left nothing to recover: only a whole restore helps.
+    if (db->state == storage::DatabaseState::Restoring && db->restoreInterrupted)
+        failStatement(ctx,
+                      SqlError(4333, 16, 1,
+                               "The database cannot be recovered because the log was not "
+                               "restored."),
+                      statementName);
     if (db->state == storage::DatabaseState::Restoring && s.recovery) {
         db->state = storage::DatabaseState::Online;
         ctx.instance().save(*db);
@@ -292,10 +299,12 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
         if (existed) {
             storage::Database* over = ctx.instance().findById(targetId);
             over->state = storage::DatabaseState::Restoring;
+            over->restoreInterrupted = true; // until the restored database replaces it
             ctx.instance().saveSettings(*over, false);
         } else {
             storage::Database placeholder = storage::makeEmptyDatabase(s.database);
             placeholder.state = storage::DatabaseState::Restoring;
+            placeholder.restoreInterrupted = true;
             placeholder.familyGuid = restored.familyGuid;
             placeholder.collation = restored.collation;
             placeholder.files = restored.files;

@@ -185,6 +185,9 @@ struct Database
     // Read from a data file: it was written when the database went offline or its instance
     // shut down (never set while the database runs).
     bool cleanShutdown = false;
+    // RESTORING because a restore over it did not finish (rather than WITH NORECOVERY): only a
+    // whole restore brings it back, RESTORE ... WITH RECOVERY alone is 4333.
+    bool restoreInterrupted = false;
     // Identifies the database across backups, restores and attaches (RESTORE's "different
     // database" check compares it). Random 16 bytes, set when the database is created.
     std::array<uint8_t, 16> familyGuid{};

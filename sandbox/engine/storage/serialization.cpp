@@ -229,8 +229,10 @@ void writeOptions(ByteWriter& w, const Database& db, bool cleanShutdown)
     // Bit 8 says a user list follows, bit 16 that the access block follows it (guest's
     // CONNECT, then each user's CONNECT, principal id and default schema), bit 32 that the
     // files' allocated sizes come last; files written before any of them existed lack them.
+    // Bit 64: a restore over the database did not finish.
     w.u8(static_cast<uint8_t>((db.logChainStarted ? 1 : 0) | (db.logTailPending ? 2 : 0) |
-                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16 | 32));
+                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16 | 32 |
+                              (db.restoreInterrupted ? 64 : 0)));
     if (!db.users.empty()) {
         w.u32(static_cast<uint32_t>(db.users.size()));
         for (const auto& user : db.users) {
@@ -260,6 +262,7 @@ void readOptions(ByteReader& r, Database& db)
     db.logChainStarted = chain & 1;
     db.logTailPending = chain & 2;
     db.cleanShutdown = chain & 4;
+    db.restoreInterrupted = chain & 64;
     db.users.clear();
     if (chain & 8) {
         for (uint32_t n = r.u32(); n > 0; --n) {
@@ -313,6 +316,7 @@ void applyRecord(std::string_view payload, bool withRowChanges, Database& db,
     db.logChainStarted = head.logChainStarted;
     db.logTailPending = head.logTailPending;
     db.cleanShutdown = head.cleanShutdown;
+    db.restoreInterrupted = head.restoreInterrupted;
     db.users = std::move(head.users);
     db.guestCanConnect = head.guestCanConnect;
     for (uint32_t n = r.u32(); n > 0; --n) {

@@ -292,6 +292,10 @@ TEST_F(RestoreTest, InterruptedRestoreLeavesTheDatabaseRestoring)
     EXPECT_EQ(cancelled.outcome.kind, sandbox::BatchOutcome::Cancelled) << cancelled.describe();
     EXPECT_EQ(stateOf("Half"), "1 RESTORING");
     EXPECT_TRUE(h.run("USE [Half]").find(927)) << "a restoring database cannot be entered";
+    // Nothing to recover: SQL Server's 4333.
+    const auto recovered = h.run("RESTORE DATABASE [Half] WITH RECOVERY");
+    EXPECT_EQ(recovered.errors(), (std::vector<int32_t>{4333, 3013})) << recovered.describe();
+    EXPECT_EQ(stateOf("Half"), "1 RESTORING");
 
     h.runOk(h.control(), "SANDBOX DROP NEXT N'RESTORE DATABASE%'");
     const auto dropped = h.run(sql);
@@ -300,6 +304,8 @@ TEST_F(RestoreTest, InterruptedRestoreLeavesTheDatabaseRestoring)
     EXPECT_EQ(stateOf("Half"), "1 RESTORING");
     h.reopen();
     EXPECT_EQ(stateOf("Half"), "1 RESTORING") << "kept on disk";
+    EXPECT_EQ(h.run("RESTORE DATABASE [Half] WITH RECOVERY").errors(),
+              (std::vector<int32_t>{4333, 3013}));
 
     h.runOk(sql);
     EXPECT_EQ(stateOf("Half"), "0 ONLINE");
@@ -321,6 +327,13 @@ TEST_F(RestoreTest, NoRecoveryLeavesTheDatabaseRestoringUntilRecovered)
     EXPECT_EQ(state.results[0].text(0, "state_desc"), "RESTORING");
     h.runOk("RESTORE DATABASE [Later] FROM DISK = " + literal(bak) + " WITH REPLACE, RECOVERY, " +
             moves(under("l.mdf"), under("l.ldf")));
+    state = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Later'");
+    EXPECT_EQ(state.results[0].text(0, "state_desc"), "ONLINE");
+    EXPECT_EQ(countRows(h, "Later", "dbo", "Customer"), 3);
+    // WITH RECOVERY alone brings a database restored WITH NORECOVERY online.
+    h.runOk("RESTORE DATABASE [Later] FROM DISK = " + literal(bak) + " WITH REPLACE, NORECOVERY, " +
+            moves(under("l.mdf"), under("l.ldf")));
+    h.runOk("RESTORE DATABASE [Later] WITH RECOVERY");
     state = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Later'");
     EXPECT_EQ(state.results[0].text(0, "state_desc"), "ONLINE");
     EXPECT_EQ(countRows(h, "Later", "dbo", "Customer"), 3);
