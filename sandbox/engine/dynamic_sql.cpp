@@ -50,6 +50,7 @@ bool runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& stat
                         octx.backupLocks(), octx.faults(), octx.request(), octx.lock(),
                         octx.batch(), statement.text, statement.line);
         ctx.setServerName(octx.serverName());
+        ctx.setSimulatedDelays(octx.simulatedDelays());
         ctx.setLockTimeoutMs(outer.state.lockTimeoutMs);
         exec::Runtime rt{ctx, outer.state, outer.requests, outer.serverName, &variables};
         bool failed = false;

@@ -451,6 +451,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         ExecContext ctx(session, sink, *m_instance, m_sessions, m_backupLocks, m_faults, request,
                         lock, batch, statement.text, statement.line);
         ctx.setServerName(m_options.serverName);
+        ctx.setSimulatedDelays(m_options.simulatedDelays);
         exec::Runtime rt{ctx, state, m_requests, m_options.serverName, &variables};
         ctx.setLockTimeoutMs(state.lockTimeoutMs);
         bool failed = false;

@@ -72,6 +72,7 @@ int runSandbox(const ServerOptions& options, const EngineFactory& openEngine)
         EngineOptions engineOptions;
         engineOptions.dataDir = options.dataDir;
         engineOptions.serverName = options.serverName;
+        engineOptions.simulatedDelays = options.simulatedDelays;
         engineOptions.logins = logins.names();
         std::unique_ptr<Engine> engine = openEngine(engineOptions, faults);
 

@@ -53,6 +53,11 @@ Usage: corvane-sandbox --data DIR [options]
                           on: every session encrypted as a whole, and a client that cannot
                           encrypt is refused (answered ENCRYPT_REQ, then disconnected);
                           default off
+  --simulated-delays on|off
+                          on (the default): BACKUP, RESTORE, DBCC and index rebuilds take
+                          made-up time that grows with the database, so progress can be
+                          watched; off: only their work (progress messages still go out,
+                          SANDBOX DELAY still waits)
   --help                  this text
 
 SIGTERM or SIGINT stops the server: running batches are cancelled, data is written, exit 0.
@@ -114,6 +119,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv)
                 return result;
             }
             o.forceEncryption = value == "on";
+        } else if (arg == "--simulated-delays") {
+            if (value != "on" && value != "off") {
+                result.error = "--simulated-delays takes on or off, not " + value;
+                return result;
+            }
+            o.simulatedDelays = value == "on";
         } else {
             result.error = "unknown option " + arg;
             return result;

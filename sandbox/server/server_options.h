@@ -30,6 +30,7 @@ struct ServerOptions
     std::filesystem::path tlsCertificate; // with tlsKey, instead of a self-signed one
     std::filesystem::path tlsKey;
     bool forceEncryption = false;
+    bool simulatedDelays = true; // --simulated-delays on|off
 };
 
 struct ParsedCommandLine

@@ -96,7 +96,7 @@ TEST_F(CliProveTest, ADamagedSetFailsAndIsDroppedAllTheSame)
             file = backUp(QStringLiteral("ZT003"));
             QFile bytes(file);
             ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
-            bytes.seek(bytes.size() - 200);
+            bytes.seek(64); // in the set's data, after the file's header
             const char c0 = bytes.peek(1).at(0);
             bytes.write(QByteArray(1, static_cast<char>(c0 ^ 0x5A)));
         }

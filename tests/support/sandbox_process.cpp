@@ -51,6 +51,9 @@ std::string freetdsDriverPath()
 
 std::string sandboxExecutablePath()
 {
+    // A benchmark may measure another build of the sandbox (before and after a change).
+    if (const char* other = std::getenv("CORVANE_BENCH_SANDBOX"); other && *other)
+        return other;
     return CORVANE_SANDBOX_EXECUTABLE;
 }
 
@@ -139,6 +142,8 @@ bool SandboxProcess::launch(int port, int ssrpPort)
         sandboxExecutablePath(), "--data",        m_dataDir.string(),   "--port",
         std::to_string(port),    "--server-name", m_options.serverName, "--statement-log",
         m_statementLog.string(), "--logins",      m_loginsFile.string()};
+    if (!m_options.simulatedDelays && !std::getenv("CORVANE_BENCH_SANDBOX"))
+        args.insert(args.end(), {"--simulated-delays", "off"});
     if (m_options.ssrp) {
         args.insert(args.end(), {"--ssrp-port", std::to_string(ssrpPort)});
         for (const std::string& extra : m_options.ssrpExtra)

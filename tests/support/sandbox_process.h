@@ -30,6 +30,10 @@ struct SandboxOptions
     std::vector<SandboxLogin> logins;
     // More command-line options, e.g. {"--tls", "off"} or {"--force-encryption", "on"}.
     std::vector<std::string> extraArguments;
+    // false: --simulated-delays off (benchmarks). The environment variable CORVANE_BENCH_SANDBOX
+    // names another sandbox executable to start instead (a benchmark's "before"); one that has
+    // no such option is started with delays as it has them.
+    bool simulatedDelays = true;
 };
 
 class SandboxProcess

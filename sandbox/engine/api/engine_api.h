@@ -174,6 +174,9 @@ struct EngineOptions
     std::string serverName = "SANDBOX";
     // The server's SQL logins, which CREATE USER maps users to (sa is always one).
     std::vector<std::string> logins;
+    // The made-up time of maintenance statements (progress steps, index rebuilds). Off, they
+    // run as fast as the work itself; their messages and SANDBOX DELAY faults stay.
+    bool simulatedDelays = true;
 };
 
 class Engine

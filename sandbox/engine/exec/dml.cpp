@@ -128,6 +128,80 @@ void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row
     }
 }
 
+namespace {
+// Which unique indexes, over which column types: a cache built for another one is stale.
+std::string uniqueSignature(const storage::Table& table)
+{
+    std::string out;
+    for (const auto& ix : table.indexes) {
+        if (!ix.unique)
+            continue;
+        out += ix.name + '\x01';
+        for (const auto& name : ix.columns) {
+            const int i = table.columnIndex(name);
+            const auto& c = table.columns[static_cast<size_t>(i)].column;
+            out += name + '\x02' + std::to_string(static_cast<int>(c.type)) + '.' +
+                   std::to_string(c.scale) + '\x02';
+        }
+    }
+    return out;
+}
+
+storage::UniqueKeyCache& uniqueKeysOf(storage::Table& table)
+{
+    auto& cache = table.uniqueKeys;
+    std::string signature = uniqueSignature(table);
+    if (cache.built && cache.rows == table.rows.size() && cache.signature == signature)
+        return cache;
+    cache = storage::UniqueKeyCache();
+    cache.signature = std::move(signature);
+    for (const auto& ix : table.indexes) {
+        if (!ix.unique)
+            continue;
+        auto& keys = cache.keys.emplace_back();
+        keys.reserve(table.rows.size());
+        for (const auto& row : table.rows)
+            keys.insert(normalisedKey(table, ix, row));
+    }
+    cache.rows = table.rows.size();
+    cache.built = true;
+    return cache;
+}
+
+// The INSERT's rows against the table's keys and each other; the keys are kept once all fit.
+// The first clash, index by index in table order, is the one reported (2627 / 2601).
+void checkInsertedKeys(storage::Table& table, const std::string& schemaName,
+                       const std::vector<storage::Row>& added)
+{
+    auto& cache = uniqueKeysOf(table);
+    std::vector<std::vector<std::string>> newKeys;
+    size_t u = 0;
+    for (const auto& ix : table.indexes) {
+        if (!ix.unique)
+            continue;
+        const auto& existing = cache.keys[u++];
+        auto& keys = newKeys.emplace_back();
+        std::unordered_set<std::string> batch;
+        for (const auto& row : added) {
+            std::string key = normalisedKey(table, ix, row);
+            if (!existing.count(key) && batch.insert(key).second) {
+                keys.push_back(std::move(key));
+                continue;
+            }
+            const std::string object = schemaName + "." + table.name;
+            const std::string shown = keyText(table, ix, row);
+            if (ix.primaryKey || ix.uniqueConstraint)
+                throw messages::duplicateKey(ix.primaryKey, ix.name, object, shown);
+            throw messages::duplicateKeyRow(object, ix.name, shown);
+        }
+    }
+    for (size_t i = 0; i < newKeys.size(); ++i)
+        for (auto& key : newKeys[i])
+            cache.keys[i].insert(std::move(key));
+    cache.rows += added.size();
+}
+} // namespace
+
 void executeSelect(Runtime& rt, const sql::SelectStatement& s)
 {
     if (s.into) {
@@ -289,14 +363,15 @@ void executeInsert(Runtime& rt, const sql::InsertStatement& s)
     }
 
     const size_t inserted = newRows.size();
-    checkUniqueKeys(table, table.rows, t.schemaName, newRows);
+    checkInsertedKeys(table, t.schemaName, newRows);
+    const size_t first = table.rows.size();
     table.rows.insert(table.rows.end(), std::make_move_iterator(newRows.begin()),
                       std::make_move_iterator(newRows.end()));
     table.identityNext = identityNext;
     table.identitySeeded = identitySeeded;
     if (lastIdentity)
         rt.state.lastIdentity = lastIdentity;
-    rt.ctx.instance().saveTable(*t.database, table.objectId);
+    rt.ctx.instance().rowsInserted(*t.database, table, first);
     rt.ctx.setRowCount(inserted);
 }
 
@@ -322,8 +397,9 @@ void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
     if (s.where)
         ev.typeOf(*s.where);
     std::vector<storage::Row> rows = table.rows;
-    uint64_t count = 0;
-    for (auto& row : rows) {
+    std::vector<uint64_t> updatedAt;
+    for (size_t position = 0; position < rows.size(); ++position) {
+        auto& row = rows[position];
         if (s.where && !ev.truth(*s.where, &row).value_or(false))
             continue;
         storage::Row updated = row;
@@ -340,12 +416,14 @@ void executeUpdate(Runtime& rt, const sql::UpdateStatement& s)
             updated[ci] = storeValue(table.columns[ci], d, t);
         }
         row = std::move(updated);
-        ++count;
+        updatedAt.push_back(position);
     }
     checkUniqueKeys(table, rows, t.schemaName);
     table.rows = std::move(rows);
+    table.uniqueKeys = storage::UniqueKeyCache();
+    const uint64_t count = updatedAt.size();
     if (count)
-        rt.ctx.instance().saveTable(*t.database, table.objectId);
+        rt.ctx.instance().rowsUpdated(*t.database, table, std::move(updatedAt));
     rt.ctx.setRowCount(count);
 }
 
@@ -360,17 +438,25 @@ void executeDelete(Runtime& rt, const sql::DeleteStatement& s)
     Evaluator ev(env, scope);
     if (s.where)
         ev.typeOf(*s.where);
-    std::vector<storage::Row> kept;
-    uint64_t count = 0;
-    for (const auto& row : table.rows) {
-        if (!s.where || ev.truth(*s.where, &row).value_or(false))
-            ++count;
-        else
-            kept.push_back(row);
+    std::vector<uint64_t> deletedAt;
+    for (size_t position = 0; position < table.rows.size(); ++position)
+        if (!s.where || ev.truth(*s.where, &table.rows[position]).value_or(false))
+            deletedAt.push_back(position);
+    const uint64_t count = deletedAt.size();
+    if (count) {
+        std::vector<storage::Row> kept;
+        kept.reserve(table.rows.size() - deletedAt.size());
+        size_t next = 0;
+        for (size_t position = 0; position < table.rows.size(); ++position) {
+            if (next < deletedAt.size() && deletedAt[next] == position)
+                ++next;
+            else
+                kept.push_back(std::move(table.rows[position]));
+        }
+        table.rows = std::move(kept);
+        table.uniqueKeys = storage::UniqueKeyCache();
+        rt.ctx.instance().rowsDeleted(*t.database, table, std::move(deletedAt));
     }
-    table.rows = std::move(kept);
-    if (count)
-        rt.ctx.instance().saveTable(*t.database, table.objectId);
     rt.ctx.setRowCount(count);
 }
 

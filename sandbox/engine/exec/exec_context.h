@@ -60,6 +60,9 @@ public:
     // @@SERVERNAME (the engine's EngineOptions::serverName), e.g. for RESTORE HEADERONLY.
     const std::string& serverName() const { return m_serverName; }
     void setServerName(std::string name) { m_serverName = std::move(name); }
+    // EngineOptions::simulatedDelays: maintenance statements pace themselves as a real server.
+    bool simulatedDelays() const { return m_simulatedDelays; }
+    void setSimulatedDelays(bool on) { m_simulatedDelays = on; }
     int line() const { return m_line; }
     // SET LOCK_TIMEOUT of the session: -1 waits for ever.
     int64_t lockTimeoutMs() const { return m_lockTimeoutMs; }
@@ -119,6 +122,7 @@ private:
     int m_line;
     std::optional<uint64_t> m_rowCount;
     std::string m_serverName = "SANDBOX";
+    bool m_simulatedDelays = true;
     bool m_dropChecked = false;
     bool m_delaySpread = false;
     int64_t m_lockTimeoutMs = -1;

@@ -5,6 +5,8 @@
 #include "engine/util/text.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace sandbox::exec {
 
@@ -21,6 +23,42 @@ bool isApplied(const sql::Join& join)
 {
     return (join.kind == sql::Join::Kind::CrossApply || join.kind == sql::Join::Kind::OuterApply) &&
            join.table.isFunctionCall;
+}
+
+bool isInteger(SqlType type)
+{
+    return type == SqlType::TinyInt || type == SqlType::SmallInt || type == SqlType::Int ||
+           type == SqlType::BigInt;
+}
+
+// An equality of two integer columns in ON (alone or among ANDs), one of the rows joined so far
+// (scope index < width) and one of the right source: the join then looks its candidates up by
+// that value instead of trying every right row. {left index, right index} or nullopt.
+std::optional<std::pair<int, int>> equalityKey(const Expr& on, Evaluator& ev, const Scope& scope,
+                                               size_t width, size_t rightWidth)
+{
+    if (on.kind != Expr::Kind::Binary || on.args.size() != 2 || !on.args[0] || !on.args[1])
+        return std::nullopt;
+    if (on.op == "AND") {
+        if (auto key = equalityKey(*on.args[0], ev, scope, width, rightWidth))
+            return key;
+        return equalityKey(*on.args[1], ev, scope, width, rightWidth);
+    }
+    if (on.op != "=" || on.args[0]->kind != Expr::Kind::Column ||
+        on.args[1]->kind != Expr::Kind::Column)
+        return std::nullopt;
+    int a = ev.columnIndex(*on.args[0]);
+    int b = ev.columnIndex(*on.args[1]);
+    if (a > b)
+        std::swap(a, b);
+    const auto inRight = [&](int i) {
+        return static_cast<size_t>(i) >= width && static_cast<size_t>(i) < width + rightWidth;
+    };
+    if (a < 0 || static_cast<size_t>(a) >= width || !inRight(b) ||
+        !isInteger(scope.columns[static_cast<size_t>(a)].column.type) ||
+        !isInteger(scope.columns[static_cast<size_t>(b)].column.type))
+        return std::nullopt;
+    return std::pair<int, int>(a, b - static_cast<int>(width));
 }
 
 std::string columnNameOf(const sql::SelectItem& item)
@@ -98,23 +136,49 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
                 width += rightWidth;
                 continue;
             }
+            // One scratch row per left row: each right row is tried in place and copied only
+            // when it matches. With an integer equality the candidates come from a hash of the
+            // right rows; ON is still evaluated on each of them.
+            const auto key =
+                join.on ? equalityKey(*join.on, ev, scope, width, rightWidth) : std::nullopt;
+            std::unordered_multimap<int64_t, size_t> byKey;
+            if (key) {
+                byKey.reserve(right.rows.size());
+                for (size_t r = 0; r < right.rows.size(); ++r)
+                    if (const auto* v = std::get_if<int64_t>(&right.rows[r][key->second]))
+                        byKey.emplace(*v, r);
+            }
+            storage::Row combined;
+            std::vector<size_t> candidates;
             for (const auto& l : rows) {
                 bool matched = false;
-                for (const auto& r : right.rows) {
-                    storage::Row combined = l;
-                    combined.insert(combined.end(), r.begin(), r.end());
-                    combined.resize(scope.columns.size());
+                combined.assign(l.begin(), l.end());
+                combined.resize(scope.columns.size());
+                candidates.clear();
+                if (key) {
+                    if (const auto* v = std::get_if<int64_t>(&l[static_cast<size_t>(key->first)])) {
+                        const auto [from, to] = byKey.equal_range(*v);
+                        for (auto it = from; it != to; ++it)
+                            candidates.push_back(it->second);
+                        std::sort(candidates.begin(), candidates.end()); // the right side's order
+                    }
+                }
+                const size_t count = key ? candidates.size() : right.rows.size();
+                for (size_t c = 0; c < count; ++c) {
+                    const auto& r = right.rows[key ? candidates[c] : c];
+                    std::copy(r.begin(), r.end(), combined.begin() + static_cast<ptrdiff_t>(width));
                     if (!join.on || ev.truth(*join.on, &combined).value_or(false)) {
-                        combined.resize(width + rightWidth);
-                        joined.push_back(std::move(combined));
+                        joined.emplace_back(combined.begin(),
+                                            combined.begin() +
+                                                static_cast<ptrdiff_t>(width + rightWidth));
                         matched = true;
                     }
                 }
                 if (!matched && (join.kind == sql::Join::Kind::Left ||
                                  join.kind == sql::Join::Kind::OuterApply)) {
-                    storage::Row combined = l;
-                    combined.resize(width + rightWidth);
-                    joined.push_back(std::move(combined));
+                    storage::Row outer = l;
+                    outer.resize(width + rightWidth);
+                    joined.push_back(std::move(outer));
                 }
             }
             rows = std::move(joined);

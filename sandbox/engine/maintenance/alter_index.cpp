@@ -21,7 +21,7 @@ storage::Table* findTable(storage::Database& db, const std::string& schemaName,
 // Rebuilding takes time in proportion to the rows; the lock is released meanwhile.
 bool rebuildPause(ExecContext& ctx, size_t rows)
 {
-    const auto ms = std::min<size_t>(20 + rows / 1000, 1000);
+    const auto ms = ctx.simulatedDelays() ? std::min<size_t>(20 + rows / 1000, 1000) : 0;
     return ctx.sleepUnlocked(std::chrono::milliseconds(ms));
 }
 

@@ -32,20 +32,23 @@ std::array<uint8_t, 16> randomGuid()
 BackupMedia existingMedia(ExecContext& ctx, const sql::BackupStatement& s, const std::string& path,
                           const std::string& statementName)
 {
-    std::string bytes;
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec) || readWholeFile(path, bytes) || bytes.empty() ||
-        s.format) {
+    const bool exists = std::filesystem::exists(path, ec);
+    const auto size = exists ? std::filesystem::file_size(path, ec) : 0;
+    if (!exists || ec || size == 0 || s.format) {
         BackupMedia fresh; // formatted now: the statement names the media
         fresh.mediaName = s.mediaName;
         fresh.mediaDescription = s.mediaDescription;
         return fresh;
     }
-    if (!looksLikeBackupFile(bytes))
-        failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     BackupMedia media;
     try {
-        media = parseBackupMedia(bytes);
+        media = readBackupMedia(path);
+    } catch (const std::system_error&) {
+        BackupMedia fresh; // unreadable: written anew, as before
+        fresh.mediaName = s.mediaName;
+        fresh.mediaDescription = s.mediaDescription;
+        return fresh;
     } catch (const storage::FormatError&) {
         failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     }
@@ -75,8 +78,9 @@ BackupSet describeSet(const storage::Database& db, const sql::BackupStatement& s
     set.backupSetGuid = randomGuid();
     set.copyOnly = s.copyOnly;
     set.checksums = s.checksum;
-    set.databaseBytes = storage::serializeDatabase(db); // the checksum comes with the final image
-    const int64_t dataPages = storage::usedDataPages(set.databaseBytes.size());
+    set.recoveryModel = static_cast<uint8_t>(db.recoveryModel);
+    // The image itself is written at the end, straight into the file.
+    const int64_t dataPages = storage::usedDataPages(storage::serializedSize(db));
     for (const auto& file : db.files) {
         if (s.log && !file.isLog)
             continue; // a log backup holds the log only
@@ -196,24 +200,25 @@ void executeBackup(const sql::BackupStatement& s, ExecContext& ctx)
                                                             file.logicalName, set.position));
 
     // SQL Server's full backup holds the database as it was when the backup finished: what was
-    // committed while it ran (the lock is released between steps) is in the set too. A database
-    // dropped meanwhile keeps the image of the start.
-    if (const storage::Database* atEnd = ctx.instance().find(databaseName))
-        set.databaseBytes = storage::serializeDatabase(*atEnd);
-    if (set.checksums)
-        set.streamChecksum = streamChecksumOf(set.databaseBytes);
+    // committed while it ran (the lock is released between steps) is in the set too.
+    const storage::Database* atEnd = ctx.instance().find(databaseName);
+    if (!atEnd)
+        failStatement(ctx, errors::databaseMissing(databaseName), statementName);
 
     BackupMedia current = existingMedia(ctx, s, path, statementName);
     set.position = static_cast<int>(current.sets.size()) + 1;
     assignLsns(set);
     set.finishDate = storage::currentDateTime();
-    current.sets.push_back(std::move(set));
-    const uint64_t pages = current.sets.back().totalPages();
+    set.recoveryModel = static_cast<uint8_t>(atEnd->recoveryModel);
+    const uint64_t pages = set.totalPages();
     try {
-        storage::writeFileAtomically(path, serializeBackupMedia(current));
+        writeBackupMedia(path, current, path, set,
+                         [&](storage::ByteWriter& out) { storage::writeDatabase(out, *atEnd); });
     } catch (const std::system_error& e) {
         failStatement(ctx, messages::writeFailed(path, windowsErrorFor(e.code(), path)),
                       statementName);
+    } catch (const storage::FormatError&) {
+        failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     }
 
     // A full backup starts the log chain; a log backup takes the tail. COPY_ONLY changes neither.

@@ -82,13 +82,14 @@ std::string resolveBackupDevice(ExecContext& ctx, const std::vector<std::string>
 BackupMedia readBackupDevice(ExecContext& ctx, const std::string& path,
                              const std::string& statementName)
 {
-    std::string bytes;
-    if (const auto error = readWholeFile(path, bytes))
-        failStatement(ctx, messages::cannotOpenBackupDevice(path, *error), statementName);
-    if (!looksLikeBackupFile(bytes))
-        failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        failStatement(ctx, messages::cannotOpenBackupDevice(path, AccessDenied), statementName);
     try {
-        return parseBackupMedia(bytes);
+        return readBackupMedia(path);
+    } catch (const std::system_error& e) {
+        failStatement(ctx, messages::cannotOpenBackupDevice(path, windowsErrorFor(e.code(), path)),
+                      statementName);
     } catch (const storage::FormatError&) {
         failStatement(ctx, messages::mediaIncorrectlyFormed(path), statementName);
     }

@@ -1,22 +1,42 @@
 #pragma once
-// The sandbox's backup file (what BACKUP DATABASE ... TO DISK writes): a media header followed by
-// backup sets, each holding what RESTORE HEADERONLY / FILELISTONLY report and the whole
-// serialised database, so a restore brings the tables and rows back.
+// The sandbox's backup file (what BACKUP DATABASE ... TO DISK writes): backup sets, each holding
+// what RESTORE HEADERONLY / FILELISTONLY report and the whole serialised database (its image), so
+// a restore brings the tables and rows back.
 //
-// Layout: the line "CORVANE-SANDBOX-BACKUP\n", the line "1\n" (format version), u32 set count,
-// then per set a u32 marker, u64 payload length and the payload (storage::ByteWriter encoding).
+// Format 2: the line "CORVANE-SANDBOX-BACKUP\n", the line "2\n", the sets' images one after
+// another, the directory (u32 marker, the media names, u32 set count, per set u64 length and its
+// description: what HEADERONLY reports, where its image lies, its checksum and which checksum
+// that is), and last u64 offset of the directory and a u32 end marker. The header statements
+// read the directory alone; images are written and read in pieces, never held whole.
+// Format 1 ("1\n", u32 set count, per set marker, length and the description with the image
+// inside, FNV-1a checksums, the media names last) is still read.
 
 #include "engine/api/server_version.h"
 #include "engine/storage/database.h"
+#include "engine/storage/file_io.h"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace sandbox::storage {
+class ByteWriter;
+}
+
 namespace sandbox::maintenance {
+
+// Which checksum a set's streamChecksum is: FNV-1a over bytes (sets written in format 1) or
+// storage::WordChecksum (since format 2).
+enum class ChecksumKind : uint8_t
+{
+    Fnv1a = 0,
+    Words = 1,
+};
 
 inline constexpr std::string_view backupFileMagic = "CORVANE-SANDBOX-BACKUP\n";
 
@@ -53,10 +73,18 @@ struct BackupSet
     uint64_t databaseBackupLsn = 0;
     bool copyOnly = false;
     bool checksums = false;
-    uint64_t streamChecksum = 0;        // over databaseBytes, kept when `checksums`
-    bool damagedPages = false;          // taken without CHECKSUM from a damaged database
+    uint64_t streamChecksum = 0; // over the image, kept when `checksums`
+    ChecksumKind checksumKind = ChecksumKind::Words;
+    bool damagedPages = false; // taken without CHECKSUM from a damaged database
+    // The database's recovery model (storage::RecoveryModel); 0 when the set does not say
+    // (format 1: read from the image).
+    uint8_t recoveryModel = 0;
     std::vector<BackupFileEntry> files; // data file first, then the log file
-    std::string databaseBytes;          // storage::serializeDatabase of the database
+    // The image (storage::serializeDatabase of the database): held here when read from a
+    // format 1 file or made in memory, else imageLength bytes at imageOffset of the file.
+    std::string databaseBytes;
+    uint64_t imageOffset = 0;
+    uint64_t imageLength = 0;
 
     uint64_t totalPages() const;
     uint64_t backupSizeBytes() const; // what HEADERONLY calls BackupSize
@@ -72,11 +100,39 @@ struct BackupMedia
 };
 
 bool looksLikeBackupFile(std::string_view bytes);
-// The backup checksum of a set's stream (FNV-1a, 64 bits).
-uint64_t streamChecksumOf(std::string_view bytes);
-// A set that carries checksums and whose stream no longer matches them.
-bool failsItsChecksum(const BackupSet& set);
+// The checksum of an image by the kind given.
+uint64_t streamChecksumOf(ChecksumKind kind, std::string_view image);
+// A set that carries checksums and whose image no longer matches them.
+bool failsItsChecksum(const BackupSet& set, std::string_view image);
+
+// In memory: written in format 2 with every image from databaseBytes; read in either format,
+// images into databaseBytes. Parsing throws storage::FormatError.
 std::string serializeBackupMedia(const BackupMedia& media);
-BackupMedia parseBackupMedia(std::string_view bytes); // throws storage::FormatError
+BackupMedia parseBackupMedia(std::string_view bytes);
+
+// The media in a file, its images left where they are (format 1 files are small: read whole).
+// Throws storage::FormatError when it is not a backup, std::system_error when it cannot be read.
+BackupMedia readBackupMedia(const std::filesystem::path& path);
+
+// A set's image as read from the file it is in: mapped, or its own bytes.
+class SetImage
+{
+public:
+    // Throws storage::FormatError when the file no longer holds it, std::system_error.
+    SetImage(const std::filesystem::path& path, const BackupSet& set);
+    std::string_view bytes() const { return m_bytes; }
+
+private:
+    std::optional<storage::MappedFile> m_file;
+    std::string_view m_bytes;
+};
+
+// Writes `media` over `path` (temp file + fsync + rename): the images of its sets copied from
+// `source` (the file the media was read from) or their databaseBytes, then `added`, whose image
+// writeImage streams and whose offset, length and (with `checksums`) checksum are filled in.
+// Throws std::system_error, storage::FormatError when `source` lost an image.
+void writeBackupMedia(const std::filesystem::path& path, const BackupMedia& media,
+                      const std::filesystem::path& source, BackupSet& added,
+                      const std::function<void(storage::ByteWriter&)>& writeImage);
 
 } // namespace sandbox::maintenance

@@ -52,7 +52,7 @@ struct ShrinkRow
 // 1 MB minimum (NOTRUNCATE does not apply to logs).
 std::vector<ShrinkRow> shrinkResult(const storage::Database& db, int percent, bool keepSize)
 {
-    const int64_t used = storage::usedDataPages(storage::serializeDatabase(db).size());
+    const int64_t used = storage::usedDataPages(storage::serializedSize(db));
     constexpr int64_t logMinimum = 128;
     std::vector<ShrinkRow> rows;
     for (const auto& file : db.files) {
@@ -172,8 +172,7 @@ void executeCheckDb(const sql::DbccCheckDbStatement& s, ExecContext& ctx)
         throw messages::dbccPermission(ctx.session().login, "CHECKDB");
     requireOnline(*db);
     const std::string name = db->name;
-    const auto pages =
-        static_cast<uint64_t>(storage::usedDataPages(storage::serializeDatabase(*db).size()));
+    const auto pages = static_cast<uint64_t>(storage::usedDataPages(storage::serializedSize(*db)));
     const bool damaged = ctx.faults().isDamaged(name);
     const messages::DamagedObject object = damagedObjectOf(*db);
     db = nullptr;

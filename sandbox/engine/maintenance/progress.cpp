@@ -14,6 +14,8 @@ SteppedProgress::SteppedProgress(ExecContext& ctx, std::optional<int> stats,
         m_step = std::clamp(m_stats, 1, 10);
         m_nextReport = m_stats;
     }
+    if (!ctx.simulatedDelays())
+        total = std::chrono::milliseconds(0);
     // A SANDBOX DELAY for this statement lengthens the run itself (the engine leaves it to us).
     total += std::chrono::milliseconds(ctx.faults().delayFor(ctx.statementText()));
     ctx.noteDelaySpread();

@@ -17,6 +17,7 @@ public:
     // stats: STATS = n (nullopt or <= 0: no 3211 messages); total: the whole run's duration, to
     // which a SANDBOX DELAY matching the statement is added (the engine does not sleep before
     // BACKUP, RESTORE DATABASE and DBCC SHRINKDATABASE, so percent_complete covers the delay).
+    // Without simulated delays (ExecContext::simulatedDelays) only that delay is waited for.
     SteppedProgress(ExecContext& ctx, std::optional<int> stats, std::chrono::milliseconds total);
 
     // Advances to `percent`, one step at a time. Returns false when the client cancelled:

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -165,6 +166,13 @@ void recoverOnly(const sql::RestoreStatement& s, ExecContext& ctx)
                          "\" does not exist. RESTORE can only create a database when restoring "
                          "either a full backup or a file backup of the primary file."),
             statementName);
+    // A restore that did not finish left nothing to recover: only a whole restore helps.
+    if (db->state == storage::DatabaseState::Restoring && db->restoreInterrupted)
+        failStatement(ctx,
+                      SqlError(4333, 16, 1,
+                               "The database cannot be recovered because the log was not "
+                               "restored."),
+                      statementName);
     if (db->state == storage::DatabaseState::Restoring && s.recovery) {
         db->state = storage::DatabaseState::Online;
         ctx.instance().save(*db);
@@ -234,7 +242,17 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     // Checksums are verified whenever the set has them, unless NO_CHECKSUM.
     if (s.checksum == true && !set.checksums)
         failStatement(ctx, messages::restoreWithoutChecksums(), statementName);
-    if (s.checksum != false && failsItsChecksum(set))
+    std::optional<SetImage> image;
+    try {
+        image.emplace(device, set);
+    } catch (const storage::FormatError&) {
+        failStatement(ctx, messages::mediaIncorrectlyFormed(device), statementName);
+    } catch (const std::system_error& e) {
+        failStatement(ctx,
+                      messages::cannotOpenBackupDevice(device, windowsErrorFor(e.code(), device)),
+                      statementName);
+    }
+    if (s.checksum != false && failsItsChecksum(set, image->bytes()))
         failStatement(ctx, messages::backupSetDamaged(), statementName);
 
     const auto plan = planFiles(ctx, s, set);
@@ -247,13 +265,12 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
 
     storage::Database restored;
     try {
-        restored = storage::deserializeDatabase(set.databaseBytes);
+        restored = storage::deserializeDatabase(image->bytes());
     } catch (const storage::FormatError&) {
         failStatement(ctx, messages::mediaIncorrectlyFormed(device), statementName);
     }
+    image.reset();
     const bool existed = target != nullptr;
-    const int targetId = existed ? target->databaseId : 0;
-    restored.databaseId = targetId; // 0: a new database gets the next free id
     restored.name = existed ? target->name : s.database;
     restored.state =
         s.recovery ? storage::DatabaseState::Online : storage::DatabaseState::Restoring;
@@ -266,34 +283,59 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
             {planned.file->fileId, planned.file->isLog, planned.file->logicalName, planned.target,
              std::max<int64_t>(1, static_cast<int64_t>(planned.file->sizeBytes) /
                                       storage::pageBytes)});
+    const auto fileFailed = [&](const std::system_error& e) {
+        const fs::path& failed = plan.front().target;
+        ctx.sendError(errors::createFileFailed(failed.string(),
+                                               osErrorText(windowsErrorFor(e.code(), failed))));
+        ctx.sendError(messages::cannotRestoreFile(plan.front().file->logicalName, failed.string()));
+        failStatement(ctx, messages::planningProblems(), statementName);
+    };
+
+    // While the data is copied the target is RESTORING, on disk too: a restore the client
+    // cancels or drops, or a server that stops meanwhile, leaves it so, as SQL Server does, until
+    // a RESTORE completes over it. A new database is registered so at the start.
+    int targetId = existed ? target->databaseId : 0;
+    try {
+        if (existed) {
+            storage::Database* over = ctx.instance().findById(targetId);
+            over->state = storage::DatabaseState::Restoring;
+            over->restoreInterrupted = true; // until the restored database replaces it
+            ctx.instance().saveSettings(*over, false);
+        } else {
+            storage::Database placeholder = storage::makeEmptyDatabase(s.database);
+            placeholder.state = storage::DatabaseState::Restoring;
+            placeholder.restoreInterrupted = true;
+            placeholder.familyGuid = restored.familyGuid;
+            placeholder.collation = restored.collation;
+            placeholder.files = restored.files;
+            targetId = ctx.instance().add(std::move(placeholder)).databaseId;
+        }
+        ctx.instance().flushDirty();
+    } catch (const std::system_error& e) {
+        fileFailed(e);
+    }
+    restored.databaseId = targetId;
     target = nullptr; // may change while the lock is released
 
     SteppedProgress progress(ctx, s.stats, durationForPages(set.totalPages()));
     if (!progress.advanceTo(100))
         return;
 
-    // Another session may have created, dropped or started using the database meanwhile.
-    const storage::Database* now = ctx.instance().find(s.database);
-    if ((now != nullptr) != existed || (now && now->databaseId != targetId) ||
-        (now && ctx.inUseByOtherSessions(now->name)))
+    // Another session may have dropped or started using the database meanwhile.
+    const storage::Database* now = ctx.instance().findById(targetId);
+    if (!now || !text::equalsIgnoreCase(now->name, s.database) ||
+        ctx.inUseByOtherSessions(now->name))
         failStatement(ctx, messages::exclusiveAccess(), statementName);
     if (!planningProblems(ctx, plan, now, s.replace).empty())
         failStatement(ctx, messages::planningProblems(), statementName);
 
     try {
-        if (existed)
-            ctx.instance().replace(targetId, std::move(restored));
-        else
-            ctx.instance().add(std::move(restored));
+        ctx.instance().replace(targetId, std::move(restored));
     } catch (const std::system_error& e) {
-        const fs::path& failed = plan.front().target;
-        ctx.sendError(errors::createFileFailed(failed.string(),
-                                               osErrorText(windowsErrorFor(e.code(), failed))));
-        ctx.sendError(messages::cannotRestoreFile(plan.front().file->logicalName, failed.string()));
-        failStatement(ctx, messages::planningProblems(), statementName);
+        fileFailed(e);
     }
 
-    const std::string databaseName = existed ? ctx.instance().findById(targetId)->name : s.database;
+    const std::string databaseName = ctx.instance().findById(targetId)->name;
     storage::RestoredSet restoredSet;
     restoredSet.position = set.position;
     restoredSet.type = set.backupType == 5 ? 'I' : 'D';

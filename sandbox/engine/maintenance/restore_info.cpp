@@ -3,6 +3,7 @@
 #include "engine/maintenance/backup_device.h"
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
+#include "engine/maintenance/os_errors.h"
 #include "engine/storage/serialization.h"
 
 #include <string>
@@ -132,7 +133,10 @@ std::vector<Column> headerColumns()
 // The backed-up database's recovery model, as HEADERONLY reports it.
 std::string recoveryModelOf(const BackupSet& set)
 {
-    try {
+    if (set.recoveryModel != 0)
+        return storage::recoveryModelDescription(
+            static_cast<storage::RecoveryModel>(set.recoveryModel));
+    try { // sets of format 1 carry their image
         return storage::recoveryModelDescription(
             storage::deserializeDatabase(set.databaseBytes).recoveryModel);
     } catch (const storage::FormatError&) {
@@ -352,12 +356,17 @@ void executeRestoreInfo(const sql::RestoreInfoStatement& s, ExecContext& ctx)
             selectBackupSet(ctx, media, s.file.value_or(1), device, statementName);
         if (s.checksum == true && !set.checksums)
             failStatement(ctx, messages::restoreWithoutChecksums(), statementName);
-        if (s.checksum != false && failsItsChecksum(set))
-            failStatement(ctx, messages::backupSetDamaged(), statementName);
         try {
-            (void)storage::deserializeDatabase(set.databaseBytes);
+            const SetImage image(device, set);
+            if (s.checksum != false && failsItsChecksum(set, image.bytes()))
+                failStatement(ctx, messages::backupSetDamaged(), statementName);
+            storage::checkDatabase(image.bytes());
         } catch (const storage::FormatError&) {
             failStatement(ctx, messages::mediaIncorrectlyFormed(device), statementName);
+        } catch (const std::system_error& e) {
+            failStatement(
+                ctx, messages::cannotOpenBackupDevice(device, windowsErrorFor(e.code(), device)),
+                statementName);
         }
         ctx.sendInfo(3262, messages::backupSetValid(set.position));
         break;

@@ -239,8 +239,9 @@ StatementNode Parser::parseRestore()
     expectWord("DATABASE");
     RestoreStatement s;
     s.database = parseName();
-    expectWord("FROM");
-    s.disks = parseDisks();
+    // Without FROM: RESTORE DATABASE d WITH RECOVERY, which only recovers.
+    if (acceptWord("FROM"))
+        s.disks = parseDisks();
     if (acceptWord("WITH")) {
         do {
             if (parseSharedRestoreOption(*this, s))

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sandbox::storage {
@@ -46,6 +47,28 @@ struct IndexDef
     bool uniqueConstraint = false; // UNIQUE constraint (2627) rather than a unique index (2601)
 };
 
+// The keys of a table's unique indexes as INSERT checks them, kept between statements so that
+// an INSERT looks up its own rows only. Derived from the rows: a copy of the table starts
+// without it, and exec/dml.cpp builds it anew when it no longer matches (another row count,
+// other unique indexes or column types) or after UPDATE / DELETE.
+struct UniqueKeyCache
+{
+    UniqueKeyCache() = default;
+    UniqueKeyCache(const UniqueKeyCache&) {}
+    UniqueKeyCache& operator=(const UniqueKeyCache&)
+    {
+        *this = UniqueKeyCache();
+        return *this;
+    }
+    UniqueKeyCache(UniqueKeyCache&&) = default;
+    UniqueKeyCache& operator=(UniqueKeyCache&&) = default;
+
+    bool built = false;
+    std::string signature; // the unique indexes and their columns' types it was built for
+    size_t rows = 0;       // how many rows' keys it holds
+    std::vector<std::unordered_set<std::string>> keys; // per unique index, in table order
+};
+
 struct Table
 {
     int objectId = 0;
@@ -58,6 +81,7 @@ struct Table
     bool identitySeeded = false;
     DateTimeValue createDate;
     DateTimeValue modifyDate;
+    UniqueKeyCache uniqueKeys;
 
     // Index of the column named `name` (case-insensitive), or -1.
     int columnIndex(const std::string& name) const;
@@ -162,6 +186,9 @@ struct Database
     // Read from a data file: it was written when the database went offline or its instance
     // shut down (never set while the database runs).
     bool cleanShutdown = false;
+    // RESTORING because a restore over it did not finish (rather than WITH NORECOVERY): only a
+    // whole restore brings it back, RESTORE ... WITH RECOVERY alone is 4333.
+    bool restoreInterrupted = false;
     // Identifies the database across backups, restores and attaches (RESTORE's "different
     // database" check compares it). Random 16 bytes, set when the database is created.
     std::array<uint8_t, 16> familyGuid{};

@@ -13,7 +13,6 @@ namespace fs = std::filesystem;
 namespace sandbox::storage {
 
 namespace {
-constexpr std::string_view catalogMagic = "CORVANE-SANDBOX-CATALOG\n1\n";
 constexpr size_t maxBaseNameBytes = 150;
 
 fs::path normalised(const fs::path& path)
@@ -67,10 +66,19 @@ void Instance::writeDataAndLog(Database& db, bool closing)
 {
     if (const auto* data = db.dataFile()) {
         const bool clean = closing || db.state == DatabaseState::Offline;
-        const std::string bytes =
-            serializeGrowing(db, 0, [&] { return serializeDatabase(db, clean); });
-        writeFileAtomically(data->physicalPath, bytes);
-        m_fileStates[db.databaseId] = {bytes.size(), bytes.size()};
+        // Sized first (the file's size is written with the rest), then streamed in chunks.
+        for (auto& file : db.files) {
+            if (!file.isLog) {
+                growToHold(file, usedDataPages(serializedSize(db, clean)));
+                break;
+            }
+        }
+        FileWriter out(data->physicalPath);
+        ByteWriter w([&](std::string_view chunk) { out.write(chunk); });
+        writeDatabase(w, db, clean);
+        w.flush();
+        out.commit();
+        m_fileStates[db.databaseId] = {w.size(), w.size()};
     }
     for (const auto& file : db.files) {
         if (!file.isLog)
@@ -83,6 +91,11 @@ void Instance::writeDataAndLog(Database& db, bool closing)
     }
 }
 
+Instance::Instance(fs::path dataDir)
+    : m_catalog(dataDir / "instance.catalog"), m_dataDir(std::move(dataDir))
+{
+}
+
 std::unique_ptr<Instance> Instance::open(const fs::path& dataDir)
 {
     std::error_code ec;
@@ -91,7 +104,7 @@ std::unique_ptr<Instance> Instance::open(const fs::path& dataDir)
         throw std::runtime_error("cannot use data directory " + dataDir.string());
     std::unique_ptr<Instance> instance(new Instance(normalised(dataDir)));
     fs::create_directories(instance->backupDir(), ec);
-    if (fs::exists(instance->catalogPath()))
+    if (fs::exists(instance->m_catalog.path()))
         instance->loadCatalog();
     else
         instance->createSystemDatabases();
@@ -100,11 +113,6 @@ std::unique_ptr<Instance> Instance::open(const fs::path& dataDir)
         msdb && msdb->state == DatabaseState::Online && ensureHistoryTables(*msdb))
         instance->writeDataAndLog(*msdb);
     return instance;
-}
-
-fs::path Instance::catalogPath() const
-{
-    return m_dataDir / "instance.catalog";
 }
 
 std::optional<std::string> Instance::loginNamed(const std::string& name) const
@@ -140,22 +148,17 @@ void Instance::createSystemDatabases()
              m_dataDir / (base + (id == 1 ? "log.ldf" : "_log.ldf"))});
         auto owned = std::make_unique<Database>(std::move(db));
         writeDataAndLog(*owned);
-        m_databases[id] = std::move(owned);
+        adopt(std::move(owned));
     }
-    saveCatalog();
+    rewriteCatalog();
 }
 
 void Instance::loadCatalog()
 {
-    const std::string bytes = readFile(catalogPath());
-    ByteReader r(bytes);
-    if (r.raw(catalogMagic.size()) != catalogMagic)
-        throw std::runtime_error("not an instance catalog: " + catalogPath().string());
-    for (uint32_t n = r.u32(); n > 0; --n) {
-        const int id = static_cast<int>(r.u32());
-        const std::string name = r.str();
-        const fs::path dataPath = r.str();
-        const fs::path logPath = r.str();
+    for (const auto& [id, entry] : m_catalog.load()) {
+        const std::string& name = entry.name;
+        const fs::path& dataPath = entry.dataPath;
+        const fs::path& logPath = entry.logPath;
         Database db;
         try {
             DataFileContents contents = readDataFile(readFile(dataPath));
@@ -179,24 +182,78 @@ void Instance::loadCatalog()
             db.tables.clear();
             m_fileStates.erase(id); // its next write is a whole snapshot
         }
-        m_databases[id] = std::make_unique<Database>(std::move(db));
+        adopt(std::make_unique<Database>(std::move(db)));
     }
 }
 
-void Instance::saveCatalog()
+namespace {
+CatalogEntry entryOf(const Database& db)
 {
-    ByteWriter w;
-    w.raw(catalogMagic);
-    w.u32(static_cast<uint32_t>(m_databases.size()));
-    for (const auto& [id, db] : m_databases) {
-        w.u32(static_cast<uint32_t>(id));
-        w.str(db->name);
-        const auto* data = db->dataFile();
-        const auto* log = db->logFile();
-        w.str(data ? data->physicalPath.string() : std::string());
-        w.str(log ? log->physicalPath.string() : std::string());
-    }
-    writeFileAtomically(catalogPath(), w.bytes());
+    const auto* data = db.dataFile();
+    const auto* log = db.logFile();
+    return {db.databaseId, db.name, data ? data->physicalPath : fs::path(),
+            log ? log->physicalPath : fs::path()};
+}
+} // namespace
+
+void Instance::rewriteCatalog()
+{
+    std::map<int, CatalogEntry> entries;
+    for (const auto& [id, db] : m_databases)
+        entries[id] = entryOf(*db);
+    m_catalog.rewrite(entries);
+}
+
+void Instance::listInCatalog(const Database& db)
+{
+    if (m_catalog.worthCompacting(m_databases.size()))
+        rewriteCatalog(); // the records of databases long gone are dropped
+    else
+        m_catalog.list(entryOf(db));
+}
+
+void Instance::index(const Database& db)
+{
+    m_byName[text::foldKey(db.name)] = db.databaseId;
+    for (const auto& file : db.files)
+        m_byPath[normalised(file.physicalPath).string()] = db.databaseId;
+}
+
+void Instance::unindex(int databaseId)
+{
+    const auto it = m_databases.find(databaseId);
+    if (it == m_databases.end())
+        return;
+    if (const auto named = m_byName.find(text::foldKey(it->second->name));
+        named != m_byName.end() && named->second == databaseId)
+        m_byName.erase(named);
+    for (const auto& file : it->second->files)
+        if (const auto owned = m_byPath.find(normalised(file.physicalPath).string());
+            owned != m_byPath.end() && owned->second == databaseId)
+            m_byPath.erase(owned);
+}
+
+Database& Instance::adopt(std::unique_ptr<Database> db)
+{
+    const int id = db->databaseId;
+    forget(id);
+    index(*db);
+    Database& adopted = *db;
+    m_databases[id] = std::move(db);
+    while (m_databases.count(m_lowestFreeId))
+        ++m_lowestFreeId;
+    return adopted;
+}
+
+void Instance::forget(int databaseId)
+{
+    const auto it = m_databases.find(databaseId);
+    if (it == m_databases.end())
+        return;
+    unindex(databaseId);
+    m_databases.erase(it);
+    if (databaseId >= 5)
+        m_lowestFreeId = std::min(m_lowestFreeId, databaseId);
 }
 
 void Instance::saveAll()
@@ -205,15 +262,13 @@ void Instance::saveAll()
         if (db->state != DatabaseState::RecoveryPending)
             writeDataAndLog(*db, true);
     m_dirty.clear();
-    saveCatalog();
+    rewriteCatalog();
 }
 
 Database* Instance::find(const std::string& name)
 {
-    for (auto& [id, db] : m_databases)
-        if (text::equalsIgnoreCase(db->name, name))
-            return db.get();
-    return nullptr;
+    const auto it = m_byName.find(text::foldKey(name));
+    return it == m_byName.end() ? nullptr : findById(it->second);
 }
 
 Database* Instance::findById(int databaseId)
@@ -230,14 +285,6 @@ std::vector<Database*> Instance::databases()
     return out;
 }
 
-int Instance::nextDatabaseId() const
-{
-    int id = 5;
-    while (m_databases.count(id))
-        ++id;
-    return id;
-}
-
 fs::path Instance::safeBaseName(const std::string& name, int databaseId) const
 {
     std::string base = sanitised(name);
@@ -252,13 +299,10 @@ fs::path Instance::safeBaseName(const std::string& name, int databaseId) const
     const auto taken = [&](const std::string& candidate) {
         const fs::path data = m_dataDir / (candidate + ".mdf");
         const fs::path log = m_dataDir / (candidate + "_log.ldf");
-        if (fs::exists(data) || fs::exists(log))
-            return true;
-        for (const auto& [id, db] : m_databases)
-            for (const auto& file : db->files)
-                if (normalised(file.physicalPath) == data || normalised(file.physicalPath) == log)
-                    return true;
-        return false;
+        // The data directory is canonical and these names are plain: they are their own
+        // normalised form.
+        return fs::exists(data) || fs::exists(log) || m_byPath.count(data.string()) ||
+               m_byPath.count(log.string());
     };
     // Names that had to be changed get the id, so two different names never share files.
     if (needsId || taken(base))
@@ -288,10 +332,9 @@ Database& Instance::add(Database database)
         file.physicalPath = fs::absolute(file.physicalPath); // kept as given, like SQL Server
     auto owned = std::make_unique<Database>(std::move(database));
     writeDataAndLog(*owned);
-    const int id = owned->databaseId;
-    m_databases[id] = std::move(owned);
-    saveCatalog();
-    return *m_databases[id];
+    Database& added = adopt(std::move(owned));
+    listInCatalog(added);
+    return added;
 }
 
 Database& Instance::replace(int databaseId, Database database)
@@ -312,8 +355,10 @@ Database& Instance::replace(int databaseId, Database database)
             fs::remove(old.physicalPath, ec);
         }
     }
+    unindex(databaseId);
     *it->second = std::move(database);
-    saveCatalog();
+    index(*it->second);
+    listInCatalog(*it->second);
     return *it->second;
 }
 
@@ -328,10 +373,10 @@ void Instance::remove(int databaseId, bool deleteFiles)
             fs::remove(file.physicalPath, ec);
         }
     }
-    m_databases.erase(it);
+    forget(databaseId);
     m_dirty.erase(databaseId);
     m_fileStates.erase(databaseId);
-    saveCatalog();
+    m_catalog.unlist(databaseId);
 }
 
 void Instance::markChanged(const Database& database, bool logged)
@@ -352,6 +397,37 @@ void Instance::saveTable(const Database& database, int objectId, bool logged)
 {
     m_dirty[database.databaseId].tables.insert(objectId);
     markChanged(database, logged);
+}
+
+void Instance::rowsInserted(const Database& database, const Table& table, size_t first)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::Insert;
+    change.rows.assign(table.rows.begin() + static_cast<std::ptrdiff_t>(first), table.rows.end());
+    m_dirty[database.databaseId].rows[table.objectId].push_back(std::move(change));
+    markChanged(database, true);
+}
+
+void Instance::rowsUpdated(const Database& database, const Table& table,
+                           std::vector<uint64_t> positions)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::Update;
+    for (uint64_t position : positions)
+        change.rows.push_back(table.rows[position]);
+    change.positions = std::move(positions);
+    m_dirty[database.databaseId].rows[table.objectId].push_back(std::move(change));
+    markChanged(database, true);
+}
+
+void Instance::rowsDeleted(const Database& database, const Table& table,
+                           std::vector<uint64_t> positions)
+{
+    RowChange change;
+    change.kind = RowChange::Kind::Delete;
+    change.positions = std::move(positions);
+    m_dirty[database.databaseId].rows[table.objectId].push_back(std::move(change));
+    markChanged(database, true);
 }
 
 void Instance::saveSettings(const Database& database, bool logged)
@@ -376,8 +452,12 @@ void Instance::flushDirty()
         }
         FileState& file = state->second;
         const std::vector<int> tables(change.tables.begin(), change.tables.end());
+        RowChanges rows;
+        for (const auto& [table, changes] : change.rows)
+            if (!change.tables.count(table))
+                rows.emplace(table, changes);
         const std::string record = serializeGrowing(
-            db, file.validBytes, [&] { return serializeChangeRecord(db, tables); });
+            db, file.validBytes, [&] { return serializeChangeRecord(db, tables, rows); });
         const uint64_t recordBytes = file.validBytes - file.snapshotBytes + record.size();
         if (recordBytes > std::max(file.snapshotBytes, minimumRecordBytes)) {
             writeDataAndLog(db); // compaction
@@ -391,12 +471,8 @@ void Instance::flushDirty()
 
 Database* Instance::ownerOfPath(const fs::path& path)
 {
-    const auto wanted = normalised(path);
-    for (auto& [id, db] : m_databases)
-        for (const auto& file : db->files)
-            if (normalised(file.physicalPath) == wanted)
-                return db.get();
-    return nullptr;
+    const auto it = m_byPath.find(normalised(path).string());
+    return it == m_byPath.end() ? nullptr : findById(it->second);
 }
 
 } // namespace sandbox::storage

@@ -14,7 +14,9 @@
 // writes the whole database anew (temp file + fsync + rename). A crash at any point leaves each
 // database as its last completed batch left it; saveAll() at shutdown writes snapshots.
 
+#include "engine/storage/catalog_file.h"
 #include "engine/storage/database.h"
+#include "engine/storage/serialization.h"
 
 #include <filesystem>
 #include <map>
@@ -23,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace sandbox::storage {
@@ -52,7 +55,7 @@ public:
     // long, or whose files are already taken, get the database id as a suffix.
     std::filesystem::path defaultDataPath(const std::string& name, int databaseId) const;
     std::filesystem::path defaultLogPath(const std::string& name, int databaseId) const;
-    int nextDatabaseId() const; // lowest free id >= 5
+    int nextDatabaseId() const { return m_lowestFreeId; } // lowest free id >= 5
 
     // Registers `database` (its name, files and contents as given; its id is assigned when 0),
     // writes its data and log files and the catalog. Used by CREATE DATABASE, attach and restore.
@@ -73,6 +76,13 @@ public:
     void save(const Database& database, bool logged = true);
     // Only the table with this object id changed (created, altered, rows, or dropped).
     void saveTable(const Database& database, int objectId, bool logged = true);
+    // Only these rows of the table changed (INSERT, UPDATE, DELETE): the change record carries
+    // them alone, so its size follows the rows changed, not the table. Inserted: the rows from
+    // `first` on were appended; updated: the rows at these positions; deleted: the rows at
+    // these ascending positions are about to be removed.
+    void rowsInserted(const Database& database, const Table& table, size_t first);
+    void rowsUpdated(const Database& database, const Table& table, std::vector<uint64_t> positions);
+    void rowsDeleted(const Database& database, const Table& table, std::vector<uint64_t> positions);
     // Only the database's own settings or schemas changed.
     void saveSettings(const Database& database, bool logged = true);
     // Writes every database changed since the last flush (the engine calls it after each batch).
@@ -81,6 +91,7 @@ public:
     void saveAll();
 
     // The database one of whose files is at `path` (compared after normalisation), or nullptr.
+    // Looked up in a set of every database's normalised paths, kept as databases come and go.
     Database* ownerOfPath(const std::filesystem::path& path);
 
     // The server's logins (sa always among them), for CREATE USER.
@@ -92,7 +103,8 @@ private:
     struct Change
     {
         bool whole = false;
-        std::set<int> tables;
+        std::set<int> tables; // in full
+        RowChanges rows;      // of tables not in `tables`
     };
     // A data file as last written: its snapshot's length and where its last complete record ends.
     struct FileState
@@ -105,12 +117,22 @@ private:
 
     std::map<int, Change> m_dirty;
     std::map<int, FileState> m_fileStates;
-    explicit Instance(std::filesystem::path dataDir) : m_dataDir(std::move(dataDir)) {}
+    explicit Instance(std::filesystem::path dataDir);
     void createSystemDatabases();
     void loadCatalog();
-    void saveCatalog();
-    std::filesystem::path catalogPath() const;
+    void listInCatalog(const Database& db); // appends its entry
+    void rewriteCatalog();
     std::filesystem::path safeBaseName(const std::string& name, int databaseId) const;
+    // The name and path indexes and the lowest free id follow m_databases through these.
+    Database& adopt(std::unique_ptr<Database> db);
+    void forget(int databaseId);
+    void index(const Database& db);
+    void unindex(int databaseId);
+
+    CatalogFile m_catalog;
+    std::unordered_map<std::string, int> m_byName; // text::foldKey(name) -> id
+    std::unordered_map<std::string, int> m_byPath; // normalised file path -> id
+    int m_lowestFreeId = 5;
 
     std::mutex m_mutex;
     std::filesystem::path m_dataDir;

@@ -1,4 +1,5 @@
 #include "engine/storage/serialization.h"
+#include "engine/storage/row_changes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,117 +85,10 @@ void checkHeader(ByteReader& r, std::string_view magic)
 }
 } // namespace
 
-void ByteWriter::u32(uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        u8(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void ByteWriter::u64(uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        u8(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void ByteWriter::f64(double v)
-{
-    uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    u64(bits);
-}
-
-void ByteWriter::str(std::string_view s)
-{
-    u32(static_cast<uint32_t>(s.size()));
-    m_bytes.append(s);
-}
-
-void ByteWriter::value(const Value& v)
-{
-    u8(static_cast<uint8_t>(v.index()));
-    if (const auto* i = std::get_if<int64_t>(&v))
-        i64(*i);
-    else if (const auto* d = std::get_if<double>(&v))
-        f64(*d);
-    else if (const auto* s = std::get_if<std::string>(&v))
-        str(*s);
-    else if (const auto* t = std::get_if<DateTimeValue>(&v))
-        writeDate(*this, *t);
-}
-
-void ByteReader::need(size_t n) const
-{
-    if (m_bytes.size() - m_pos < n)
-        throw FormatError("file is truncated");
-}
-
-uint8_t ByteReader::u8()
-{
-    need(1);
-    return static_cast<uint8_t>(m_bytes[m_pos++]);
-}
-
-uint32_t ByteReader::u32()
-{
-    need(4);
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(static_cast<uint8_t>(m_bytes[m_pos++])) << (8 * i);
-    return v;
-}
-
-uint64_t ByteReader::u64()
-{
-    need(8);
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= static_cast<uint64_t>(static_cast<uint8_t>(m_bytes[m_pos++])) << (8 * i);
-    return v;
-}
-
-double ByteReader::f64()
-{
-    const uint64_t bits = u64();
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-std::string ByteReader::str()
-{
-    const uint32_t n = u32();
-    return std::string(raw(n));
-}
-
-std::string_view ByteReader::raw(size_t n)
-{
-    need(n);
-    auto s = m_bytes.substr(m_pos, n);
-    m_pos += n;
-    return s;
-}
-
-Value ByteReader::value()
-{
-    switch (u8()) {
-    case 0:
-        return std::monostate{};
-    case 1:
-        return i64();
-    case 2:
-        return f64();
-    case 3:
-        return str();
-    case 4:
-        return readDate(*this);
-    default:
-        throw FormatError("unknown value kind");
-    }
-}
-
 namespace {
 constexpr std::string_view snapshotVersion = "2\n";
 constexpr std::string_view recordMagic = "CHG1";
+constexpr std::string_view rowRecordMagic = "CHG2";
 constexpr size_t recordHeaderBytes = 4 + 4 + 8;
 
 // Everything about the database but its tables and options: name, id, dates, state, collation,
@@ -276,12 +170,15 @@ void writeTable(ByteWriter& w, const Table& t)
             w.str(c);
     }
     w.u64(t.rows.size());
-    for (const auto& row : t.rows)
+    for (const auto& row : t.rows) {
         for (size_t i = 0; i < t.columns.size(); ++i)
             w.value(i < row.size() ? row[i] : Value{});
+        w.spill();
+    }
 }
 
-Table readTable(ByteReader& r, size_t totalBytes)
+// keepRows false: the rows are checked and skipped (the table comes back without them).
+Table readTable(ByteReader& r, size_t totalBytes, bool keepRows = true)
 {
     Table t;
     t.objectId = static_cast<int>(r.u32());
@@ -309,6 +206,11 @@ Table readTable(ByteReader& r, size_t totalBytes)
     const uint64_t rows = r.u64();
     if (rows > totalBytes)
         throw FormatError("row count is corrupt");
+    if (!keepRows) {
+        for (uint64_t i = 0; i < rows * t.columns.size(); ++i)
+            r.skipValue();
+        return t;
+    }
     t.rows.reserve(rows);
     for (uint64_t i = 0; i < rows; ++i) {
         Row row;
@@ -327,8 +229,10 @@ void writeOptions(ByteWriter& w, const Database& db, bool cleanShutdown)
     // Bit 8 says a user list follows, bit 16 that the access block follows it (guest's
     // CONNECT, then each user's CONNECT, principal id and default schema), bit 32 that the
     // files' allocated sizes come last; files written before any of them existed lack them.
+    // Bit 64: a restore over the database did not finish.
     w.u8(static_cast<uint8_t>((db.logChainStarted ? 1 : 0) | (db.logTailPending ? 2 : 0) |
-                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16 | 32));
+                              (cleanShutdown ? 4 : 0) | (db.users.empty() ? 0 : 8) | 16 | 32 |
+                              (db.restoreInterrupted ? 64 : 0)));
     if (!db.users.empty()) {
         w.u32(static_cast<uint32_t>(db.users.size()));
         for (const auto& user : db.users) {
@@ -358,6 +262,7 @@ void readOptions(ByteReader& r, Database& db)
     db.logChainStarted = chain & 1;
     db.logTailPending = chain & 2;
     db.cleanShutdown = chain & 4;
+    db.restoreInterrupted = chain & 64;
     db.users.clear();
     if (chain & 8) {
         for (uint32_t n = r.u32(); n > 0; --n) {
@@ -387,9 +292,10 @@ void readOptions(ByteReader& r, Database& db)
     }
 }
 
-// Applies one change record's payload: settings replaced, tables replaced or added, tables
-// removed. `positions` maps object ids to their place in db.tables and is kept.
-void applyRecord(std::string_view payload, Database& db, std::unordered_map<int, size_t>& positions)
+// Applies one change record's payload: settings replaced, tables replaced or added, rows
+// changed, tables removed. `positions` maps object ids to their place in db.tables and is kept.
+void applyRecord(std::string_view payload, bool withRowChanges, Database& db,
+                 std::unordered_map<int, size_t>& positions)
 {
     ByteReader r(payload);
     Database head;
@@ -410,6 +316,7 @@ void applyRecord(std::string_view payload, Database& db, std::unordered_map<int,
     db.logChainStarted = head.logChainStarted;
     db.logTailPending = head.logTailPending;
     db.cleanShutdown = head.cleanShutdown;
+    db.restoreInterrupted = head.restoreInterrupted;
     db.users = std::move(head.users);
     db.guestCanConnect = head.guestCanConnect;
     for (uint32_t n = r.u32(); n > 0; --n) {
@@ -420,6 +327,12 @@ void applyRecord(std::string_view payload, Database& db, std::unordered_map<int,
             positions[t.objectId] = db.tables.size();
             db.tables.push_back(std::move(t));
         }
+    }
+    for (uint32_t n = withRowChanges ? r.u32() : 0; n > 0; --n) {
+        const auto it = positions.find(static_cast<int>(r.u32()));
+        if (it == positions.end())
+            throw FormatError("row changes of a missing table");
+        applyRowChanges(r, db.tables[it->second], payload.size());
     }
     std::vector<int> removed;
     for (uint32_t n = r.u32(); n > 0; --n)
@@ -454,9 +367,8 @@ Database readVersion1(ByteReader& r, std::string_view bytes)
 }
 } // namespace
 
-std::string serializeDatabase(const Database& db, bool cleanShutdown)
+void writeDatabase(ByteWriter& w, const Database& db, bool cleanShutdown)
 {
-    ByteWriter w;
     w.raw(dataFileMagic);
     w.raw(snapshotVersion);
     writeHead(w, db);
@@ -464,11 +376,42 @@ std::string serializeDatabase(const Database& db, bool cleanShutdown)
     w.u32(static_cast<uint32_t>(db.tables.size()));
     for (const auto& t : db.tables)
         writeTable(w, t);
+}
+
+std::string serializeDatabase(const Database& db, bool cleanShutdown)
+{
+    ByteWriter w;
+    writeDatabase(w, db, cleanShutdown);
     return w.take();
 }
 
+uint64_t serializedSize(const Database& db, bool cleanShutdown)
+{
+    ByteWriter w = ByteWriter::counting();
+    writeDatabase(w, db, cleanShutdown);
+    return w.size();
+}
+
+void checkDatabase(std::string_view bytes)
+{
+    ByteReader r(bytes);
+    if (r.raw(dataFileMagic.size()) != dataFileMagic)
+        throw FormatError("not a sandbox file");
+    if (r.raw(snapshotVersion.size()) != snapshotVersion) {
+        (void)deserializeDatabase(bytes); // an older format: small, read in full
+        return;
+    }
+    Database db;
+    readHead(r, db);
+    readOptions(r, db);
+    for (uint32_t n = r.u32(); n > 0; --n)
+        (void)readTable(r, bytes.size(), false);
+    if (!r.atEnd())
+        throw FormatError("trailing bytes");
+}
+
 std::string serializeChangeRecord(const Database& db, const std::vector<int>& tableIds,
-                                  bool cleanShutdown)
+                                  const RowChanges& rowChanges, bool cleanShutdown)
 {
     ByteWriter payload;
     writeHead(payload, db);
@@ -484,11 +427,18 @@ std::string serializeChangeRecord(const Database& db, const std::vector<int>& ta
     payload.u32(static_cast<uint32_t>(present.size()));
     for (const Table* t : present)
         writeTable(payload, *t);
+    std::vector<std::pair<const Table*, const std::vector<RowChange>*>> changed;
+    for (const auto& [id, changes] : rowChanges)
+        if (const Table* t = db.tableById(id))
+            changed.emplace_back(t, &changes);
+    payload.u32(static_cast<uint32_t>(changed.size()));
+    for (const auto& [t, changes] : changed)
+        writeRowChanges(payload, *t, *changes);
     payload.u32(static_cast<uint32_t>(removed.size()));
     for (int id : removed)
         payload.u32(static_cast<uint32_t>(id));
     ByteWriter w;
-    w.raw(recordMagic);
+    w.raw(rowRecordMagic);
     w.u32(static_cast<uint32_t>(payload.bytes().size()));
     w.u64(fnv1a(payload.bytes()));
     w.raw(payload.bytes());
@@ -522,7 +472,8 @@ DataFileContents readDataFile(std::string_view bytes)
     // appended leaves the database as the last completed batch left it.
     while (bytes.size() - out.validBytes >= recordHeaderBytes) {
         ByteReader header(bytes.substr(out.validBytes, recordHeaderBytes));
-        if (header.raw(4) != recordMagic)
+        const std::string_view magic = header.raw(4);
+        if (magic != recordMagic && magic != rowRecordMagic)
             break;
         const uint32_t length = header.u32();
         const uint64_t hash = header.u64();
@@ -531,7 +482,7 @@ DataFileContents readDataFile(std::string_view bytes)
         const auto payload = bytes.substr(out.validBytes + recordHeaderBytes, length);
         if (fnv1a(payload) != hash)
             break;
-        applyRecord(payload, db, positions);
+        applyRecord(payload, magic == rowRecordMagic, db, positions);
         out.validBytes += recordHeaderBytes + length;
     }
     return out;
@@ -574,98 +525,6 @@ bool looksLikeDataFile(std::string_view bytes)
 bool looksLikeLogFile(std::string_view bytes)
 {
     return bytes.substr(0, logFileMagic.size()) == logFileMagic;
-}
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::system_error(errno ? errno : ENOENT, std::generic_category(), path.string());
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
-{
-    const auto temp = path.string() + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), path.string());
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw std::system_error(err, std::generic_category(), path.string());
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), path.string());
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw std::system_error(err, std::generic_category(), path.string());
-    }
-    const auto dir = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-
-void appendToFile(const std::filesystem::path& path, uint64_t validBytes, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw std::system_error(errno, std::generic_category(), path.string());
-    const auto fail = [&] {
-        const int err = errno;
-        ::close(fd);
-        throw std::system_error(err, std::generic_category(), path.string());
-    };
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0)
-        fail();
-    // What a crash left after the last complete record goes before anything is appended.
-    if (static_cast<uint64_t>(st.st_size) != validBytes &&
-        ::ftruncate(fd, static_cast<off_t>(validBytes)) != 0)
-        fail();
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + written, bytes.size() - written,
-                                   static_cast<off_t>(validBytes + written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail();
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fdatasync(fd) != 0)
-        fail();
-    ::close(fd);
-}
-
-uint64_t fnv1a(std::string_view bytes)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
 }
 
 } // namespace sandbox::storage

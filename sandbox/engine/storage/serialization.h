@@ -12,8 +12,11 @@
 // data: the data file alone restores the database.
 
 #include "engine/storage/database.h"
+#include "engine/storage/file_io.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,9 +33,18 @@ struct FormatError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
+class ByteWriter;
+
 // cleanShutdown: recorded in the file (Database::cleanShutdown when read back).
 std::string serializeDatabase(const Database& database, bool cleanShutdown = false);
+// The same bytes into `out` (a streaming or counting writer, below).
+void writeDatabase(ByteWriter& out, const Database& database, bool cleanShutdown = false);
+// How many bytes serializeDatabase would give, without making them.
+uint64_t serializedSize(const Database& database, bool cleanShutdown = false);
 Database deserializeDatabase(std::string_view bytes); // throws FormatError
+// Checks that `bytes` is a whole database as serializeDatabase writes it, without keeping its
+// rows; throws FormatError.
+void checkDatabase(std::string_view bytes);
 
 // A data file as read: the database with its change records applied, how many bytes the
 // snapshot takes and how many up to the end of the last complete record.
@@ -43,10 +55,28 @@ struct DataFileContents
     uint64_t validBytes = 0;
 };
 DataFileContents readDataFile(std::string_view bytes); // throws FormatError
-// One change record: the database's settings and the tables `tableIds` names, each in full when
-// the database still has it, as removed otherwise.
+// What INSERT, UPDATE and DELETE did to a table's rows, in order: a change record carries these
+// instead of the whole table. Positions are those in the rows at the time of the change (a
+// delete's ascending, before it).
+struct RowChange
+{
+    enum class Kind : uint8_t
+    {
+        Insert = 'I', // rows appended
+        Update = 'U', // rows[positions[i]] = rows[i]
+        Delete = 'D', // the rows at positions removed
+    };
+    Kind kind = Kind::Insert;
+    std::vector<uint64_t> positions;
+    std::vector<Row> rows;
+};
+using RowChanges = std::map<int, std::vector<RowChange>>; // by table object id
+
+// One change record: the database's settings, the tables `tableIds` names, each in full when
+// the database still has it, as removed otherwise, and the row changes of other tables.
+// Records "CHG2" (with row changes) are written; "CHG1" (tables in full only) still read.
 std::string serializeChangeRecord(const Database& database, const std::vector<int>& tableIds,
-                                  bool cleanShutdown = false);
+                                  const RowChanges& rowChanges = {}, bool cleanShutdown = false);
 
 struct LogFileHeader
 {
@@ -60,35 +90,59 @@ LogFileHeader deserializeLogFile(std::string_view bytes); // throws FormatError
 bool looksLikeDataFile(std::string_view bytes);
 bool looksLikeLogFile(std::string_view bytes);
 
-// FNV-1a, 64 bits: the checksum of change records and of backup streams.
-uint64_t fnv1a(std::string_view bytes);
-
-// Whole-file I/O. writeFileAtomically writes a temporary file beside `path`, fsyncs it, renames
-// it over `path` and fsyncs the directory. Both throw std::system_error with the OS error code.
-std::string readFile(const std::filesystem::path& path);
-void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
-// Cuts the file to validBytes when it is longer (what a crash left), appends `bytes` there and
-// fdatasyncs it.
-void appendToFile(const std::filesystem::path& path, uint64_t validBytes, std::string_view bytes);
-
 // Little-endian, length-prefixed building blocks, shared with other sandbox file formats
 // (backup files, the instance catalog).
+//
+// A writer keeps its bytes (bytes(), take()), hands them to a sink in pieces of about
+// `chunkBytes` (spill() after each row, flush() at the end), or only counts them (counting()).
 class ByteWriter
 {
 public:
-    void u8(uint8_t v) { m_bytes.push_back(static_cast<char>(v)); }
+    using Sink = std::function<void(std::string_view)>;
+    ByteWriter() = default;
+    explicit ByteWriter(Sink sink, size_t chunkBytes = 4 << 20);
+    static ByteWriter counting();
+
+    void u8(uint8_t v)
+    {
+        if (m_countOnly)
+            ++m_counted;
+        else
+            m_bytes.push_back(static_cast<char>(v));
+    }
     void u32(uint32_t v);
     void u64(uint64_t v);
     void i64(int64_t v) { u64(static_cast<uint64_t>(v)); }
     void f64(double v);
     void str(std::string_view s); // u32 length + bytes
-    void raw(std::string_view s) { m_bytes.append(s); }
+    void raw(std::string_view s)
+    {
+        if (m_countOnly)
+            m_counted += s.size();
+        else
+            m_bytes.append(s);
+    }
     void value(const Value& v);
+    void date(DateTimeValue d); // days, then ticks
+    // Hands what is held to the sink once it reaches the chunk size.
+    void spill()
+    {
+        if (m_sink && m_bytes.size() >= m_chunkBytes)
+            flush();
+    }
+    void flush(); // hands everything held to the sink
+    // Every byte written so far, handed on or not.
+    uint64_t size() const { return m_countOnly ? m_counted : m_handedOn + m_bytes.size(); }
     const std::string& bytes() const { return m_bytes; }
     std::string take() { return std::move(m_bytes); }
 
 private:
     std::string m_bytes;
+    Sink m_sink;
+    size_t m_chunkBytes = 0;
+    uint64_t m_handedOn = 0;
+    bool m_countOnly = false;
+    uint64_t m_counted = 0;
 };
 
 class ByteReader
@@ -103,6 +157,8 @@ public:
     std::string str();
     std::string_view raw(size_t n);
     Value value();
+    DateTimeValue date();
+    void skipValue(); // a value's bytes, checked and not kept
     bool atEnd() const { return m_pos == m_bytes.size(); }
     size_t position() const { return m_pos; }
 

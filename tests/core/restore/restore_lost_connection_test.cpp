@@ -77,17 +77,22 @@ TEST_F(RestoreLostConnection, ALostAnswerBetweenSingleAndMultiUserIsASuccessAndL
     EXPECT_EQ(userAccess(), "MULTI_USER");
 }
 
-TEST_F(RestoreLostConnection, ADroppedConnectionWithNoHistoryRowIsUnknownNeverNotRestored)
+// The connection dropped while the server copies the data: as on SQL Server, the database is
+// left RESTORING, which the look afterwards reports.
+TEST_F(RestoreLostConnection, ADroppedConnectionDuringTheCopyLeavesItRestoringAndIsUnknown)
 {
     bed.sandbox().runControl("SANDBOX DROP NEXT N'%RESTORE DATABASE%'");
     const RestoreOverResult result = restore(true);
     ASSERT_TRUE(result.outcome.failed());
     EXPECT_EQ(result.restored, RestoreVerdict::Unknown);
     EXPECT_TRUE(result.outcome.serverChanged) << "it may have been replaced";
-    EXPECT_TRUE(result.found.contains(QStringLiteral("没有这次恢复")))
+    EXPECT_TRUE(result.found.contains(QStringLiteral("处于 RESTORING 状态")))
         << result.found.toStdString();
-    EXPECT_FALSE(holdsTheBackup());
-    EXPECT_EQ(userAccess(), "MULTI_USER");
+    EXPECT_EQ(bed.sql("SELECT state_desc FROM sys.databases WHERE name = N'ZT_A'")
+                  .rows.at(0)
+                  .at(0)
+                  .value_or(""),
+              "RESTORING");
 }
 
 TEST_F(RestoreLostConnection, NoRightToReadTheHistoryIsUnknown)

@@ -25,13 +25,12 @@ protected:
     void damageFile(const std::string& path)
     {
         std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-        f.seekg(0, std::ios::end);
-        const auto size = static_cast<std::streamoff>(f.tellg());
-        f.seekg(size - 200);
+        // A byte of the set's image, which follows the file's 25-byte header.
+        f.seekg(64);
         char c = 0;
         f.read(&c, 1);
         c = static_cast<char>(c ^ 0x5A);
-        f.seekp(size - 200);
+        f.seekp(64);
         f.write(&c, 1);
     }
     EngineBed h;

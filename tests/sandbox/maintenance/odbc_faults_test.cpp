@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 
 using corvane::testing::literal;
 using corvane::testing::SandboxProcess;
@@ -74,6 +77,55 @@ TEST_F(OdbcFaultsTest, ALostAnswerLeavesTheEffectForTheNextLook)
     const auto r = again.execute("SELECT name FROM sys.databases WHERE name = N'Lost'");
     ASSERT_TRUE(r.ok) << r.describe();
     EXPECT_EQ(r.rows.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+std::string stateOf(TestConnection& conn, const std::string& database)
+{
+    const auto r = conn.execute("SELECT state, state_desc FROM sys.databases WHERE name = N'" +
+                                database + "'");
+    if (!r.ok || r.rows.empty())
+        return "none";
+    return r.rows[0][0].value_or("NULL") + " " + r.rows[0][1].value_or("NULL");
+}
+
+// A restore that does not finish leaves its target RESTORING, as SQL Server does: its
+// connection dropped during the data copy, or the server killed meanwhile. A RESTORE WITH
+// REPLACE then brings it back online.
+TEST_F(OdbcFaultsTest, InterruptedRestoreLeavesTheDatabaseRestoring)
+{
+    const std::string restore =
+        "RESTORE DATABASE [Shop] FROM DISK = " + literal(bak) + " WITH REPLACE, STATS = 10";
+    sandbox.runControl("SANDBOX DROP NEXT N'RESTORE DATABASE%'");
+    {
+        TestConnection client(saConnection());
+        const auto r = client.execute(restore);
+        EXPECT_TRUE(linkFailed(r)) << r.describe();
+    }
+    TestConnection sa(saConnection());
+    EXPECT_EQ(stateOf(sa, "Shop"), "1 RESTORING");
+    EXPECT_TRUE(sa.execute(restore).ok);
+    EXPECT_EQ(stateOf(sa, "Shop"), "0 ONLINE");
+
+    // The server killed while the restore copies: RESTORING after the restart too.
+    sandbox.runControl("SANDBOX DELAY N'RESTORE DATABASE%' 4000");
+    std::thread running([&] {
+        TestConnection client(saConnection());
+        (void)client.execute(restore);
+    });
+    for (int i = 0; i < 100 && stateOf(sa, "Shop") != "1 RESTORING"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(sandbox.pid(), SIGKILL);
+    running.join();
+    sandbox.stop();
+    sandbox.start();
+    TestConnection after(saConnection());
+    EXPECT_EQ(stateOf(after, "Shop"), "1 RESTORING");
+    EXPECT_TRUE(after.execute(restore).ok);
+    EXPECT_EQ(stateOf(after, "Shop"), "0 ONLINE");
 }
 
 } // namespace

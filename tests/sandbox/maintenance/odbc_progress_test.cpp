@@ -11,6 +11,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,36 @@ TEST_F(OdbcBackupTest, ShrinkDatabaseRowsAndItsCompletionMessageBothArrive)
     EXPECT_EQ(r.columns[0], "DbId");
     EXPECT_EQ(r.rows.size(), 2u);
     EXPECT_TRUE(r.hasMessage(2528));
+}
+
+} // namespace
+
+namespace {
+
+// --simulated-delays off: the statements take only their work, and still send every progress
+// message; a SANDBOX DELAY still waits.
+TEST(OdbcSimulatedDelaysOff, ProgressStillArrivesAndDelayFaultsStillWait)
+{
+    corvane::testing::SandboxOptions options;
+    options.simulatedDelays = false;
+    SandboxProcess sandbox(options);
+    TestConnection sa(sandbox.connectionString("sa", sandbox.options().saPassword));
+    ASSERT_TRUE(sa.execute("CREATE DATABASE [Quick]").ok);
+    const std::string bak = (sandbox.dataDir() / "quick.bak").string();
+    for (const std::string& statement :
+         {"BACKUP DATABASE [Quick] TO DISK = " + literal(bak) + " WITH INIT, STATS = 10",
+          "RESTORE DATABASE [Quick] FROM DISK = " + literal(bak) + " WITH REPLACE, STATS = 10"}) {
+        const auto r = sa.execute(statement);
+        ASSERT_TRUE(r.ok) << r.describe();
+        const auto percents = std::count_if(r.messages.begin(), r.messages.end(),
+                                            [](const auto& m) { return m.native == 3211; });
+        EXPECT_EQ(percents, 10) << statement << "\n" << r.describe();
+        EXPECT_TRUE(r.hasMessage(3014)) << statement;
+    }
+    sandbox.runControl("SANDBOX DELAY N'BACKUP DATABASE%' 700");
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sa.execute("BACKUP DATABASE [Quick] TO DISK = " + literal(bak) + " WITH INIT").ok);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700));
 }
 
 } // namespace

@@ -268,24 +268,55 @@ TEST_F(RestoreTest, RestoredFilesAttachOnAnotherInstance)
     EXPECT_EQ(countRows(other, "Attached", "sales", "Order"), 2);
 }
 
-TEST_F(RestoreTest, CancelledOrDroppedRestoreCreatesNothing)
+// As on SQL Server, a restore that does not finish (the client cancels or its connection goes)
+// leaves its target RESTORING, a new database as well as one restored over; a restore WITH
+// REPLACE that finishes brings it back.
+TEST_F(RestoreTest, InterruptedRestoreLeavesTheDatabaseRestoring)
 {
+    const auto stateOf = [&](const std::string& name) {
+        const auto r =
+            h.runOk("SELECT state, state_desc FROM sys.databases WHERE name = N'" + name + "'");
+        return r.results[0].rows.empty()
+                   ? std::string("none")
+                   : r.results[0].text(0, "state") + " " + r.results[0].text(0, "state_desc");
+    };
     const std::string sql = "RESTORE DATABASE [Half] FROM DISK = " + literal(bak) +
-                            " WITH STATS = 10, " + moves(under("h.mdf"), under("h.ldf"));
-    const auto cancelled = h.run(h.sa(), sql, [](RecordingSink& sink) {
+                            " WITH REPLACE, STATS = 10, " + moves(under("h.mdf"), under("h.ldf"));
+    const auto cancelAtFirstStep = [](RecordingSink& sink) {
         sink.onMessage = [](const sandbox::Message& m, RecordingSink& s) {
             if (m.number == 3211)
                 s.cancel();
         };
-    });
+    };
+    const auto cancelled = h.run(h.sa(), sql, cancelAtFirstStep);
     EXPECT_EQ(cancelled.outcome.kind, sandbox::BatchOutcome::Cancelled) << cancelled.describe();
+    EXPECT_EQ(stateOf("Half"), "1 RESTORING");
+    EXPECT_TRUE(h.run("USE [Half]").find(927)) << "a restoring database cannot be entered";
+    // Nothing to recover: SQL Server's 4333.
+    const auto recovered = h.run("RESTORE DATABASE [Half] WITH RECOVERY");
+    EXPECT_EQ(recovered.errors(), (std::vector<int32_t>{4333, 3013})) << recovered.describe();
+    EXPECT_EQ(stateOf("Half"), "1 RESTORING");
+
     h.runOk(h.control(), "SANDBOX DROP NEXT N'RESTORE DATABASE%'");
     const auto dropped = h.run(sql);
     EXPECT_TRUE(dropped.dropped) << dropped.describe();
     EXPECT_EQ(dropped.numbers(), (std::vector<int>{3211}));
-    EXPECT_EQ(h.runOk("SELECT name FROM sys.databases WHERE name = N'Half'").results[0].rows.size(),
-              0u);
-    EXPECT_FALSE(fs::exists(under("h.mdf")));
+    EXPECT_EQ(stateOf("Half"), "1 RESTORING");
+    h.reopen();
+    EXPECT_EQ(stateOf("Half"), "1 RESTORING") << "kept on disk";
+    EXPECT_EQ(h.run("RESTORE DATABASE [Half] WITH RECOVERY").errors(),
+              (std::vector<int32_t>{4333, 3013}));
+
+    h.runOk(sql);
+    EXPECT_EQ(stateOf("Half"), "0 ONLINE");
+    EXPECT_EQ(countRows(h, "Half", "dbo", "Customer"), 3);
+
+    // Over a database that was online.
+    const auto overOnline = h.run(h.sa(), sql, cancelAtFirstStep);
+    EXPECT_EQ(overOnline.outcome.kind, sandbox::BatchOutcome::Cancelled);
+    EXPECT_EQ(stateOf("Half"), "1 RESTORING");
+    h.runOk(sql);
+    EXPECT_EQ(stateOf("Half"), "0 ONLINE");
 }
 
 TEST_F(RestoreTest, NoRecoveryLeavesTheDatabaseRestoringUntilRecovered)
@@ -296,6 +327,13 @@ TEST_F(RestoreTest, NoRecoveryLeavesTheDatabaseRestoringUntilRecovered)
     EXPECT_EQ(state.results[0].text(0, "state_desc"), "RESTORING");
     h.runOk("RESTORE DATABASE [Later] FROM DISK = " + literal(bak) + " WITH REPLACE, RECOVERY, " +
             moves(under("l.mdf"), under("l.ldf")));
+    state = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Later'");
+    EXPECT_EQ(state.results[0].text(0, "state_desc"), "ONLINE");
+    EXPECT_EQ(countRows(h, "Later", "dbo", "Customer"), 3);
+    // WITH RECOVERY alone brings a database restored WITH NORECOVERY online.
+    h.runOk("RESTORE DATABASE [Later] FROM DISK = " + literal(bak) + " WITH REPLACE, NORECOVERY, " +
+            moves(under("l.mdf"), under("l.ldf")));
+    h.runOk("RESTORE DATABASE [Later] WITH RECOVERY");
     state = h.runOk("SELECT state_desc FROM sys.databases WHERE name = N'Later'");
     EXPECT_EQ(state.results[0].text(0, "state_desc"), "ONLINE");
     EXPECT_EQ(countRows(h, "Later", "dbo", "Customer"), 3);

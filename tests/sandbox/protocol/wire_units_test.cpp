@@ -385,7 +385,9 @@ TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
                           "--server-name",
                           "HOST\\INST",
                           "--control-password",
-                          "k"};
+                          "k",
+                          "--simulated-delays",
+                          "off"};
     const auto parsed = parseCommandLine(int(std::size(argv)), argv);
     ASSERT_TRUE(parsed.options);
     EXPECT_EQ(parsed.options->port, 0);
@@ -393,6 +395,7 @@ TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
     EXPECT_EQ(parsed.options->ssrpExtra, (std::vector<std::string>{"A\\B", "C"}));
     EXPECT_EQ(parsed.options->serverName, "HOST\\INST");
     EXPECT_EQ(parsed.options->controlPassword, "k");
+    EXPECT_FALSE(parsed.options->simulatedDelays);
 
     const std::vector<std::vector<const char*>> bad = {
         {"corvane-sandbox"},
@@ -406,6 +409,7 @@ TEST(CommandLine, ParsesOptionsAndRejectsMistakes)
         {"corvane-sandbox", "--data", "d", "--tls-key", "k.pem"},
         {"corvane-sandbox", "--data", "d", "--tls", "off", "--force-encryption", "on"},
         {"corvane-sandbox", "--data", "d", "--tls", "off", "--tls-cert", "c", "--tls-key", "k"},
+        {"corvane-sandbox", "--data", "d", "--simulated-delays", "yes"},
     };
     for (const auto& args : bad) {
         const auto r = parseCommandLine(int(args.size()), args.data());
