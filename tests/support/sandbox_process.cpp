@@ -143,6 +143,7 @@ bool SandboxProcess::launch(int port, int ssrpPort)
         for (const std::string& extra : m_options.ssrpExtra)
             args.insert(args.end(), {"--ssrp-extra", extra});
     }
+    args.insert(args.end(), m_options.extraArguments.begin(), m_options.extraArguments.end());
     // Everything the child needs is prepared before fork: the test may run other threads.
     std::vector<char*> argv;
     for (std::string& a : args)

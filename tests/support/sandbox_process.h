@@ -28,6 +28,7 @@ struct SandboxOptions
     bool ssrp = false;             // also answer SSRP on a free UDP port
     std::vector<std::string> ssrpExtra;
     std::vector<SandboxLogin> logins;
+    std::vector<std::string> extraArguments; // further options of corvane-sandbox, as given
 };
 
 class SandboxProcess
