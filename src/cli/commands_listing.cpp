@@ -129,13 +129,13 @@ int runTables(CliContext& context)
     const bool json = context.out().json();
     JsonListing listing(context.out(), {{QStringLiteral("database"), database}},
                         QStringLiteral("tables"));
-    QByteArray element; // one row's JSON, its buffer reused
+    QByteArray element; // one row's JSON, its buffer reused (resize(0), not clear())
     const Outcome listed =
         streamTables(context.session(), database, context.stopToken(), [&](const TableInfo& table) {
             CliOutput::stopWhenGone();
             if (json) {
                 // Members in key order, as a QJsonObject of them was written before.
-                element.clear();
+                element.resize(0);
                 JsonObjectWriter(element)
                     .add("isSystem", table.isSystem)
                     .add("name", table.name)
@@ -211,7 +211,7 @@ int runBackupLog(CliContext& context)
                                      return false;
                                  const QString date = dateTimeText(entry);
                                  if (json) {
-                                     element.clear();
+                                     element.resize(0);
                                      JsonObjectWriter(element)
                                          .add("id", entry.id)
                                          .add("date", date)
@@ -222,7 +222,7 @@ int runBackupLog(CliContext& context)
                                          .add("set", entry.position);
                                      listing.appendText(element);
                                  } else {
-                                     element.clear();
+                                     element.resize(0);
                                      FieldLine(element)
                                          .add(entry.id)
                                          .add(date)
