@@ -56,7 +56,7 @@ echo
 echo "Machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.0f GB", $2 / 1048576}' /proc/meminfo);" \
   "sandbox simulated delays $delays${quick:+; --quick sizes}"
 echo
-echo "| measure | tool | peer | peer | ratio | target | pairs | |"
+echo "| measure | tool | peer | peer's | ratio | target | pairs | |"
 echo "|---|---:|---|---:|---:|---:|---:|---|"
 # @row ratio MEASURE PEER TOOL_MS PEER_MS RATIO TARGET PAIRS VERDICT
 # @row value MEASURE -    VALUE   -       VALUE TARGET+UNIT RUNS VERDICT
