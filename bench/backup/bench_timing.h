@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench_table.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <algorithm>
@@ -35,6 +37,7 @@ inline void printRow(const char* what, int runs, double median, double target)
     }
     std::printf("| %-52s | %5d | %10.3f | %8.1f | %-4s |\n", what, runs, median, target,
                 median < target ? "ok" : "SLOW");
+    valueRow(what, median, "ms", target, runs);
 }
 
 inline void printHeader()

@@ -5,6 +5,7 @@
 //   on the N-table database with all N chosen, stopped from the close box after a few seconds.
 // Usage: bench_check_wizard [--quick] [--tables N] [--rebuilds K]
 //   default N = 100000, K = 300; --quick: N = 10000, K = 100, fewer repetitions.
+#include "bench_table.h"
 #include "checkwizard/choose_tables_page.h"
 #include "checkwizard/run_checks_page.h"
 #include "core/check/check_wizard_state.h"
@@ -51,6 +52,7 @@ void row(const std::string& what, int runs, double value, const char* unit, doub
     }
     std::printf("| %-58s | %4d | %10.3f %-2s | %8.1f %-2s | %-4s |\n", what.c_str(), runs, value,
                 unit, target, unit, value < target ? "ok" : "SLOW");
+    corvane::bench::valueRow("check wizard: " + what, value, unit, target, runs);
 }
 
 void createTables(const TestBed& bed, const std::string& db, int count)

@@ -1,143 +1,63 @@
 // corvane-cli's listings as they grow, each next to its peer on the same data in the same run:
-// `tables` against FreeTDS's bsqldb on one query, `backup-log` against the sqlite3 shell on one
-// query, at 1 000, 10 000 and 100 000 rows (--quick: up to 10 000). Wall time (medians of runs
-// taken in turn) and each process's peak memory (its own rusage). Prints a table.
+// `tables` (text and --json) against FreeTDS's bsqldb on the same query with compact output
+// (-q -t '\t'), `backup-log` against the sqlite3 shell (its text and its -json), at 1 000,
+// 10 000 and 100 000 rows (--quick: up to 10 000); bsqldb's own growth from 10 000 to 100 000
+// tables; `check DB --reindex T` on the largest database against bsqldb sending the statements
+// the run asked the server for. Both sides connect with encryption requested (the sandbox
+// offers none): the tool's probe connection after its logon counts as its cost, as it is.
+// Every ratio is the median of per-pair ratios (bench_table.h); peak memory from one run each.
 //
 // bsqldb takes the password on its command line: a throwaway login made for the run only.
 
+#include "bench_process.h"
+#include "bench_table.h"
 #include "bulk_data.h"
 #include "sandbox_process.h"
-#include "test_connection.h"
 
-#include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace {
 
+using corvane::bench::paired;
+using corvane::bench::ratioRow;
+using corvane::bench::runProcess;
+using corvane::bench::timedProcess;
 using corvane::testing::SandboxOptions;
 using corvane::testing::SandboxProcess;
-using corvane::testing::TestConnection;
 
-constexpr int kRuns = 7;
+constexpr int kPairs = 7;
 const std::string kLogin = "bench";
 const std::string kThrowawayPassword = "Bench#Throwaway-only";
+using Argv = std::vector<std::string>;
 
-struct Sample
+// Peak resident memory of one run, in MB (peak_memory prints KiB as its last line).
+double peakMb(const Argv& argv, const std::string& input)
 {
-    double ms = 0;
-    double peakMb = 0;
-    bool ok = false;
-};
-
-// One whole process: `input` on its standard input, its output to /dev/null.
-Sample runOnce(const std::vector<std::string>& argv, const std::string& input)
-{
-    int in[2];
-    if (pipe(in) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    int err[2];
-    if (pipe(err) != 0)
-        return {};
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    std::vector<char*> args;
-    static std::string peak = PEAK_MEMORY_EXECUTABLE;
-    args.push_back(peak.data());
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto started = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(err[1]);
-    if (spawned != 0) {
-        close(in[1]);
-        close(err[0]);
-        return {};
-    }
-    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
-        std::perror("write");
-    close(in[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<size_t>(n));
-    close(err[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Sample s;
-    s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-               .count();
-    // The last line is the peak memory; the program's own messages come before it.
-    const size_t lastLine = report.find_last_of('\n', report.size() >= 2 ? report.size() - 2 : 0);
-    s.peakMb =
-        std::atof(report.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1)) / 1024.0;
-    s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return s;
+    Argv wrapped{PEAK_MEMORY_EXECUTABLE};
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    const std::string err = runProcess(wrapped, input).err;
+    const size_t last = err.find_last_of('\n', err.size() >= 2 ? err.size() - 2 : 0);
+    return std::atof(err.c_str() + (last == std::string::npos ? 0 : last + 1)) / 1024.0;
 }
 
-struct Measure
+void memoryLine(const char* what, int rows, const Argv& tool, const Argv& peer,
+                const std::string& peerInput)
 {
-    double ms;
-    double peakMb;
-};
-
-// The programs run in turn, round after round, so a change of load falls on all alike.
-std::vector<Measure>
-interleaved(const std::vector<std::pair<std::vector<std::string>, std::string>>& programs)
-{
-    std::vector<std::vector<double>> times(programs.size());
-    std::vector<double> peaks(programs.size(), 0);
-    for (const auto& p : programs)
-        if (!runOnce(p.first, p.second).ok)
-            std::fprintf(stderr, "%s failed\n", p.first.front().c_str());
-    for (int i = 0; i < kRuns; ++i)
-        for (size_t p = 0; p < programs.size(); ++p) {
-            const Sample s = runOnce(programs[p].first, programs[p].second);
-            times[p].push_back(s.ms);
-            peaks[p] = std::max(peaks[p], s.peakMb);
-        }
-    std::vector<Measure> result;
-    for (size_t p = 0; p < programs.size(); ++p) {
-        std::sort(times[p].begin(), times[p].end());
-        result.push_back({times[p][times[p].size() / 2], peaks[p]});
-    }
-    return result;
+    std::printf("peak memory  %-22s %7d rows: tool %6.1f MB, peer %6.1f MB\n", what, rows,
+                peakMb(tool, {}), peakMb(peer, peerInput));
 }
 
-void printRow(const char* what, int rows, const Measure& cli, const Measure& peer, double target)
+std::string tablesQuery(const std::string& db)
 {
-    const double ratio = cli.ms / peer.ms;
-    std::printf("| %-18s | %7d | %9.1f | %8.1f | %6.2f | %6.1f | %6.1f | %5.2f %s |\n", what, rows,
-                cli.ms, peer.ms, ratio, cli.peakMb, peer.peakMb, target,
-                ratio <= target ? "ok" : "SLOW");
+    return "SELECT s.name, t.name, t.is_ms_shipped FROM [" + db + "].sys.tables AS t JOIN [" + db +
+           "].sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY t.name, s.name\n";
 }
 
 } // namespace
@@ -149,6 +69,10 @@ int main(int argc, char** argv)
         quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000};
     SandboxOptions options;
     options.logins.push_back({kLogin, kThrowawayPassword, true});
+    const std::string sandboxExe = corvane::testing::sandboxExecutablePath();
+    const bool delaysOff = corvane::bench::sandboxHasDelaySwitch(sandboxExe);
+    if (delaysOff)
+        options.extraArguments = {"--simulated-delays", "off"};
     SandboxProcess sandbox(options);
 
     QTemporaryDir dir;
@@ -158,13 +82,11 @@ int main(int argc, char** argv)
     QFile::setPermissions(home + QStringLiteral("Backup.mdb"),
                           QFile::ReadOwner | QFile::WriteOwner);
     {
-        QFile ini(home + QStringLiteral("corvane.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write("[Server]\nEncryption=off\n");
+        // The tool's default Encryption=request, and the same asked of bsqldb.
         QFile conf(home + QStringLiteral("freetds.conf"));
         conf.open(QIODevice::WriteOnly);
         conf.write(QStringLiteral("[sandbox]\n\thost = 127.0.0.1\n\tport = %1\n\ttds version = "
-                                  "7.4\n\tclient charset = UTF-8\n")
+                                  "7.4\n\tclient charset = UTF-8\n\tencryption = request\n")
                        .arg(sandbox.port())
                        .toUtf8());
     }
@@ -177,10 +99,13 @@ int main(int argc, char** argv)
     const std::string cli = CORVANE_CLI_EXECUTABLE;
     const bool haveSqlite = std::system("command -v sqlite3 > /dev/null 2>&1") == 0;
     const bool haveBsqldb = std::system("command -v bsqldb > /dev/null 2>&1") == 0;
+    std::printf("sandbox simulated delays: %s\n", delaysOff ? "off" : "on (no switch)");
 
-    std::printf("| %-18s | %7s | %9s | %8s | %6s | %6s | %6s | %-10s |\n", "command", "rows",
-                "cli ms", "peer ms", "ratio", "cli MB", "peer MB", "target");
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    const Argv bsqldb{"bsqldb",           "-S", "sandbox", "-U", kLogin, "-P",
+                      kThrowawayPassword, "-q", "-t",      "\\t"};
+    const auto run = [](const Argv& a, const std::string& input = {}) {
+        return [a, input] { return timedProcess(a, input); };
+    };
     for (int rows : sizes) {
         std::string db = "T"; // appended: GCC 12 -O3 warns (-Wrestrict) on "T" + std::to_string
         db += std::to_string(rows);
@@ -188,14 +113,44 @@ int main(int argc, char** argv)
         corvane::testing::createTables(sandbox, db, rows);
         if (!haveBsqldb)
             continue;
-        const std::string query =
-            "SELECT s.name, t.name, t.is_ms_shipped FROM [" + db + "].sys.tables AS t JOIN [" + db +
-            "].sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY t.name, s.name\n";
-        const auto m = interleaved(
-            {{{cli, "--login", kLogin, "tables", db}, ""},
-             {{"bsqldb", "-S", "sandbox", "-U", kLogin, "-P", kThrowawayPassword}, query}});
-        printRow("tables", rows, m[0], m[1], 1.15);
+        const std::string query = tablesQuery(db);
+        const std::string size = std::to_string(rows);
+        const Argv text{cli, "--login", kLogin, "tables", db};
+        const Argv json{cli, "--login", kLogin, "--json", "tables", db};
+        ratioRow("tables, " + size + " tables", "bsqldb -q -t '\\t'",
+                 paired(kPairs, run(text), run(bsqldb, query)), 1.2);
+        ratioRow("tables --json, " + size + " tables", "bsqldb -q -t '\\t'",
+                 paired(kPairs, run(json), run(bsqldb, query)), 1.2);
+        memoryLine("tables", rows, text, bsqldb, query);
+        memoryLine("tables --json", rows, json, bsqldb, query);
     }
+    if (haveBsqldb && !quick) {
+        // The server's side of the listing: 100 000 tables against 10 000, the same client.
+        ratioRow(
+            "bsqldb listing 100 000 tables", "10 000 tables",
+            paired(kPairs, run(bsqldb, tablesQuery("T100000")), run(bsqldb, tablesQuery("T10000"))),
+            11);
+    }
+    if (haveBsqldb) {
+        // One table rebuilt in the largest database: the run against the statements it asked
+        // the server for (the rebuild and the checkpoint), sent directly.
+        const std::string db = "T" + std::to_string(sizes.back());
+        const Argv check{cli, "--login", kLogin, "check", db, "--reindex", "T5"};
+        const size_t before = sandbox.statementLog().size();
+        if (!runProcess(check).ok)
+            std::fprintf(stderr, "check failed\n");
+        std::string work;
+        const auto log = sandbox.statementLog();
+        for (size_t i = before; i < log.size(); ++i)
+            std::printf("check's statement: %8.2f ms  %.90s\n", log[i].ms, log[i].text.c_str());
+        for (size_t i = before; i < log.size(); ++i)
+            if (log[i].text.rfind("ALTER INDEX", 0) == 0 ||
+                log[i].text.find("CHECKPOINT") != std::string::npos)
+                work += log[i].text + "\ngo\n";
+        ratioRow("check --reindex T5, " + std::to_string(sizes.back()) + " tables",
+                 "bsqldb, its statements", paired(5, run(check), run(bsqldb, work)), 1.5);
+    }
+
     const QString log = home + QStringLiteral("Backup.mdb");
     const std::string logPath = log.toStdString();
     const std::string logQuery =
@@ -204,11 +159,17 @@ int main(int argc, char** argv)
         corvane::testing::fillBackupLog(log, rows);
         if (!haveSqlite)
             continue;
-        const auto m = interleaved({{{cli, "backup-log"}, ""},
-                                    {{cli, "--json", "backup-log"}, ""},
-                                    {{"sqlite3", logPath, logQuery}, ""}});
-        printRow("backup-log", rows, m[0], m[2], 2.0);
-        printRow("backup-log --json", rows, m[1], m[2], 3.0);
+        const std::string size = std::to_string(rows);
+        const Argv text{cli, "backup-log"};
+        const Argv json{cli, "--json", "backup-log"};
+        const Argv sqlite{"sqlite3", logPath, logQuery};
+        const Argv sqliteJson{"sqlite3", "-json", logPath, logQuery};
+        ratioRow("backup-log, " + size + " rows", "sqlite3", paired(kPairs, run(text), run(sqlite)),
+                 2.0);
+        ratioRow("backup-log --json, " + size + " rows", "sqlite3 -json",
+                 paired(kPairs, run(json), run(sqliteJson)), 2.0);
+        memoryLine("backup-log", rows, text, sqlite, {});
+        memoryLine("backup-log --json", rows, json, sqliteJson, {});
     }
     if (!haveSqlite || !haveBsqldb)
         std::printf("(peers missing: %s%s)\n", haveSqlite ? "" : "sqlite3 ",

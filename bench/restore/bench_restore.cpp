@@ -6,6 +6,7 @@
 // verification after a backup and the proof that a backup restores add in the same way (target
 // < 50 ms each). Prints a table of medians.
 
+#include "bench_table.h"
 #include "bulk_data.h"
 #include "core/backup/backup_account_set.h"
 #include "core/backup/prove_backup.h"
@@ -237,6 +238,11 @@ int main(int argc, char** argv)
             .outcome.succeeded();
     });
 
+    using corvane::bench::valueRow;
+    valueRow("restore-from-log page, 100 000 rows, first paint", median, "ms", 200, kRuns);
+    valueRow("restore: client time beyond the server", restoreMedian, "ms", 50, kRuns);
+    valueRow("backup: client time verification adds", withVerify - withoutVerify, "ms", 50, kRuns);
+    valueRow("prove: client time beyond the server", proveMs, "ms", 50, kRuns);
     std::printf("| %-50s | %5s | %9s | %6s |\n", "what", "runs", "median ms", "target");
     std::printf("|---|---|---|---|\n");
     std::printf("| %-50s | %5d | %9.1f | %4s %s |\n",

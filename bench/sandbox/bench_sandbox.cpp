@@ -1,35 +1,28 @@
-// What a database of many tables costs the sandbox: the time to build it (CREATE TABLE in
-// batches of 2 000, as the listing benchmarks do) and the time of a one-row INSERT into it, on
-// the client's clock and on the sandbox's own (its statement log). Prints one table.
-// Usage: bench_sandbox [--quick] [--tables N,N...]   (default 10000,100000; --quick: 10000)
+// What the sandbox's costs grow with, each against the same work where little exists:
+//   - a one-row INSERT into a table (PRIMARY KEY) grown to 100 000 rows, against the same
+//     INSERT into a table of the same definition that is empty;
+//   - CREATE DATABASE on a server that already holds thousands of databases, against the same
+//     on a fresh server (its six).
+// Client clock (the statement's round trip over ODBC), medians of per-pair ratios with the two
+// alternating (bench_table.h); the sandbox's own time (its statement log) printed beside.
+// Usage: bench_sandbox [--quick]   (--quick: 10 000 rows and 300 databases)
+#include "bench_process.h"
+#include "bench_table.h"
 #include "sandbox_process.h"
 #include "test_connection.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+using corvane::testing::SandboxOptions;
 using corvane::testing::SandboxProcess;
 using corvane::testing::TestConnection;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
+constexpr int kPairs = 15;
 
 void require(const corvane::testing::TestResult& r, const char* what)
 {
@@ -40,81 +33,106 @@ void require(const corvane::testing::TestResult& r, const char* what)
     }
 }
 
-struct Row
+double timedStatement(TestConnection& connection, const std::string& sql)
 {
-    int tables = 0;
-    double buildSeconds = 0;
-    double insertMs = 0;       // client's clock, median
-    double insertServerMs = 0; // the sandbox's statement log, median
-    uintmax_t fileBytes = 0;
-};
+    return corvane::bench::wallMs([&] { return connection.execute(sql).ok; });
+}
 
-Row measure(SandboxProcess& sandbox, int tables, int inserts)
+// The sandbox's own time for the last logged statement of exactly this text.
+double serverMs(const SandboxProcess& sandbox, const std::string& sql)
+{
+    const auto log = sandbox.statementLog();
+    for (auto it = log.rbegin(); it != log.rend(); ++it)
+        if (it->text == sql)
+            return it->ms;
+    return -1;
+}
+
+SandboxOptions benchOptions()
+{
+    SandboxOptions options;
+    if (corvane::bench::sandboxHasDelaySwitch(corvane::testing::sandboxExecutablePath()))
+        options.extraArguments = {"--simulated-delays", "off"};
+    return options;
+}
+
+void insertIntoGrownTable(SandboxProcess& sandbox, int rows)
 {
     const std::string password = sandbox.options().saPassword;
-    const std::string db = "Scale" + std::to_string(tables);
-    Row row;
-    row.tables = tables;
     TestConnection admin(sandbox.connectionString("sa", password));
-    require(admin.execute("CREATE DATABASE [" + db + "]"), "CREATE DATABASE");
-    TestConnection conn(sandbox.connectionString("sa", password, db));
-    constexpr int perBatch = 2000;
-    const auto built = Clock::now();
-    for (int start = 0; start < tables; start += perBatch) {
-        std::string sql;
-        for (int i = start; i < std::min(tables, start + perBatch); ++i)
-            sql += "CREATE TABLE [T" + std::to_string(i) +
-                   "] ([id] int NOT NULL PRIMARY KEY, [v] nvarchar(20) NULL);";
-        require(conn.execute(sql), "CREATE TABLE");
+    require(admin.execute("CREATE DATABASE [Grow]"), "CREATE DATABASE");
+    TestConnection conn(sandbox.connectionString("sa", password, "Grow"));
+    for (const char* table : {"Empty", "Grown"})
+        require(conn.execute(std::string("CREATE TABLE ") + table +
+                             " (id int NOT NULL PRIMARY KEY, memo nvarchar(40) NULL)"),
+                "CREATE TABLE");
+    std::fprintf(stderr, "filling a table to %d rows...\n", rows);
+    for (int start = 0; start < rows; start += 1000) {
+        std::string sql = "INSERT INTO Grown VALUES ";
+        for (int i = start; i < start + 1000 && i < rows; ++i)
+            sql += (i > start ? ",(" : "(") + std::to_string(i) + ",N'行')";
+        require(conn.execute(sql), "INSERT (fill)");
     }
-    row.buildSeconds = msSince(built) / 1000;
+    int next = rows;
+    std::vector<double> emptyServer, grownServer;
+    const auto insert = [&](const char* table, std::vector<double>& server) {
+        return [&conn, &sandbox, &next, table, kept = &server] {
+            const std::string sql = std::string("INSERT INTO ") + table + " VALUES (" +
+                                    std::to_string(next++) + ", N'一')";
+            const double ms = timedStatement(conn, sql);
+            kept->push_back(serverMs(sandbox, sql));
+            return ms;
+        };
+    };
+    const auto p =
+        corvane::bench::paired(kPairs, insert("Grown", grownServer), insert("Empty", emptyServer));
+    corvane::bench::ratioRow("sandbox INSERT, table of " + std::to_string(rows) + " rows",
+                             "INSERT, empty table", p, 2.0);
+    std::printf("INSERT: grown %.3f ms (server %.3f), empty %.3f ms (server %.3f)\n", p.toolMs,
+                corvane::bench::median(grownServer), p.peerMs, corvane::bench::median(emptyServer));
+}
 
-    std::vector<double> client, server;
-    for (int i = 0; i < inserts; ++i) {
-        const std::string sql = "INSERT INTO [T" + std::to_string(i % tables) + "] VALUES (" +
-                                std::to_string(i) + ", N'row')";
-        const auto started = Clock::now();
-        require(conn.execute(sql), "INSERT");
-        client.push_back(msSince(started));
-        for (const auto& e : sandbox.statementLog())
-            if (e.text == sql)
-                server.push_back(e.ms);
-    }
-    row.insertMs = median(client);
-    row.insertServerMs = median(server);
-    std::error_code ec;
-    row.fileBytes = std::filesystem::file_size(sandbox.dataDir() / (db + ".mdf"), ec);
-    return row;
+void createDatabaseAmongMany(int existing)
+{
+    SandboxProcess fresh(benchOptions());
+    SandboxProcess crowded(benchOptions());
+    const std::string password = fresh.options().saPassword;
+    TestConnection few(fresh.connectionString("sa", password));
+    TestConnection many(crowded.connectionString("sa", password));
+    std::fprintf(stderr, "creating %d databases...\n", existing);
+    for (int i = 0; i < existing; ++i)
+        require(many.execute("CREATE DATABASE [Old" + std::to_string(i) + "]"), "CREATE DATABASE");
+    int next = 0;
+    std::vector<double> fewServer, manyServer;
+    const auto create = [&](TestConnection& connection, SandboxProcess& sandbox,
+                            std::vector<double>& server) {
+        return [&next, on = &connection, from = &sandbox, kept = &server] {
+            const std::string sql = "CREATE DATABASE [New" + std::to_string(next++) + "]";
+            const double ms = timedStatement(*on, sql);
+            kept->push_back(serverMs(*from, sql));
+            return ms;
+        };
+    };
+    const auto p = corvane::bench::paired(kPairs, create(many, crowded, manyServer),
+                                          create(few, fresh, fewServer));
+    corvane::bench::ratioRow("sandbox CREATE DATABASE, " + std::to_string(existing + 6) +
+                                 " databases",
+                             "CREATE DATABASE, 6", p, 2.0);
+    std::printf("CREATE DATABASE: among many %.3f ms (server %.3f), among six %.3f ms (server "
+                "%.3f)\n",
+                p.toolMs, corvane::bench::median(manyServer), p.peerMs,
+                corvane::bench::median(fewServer));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes = {10000, 100000};
-    int inserts = 25;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--quick") {
-            sizes = {10000};
-            inserts = 10;
-        } else if (arg == "--tables" && i + 1 < argc) {
-            sizes.clear();
-            std::stringstream list(argv[++i]);
-            for (std::string n; std::getline(list, n, ',');)
-                sizes.push_back(std::atoi(n.c_str()));
-        }
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    {
+        SandboxProcess sandbox(benchOptions());
+        insertIntoGrownTable(sandbox, quick ? 10000 : 100000);
     }
-    SandboxProcess sandbox;
-    std::vector<Row> rows;
-    for (int n : sizes) {
-        std::fprintf(stderr, "building %d tables...\n", n);
-        rows.push_back(measure(sandbox, n, inserts));
-    }
-    std::printf("%-10s %10s %14s %16s %12s\n", "tables", "build s", "INSERT ms", "INSERT ms (srv)",
-                "file MB");
-    for (const auto& r : rows)
-        std::printf("%-10d %10.2f %14.3f %16.3f %12.1f\n", r.tables, r.buildSeconds, r.insertMs,
-                    r.insertServerMs, double(r.fileBytes) / 1e6);
+    createDatabaseAmongMany(quick ? 300 : 2000);
     return 0;
 }

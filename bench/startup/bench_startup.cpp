@@ -1,9 +1,11 @@
 // bench_startup: start-up time and memory of the GUI, printed as a table.
 //   - time from process start to the main window's first paint (splash timer at 0 ms, so the
-//     splash's 2 s are excluded), median of several runs;
+//     splash's 2 s are excluded), against a minimal Qt window's (minimal-qt-window) in pairs on
+//     the same platform plugin (QT_QPA_PLATFORM: offscreen, or xcb under Xvfb);
 //   - the logon dialog filled (local probe and discovery answered on loopback);
 //   - peak resident memory after a logon.
 // Runs corvane-startup-probe (beside this program) against a sandbox of its own.
+#include "bench_table.h"
 #include "sandbox_process.h"
 
 #include <QCoreApplication>
@@ -71,7 +73,7 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+    const int runs = argc > 1 ? std::max(5, atoi(argv[1])) : 15;
     const QString probe =
         QCoreApplication::applicationDirPath() + QStringLiteral("/corvane-startup-probe");
 
@@ -87,16 +89,29 @@ int main(int argc, char** argv)
                QStringLiteral("127.0.0.1:%1").arg(sandbox.ssrpPort()));
     const QByteArray password = QByteArray::fromStdString(sandbox.options().saPassword);
 
-    runProbe(probe, env, false, {}); // warm the file cache
+    // The program's start against a minimal Qt window's, in pairs (bench_table.h).
     std::vector<double> shown;
-    for (int i = 0; i < runs; ++i) {
-        const Run run = runProbe(probe, env, false, {});
-        if (!run.ok) {
-            std::fprintf(stderr, "start-up run %d failed\n", i);
-            return 1;
-        }
-        shown.push_back(run.shownMs);
+    const QString minimal =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/minimal-qt-window");
+    const auto started = corvane::bench::paired(
+        runs,
+        [&] {
+            const Run run = runProbe(probe, env, false, {});
+            if (run.ok)
+                shown.push_back(run.shownMs);
+            return run.ok ? run.shownMs : -1.0;
+        },
+        [&] {
+            const Run run = runProbe(minimal, env, false, {});
+            return run.ok ? run.shownMs : -1.0;
+        });
+    if (!started.ok) {
+        std::fprintf(stderr, "a start-up run failed\n");
+        return 1;
     }
+    const QString platform = env.value(QStringLiteral("QT_QPA_PLATFORM"));
+    corvane::bench::ratioRow("GUI start to first paint (" + platform.toStdString() + ")",
+                             "minimal Qt window", started, 1.3);
     std::vector<double> filled, logon, rss;
     for (int i = 0; i < std::max(3, runs / 3); ++i) {
         Run run = runProbe(probe, env, true, password);
@@ -118,9 +133,15 @@ int main(int argc, char** argv)
     };
     std::printf("%-44s %9s %9s %9s %-3s %s\n", "measure", "median", "min", "max", "", "target");
     row("process start -> main window painted", shown, "ms", "< 150 ms");
+    std::printf("%-44s %9.1f %9s %9s %-3s\n", "minimal Qt window, start -> painted", started.peerMs,
+                "", "", "ms");
     row("logon dialog filled (probe + discovery)", filled, "ms", "< 1500 ms");
     row("logon (connect pressed -> dialog closed)", logon, "ms", "");
     row("peak resident memory after a logon", rss, "MB", "< 80 MB");
+    corvane::bench::valueRow("logon dialog filled (" + platform.toStdString() + ")", median(filled),
+                             "ms", 1500, int(filled.size()));
+    corvane::bench::valueRow("peak memory after a logon (" + platform.toStdString() + ")",
+                             median(rss), "MB", 80, int(rss.size()));
     std::printf("(%d start-up runs, %zu logon runs; QT_QPA_PLATFORM=%s)\n", runs, filled.size(),
                 qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
     return 0;

@@ -82,7 +82,7 @@ public:
             }
             written += n;
         }
-        m_buffer.clear();
+        m_buffer.resize(0); // keeps its capacity, where clear() would free it
     }
 
     bool closed() const { return m_closed; }
@@ -181,7 +181,7 @@ void JsonListing::appendText(const QByteArray& elementJson)
 {
     if (!m_out.json())
         return;
-    m_text.clear();
+    m_text.resize(0); // its buffer kept for the next element
     if (!m_first)
         m_text += ",\n";
     m_first = false;

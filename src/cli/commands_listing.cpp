@@ -4,6 +4,7 @@
 #include "cli/cli_context.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/field_line.h"
 #include "cli/json_text.h"
 #include "cli/outcome_report.h"
 #include "core/backuplog/backup_log_store.h"
@@ -128,15 +129,21 @@ int runTables(CliContext& context)
     const bool json = context.out().json();
     JsonListing listing(context.out(), {{QStringLiteral("database"), database}},
                         QStringLiteral("tables"));
+    QByteArray element; // one row's JSON, its buffer reused (resize(0), not clear())
     const Outcome listed =
         streamTables(context.session(), database, context.stopToken(), [&](const TableInfo& table) {
             CliOutput::stopWhenGone();
-            if (json)
-                listing.append(QJsonObject{{QStringLiteral("schema"), table.schema},
-                                           {QStringLiteral("name"), table.name},
-                                           {QStringLiteral("isSystem"), table.isSystem}});
-            else
+            if (json) {
+                // Members in key order, as a QJsonObject of them was written before.
+                element.resize(0);
+                JsonObjectWriter(element)
+                    .add("isSystem", table.isSystem)
+                    .add("name", table.name)
+                    .add("schema", table.schema);
+                listing.appendText(element);
+            } else {
                 context.out().line(tableText(table));
+            }
         });
     if (listed.stopped())
         return finishStopped(context, listing);
@@ -196,35 +203,38 @@ int runBackupLog(CliContext& context)
     context.arguments().positional(0, QStringLiteral("backup-log"));
     const bool json = context.out().json();
     JsonListing listing(context.out(), {}, QStringLiteral("entries"));
-    QByteArray element; // one row's JSON, its buffer reused
-    const Outcome read =
-        BackupLogStore(context.places().backupLog())
-            .forEachBackupLogEntry([&](const BackupLogEntry& entry) {
-                if (CliOutput::closed() || CliOutput::failed() ||
-                    context.stopToken().stop_requested())
-                    return false;
-                const QString date = dateTimeText(entry);
-                if (json) {
-                    element.clear();
-                    JsonObjectWriter(element)
-                        .add("id", entry.id)
-                        .add("date", date)
-                        .add("file", entry.filePath)
-                        .add("accountSet", entry.accountSetName)
-                        .add("database", entry.databaseName)
-                        .add("operator", entry.operatorName)
-                        .add("set", entry.position);
-                    listing.appendText(element);
-                } else {
-                    context.out().line(QString::number(entry.id) + QLatin1Char('\t') + date +
-                                       QLatin1Char('\t') + CliOutput::field(entry.accountSetName) +
-                                       QLatin1Char('\t') + CliOutput::field(entry.databaseName) +
-                                       QLatin1Char('\t') + CliOutput::field(entry.operatorName) +
-                                       QLatin1Char('\t') + CliOutput::field(entry.filePath) +
-                                       QLatin1Char('\t') + QString::number(entry.position));
-                }
-                return true;
-            });
+    QByteArray element; // one row's JSON or line, its buffer reused
+    const Outcome read = BackupLogStore(context.places().backupLog())
+                             .forEachBackupLogEntry([&](const BackupLogEntry& entry) {
+                                 if (CliOutput::closed() || CliOutput::failed() ||
+                                     context.stopToken().stop_requested())
+                                     return false;
+                                 const QString date = dateTimeText(entry);
+                                 if (json) {
+                                     element.resize(0);
+                                     JsonObjectWriter(element)
+                                         .add("id", entry.id)
+                                         .add("date", date)
+                                         .add("file", entry.filePath)
+                                         .add("accountSet", entry.accountSetName)
+                                         .add("database", entry.databaseName)
+                                         .add("operator", entry.operatorName)
+                                         .add("set", entry.position);
+                                     listing.appendText(element);
+                                 } else {
+                                     element.resize(0);
+                                     FieldLine(element)
+                                         .add(entry.id)
+                                         .add(date)
+                                         .add(entry.accountSetName)
+                                         .add(entry.databaseName)
+                                         .add(entry.operatorName)
+                                         .add(entry.filePath)
+                                         .add(entry.position);
+                                     CliOutput::writeBytes(element);
+                                 }
+                                 return true;
+                             });
     if (const std::optional<Error>& error = read.error) {
         listing.finish({{QStringLiteral("error"), errorObject(*error)}}, false);
         context.out().error(QStringLiteral("读取备份日志失败"), *error);

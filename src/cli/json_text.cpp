@@ -1,5 +1,7 @@
 #include "cli/json_text.h"
 
+#include "cli/field_line.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -9,26 +11,19 @@ namespace corvane::cli {
 
 namespace {
 
-bool needsEscape(const QByteArray& utf8)
+bool needsEscape(const char* begin, const char* end)
 {
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
+    for (const char* p = begin; p != end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
         if (u < 0x20 || u == '"' || u == '\\')
             return true;
     }
     return false;
 }
 
-void appendString(QByteArray& out, const QString& text)
+void appendEscaped(QByteArray& out, const QByteArray& utf8)
 {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
-    if (!needsEscape(utf8)) {
-        out += utf8;
-        out += '"';
-        return;
-    }
     for (const char c : utf8) {
         const auto u = static_cast<unsigned char>(c);
         switch (u) {
@@ -62,6 +57,20 @@ void appendString(QByteArray& out, const QString& text)
                 out += c;
             }
         }
+    }
+}
+
+// Encoded straight into `out`, one conversion and no copy; escaped only when something needs
+// it (rarely: a name or a path with a quote, a backslash or a control character).
+void appendString(QByteArray& out, const QString& text)
+{
+    out += '"';
+    const qsizetype start = out.size();
+    appendUtf8(out, text);
+    if (needsEscape(out.constData() + start, out.constData() + out.size())) {
+        const QByteArray utf8 = out.sliced(start);
+        out.truncate(start);
+        appendEscaped(out, utf8);
     }
     out += '"';
 }

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -80,6 +82,127 @@ TEST(CliCheck, FailuresAndWrongArguments)
           QStringList{QStringLiteral("check"), QStringLiteral("ZT_A"), QStringLiteral("--reindex")},
           QStringList{QStringLiteral("check")}})
         EXPECT_EQ(bed.run(arguments).exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+// The statements `run` sent to the server that read the catalog: what the log gained in it.
+std::vector<std::string> catalogReadsOf(CliTestBed& bed, const std::function<CliRun()>& run,
+                                        CliRun* result)
+{
+    const size_t before = bed.sandbox().statementLog().size();
+    *result = run();
+    std::vector<std::string> reads;
+    const auto log = bed.sandbox().statementLog();
+    for (size_t i = before; i < log.size(); ++i)
+        if (log[i].text.find("sys.tables") != std::string::npos ||
+            log[i].text.find("sys.databases") != std::string::npos)
+            reads.push_back(log[i].text);
+    return reads;
+}
+
+// --reindex asks the server for the named tables only, whatever else the database holds; a
+// name is counted letter for letter as before (a name in another letter case, or of no table,
+// rebuilds nothing and fails nothing), and a name under two schemas rebuilds both.
+TEST(CliCheck, ReindexAsksForTheNamedTablesOnly)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    std::string more;
+    for (int i = 0; i < 30; ++i)
+        more += "CREATE TABLE dbo.Filler" + std::to_string(i) + " (id int NOT NULL PRIMARY KEY);";
+    bed.sql(more + "CREATE TABLE acc.Customer (id int NOT NULL PRIMARY KEY)", "ZT_A");
+    struct Case
+    {
+        QStringList names;
+        int rebuilt;
+        QStringList rebuiltTables; // in the report's order, newest first
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Voucher")}, 1, {QStringLiteral("Voucher")}},
+        {{QStringLiteral("Customer"), QStringLiteral("NoSuchTable")},
+         2,
+         {QStringLiteral("Customer"), QStringLiteral("Customer")}},
+        {{QStringLiteral("NoSuchTable")}, 0, {}},
+        {{QStringLiteral("voucher")}, 0, {}},
+        {{QStringLiteral("Voucher"), QStringLiteral("Voucher")},
+         2,
+         {QStringLiteral("Voucher"), QStringLiteral("Voucher")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.join(QLatin1Char(' ')).toStdString());
+        CliRun run;
+        const std::vector<std::string> reads = catalogReadsOf(
+            bed,
+            [&] {
+                return bed.run(QStringList{QStringLiteral("--json"), QStringLiteral("check"),
+                                           QStringLiteral("ZT_A"), QStringLiteral("--reindex")} +
+                               c.names);
+            },
+            &run);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QJsonObject document = run.json();
+        EXPECT_EQ(document.value(QStringLiteral("tablesRebuilt")).toInt(), c.rebuilt);
+        EXPECT_EQ(document.value(QStringLiteral("tablesFailed")).toInt(), 0);
+        const QString report = document.value(QStringLiteral("report")).toString();
+        EXPECT_TRUE(report.startsWith(
+            QStringLiteral("%1 个表重建索引成功!\r\n0 个表重建索引失败!").arg(c.rebuilt)))
+            << report.toStdString();
+        QStringList rebuiltTables;
+        for (const QString& line : report.split(QStringLiteral("\r\n")))
+            if (line.startsWith(QStringLiteral("重建 ")) &&
+                line.endsWith(QStringLiteral(" 表索引成功.")))
+                rebuiltTables.append(line.mid(3, line.size() - 3 - 7));
+        EXPECT_EQ(rebuiltTables, c.rebuiltTables) << report.toStdString();
+        for (const std::string& read : reads) {
+            EXPECT_EQ(read.find("Filler"), std::string::npos) << read;
+            if (read.find("sys.tables") != std::string::npos) {
+                EXPECT_NE(read.find(" WHERE t.name IN ("), std::string::npos) << read;
+            }
+        }
+    }
+}
+
+// --catalog looks up the named database alone, never the list of every database; a database
+// that is not there is reported as before.
+TEST(CliCheck, CatalogLooksUpTheNamedDatabaseOnly)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    bed.sql("CREATE DATABASE [ZT_B]");
+    struct Case
+    {
+        QString typed, named;
+        int exitCode;
+        QString reportStart;
+    };
+    const Case cases[] = {
+        {QStringLiteral("ZT_A"), QStringLiteral("ZT_A"), 0,
+         QStringLiteral("数据库结构完整性正常!")},
+        {QStringLiteral("zt_a"), QStringLiteral("ZT_A"), 0,
+         QStringLiteral("数据库结构完整性正常!")},
+        {QStringLiteral("ZT_NONE"), QStringLiteral("ZT_NONE"), 1,
+         QStringLiteral("数据库 ZT_NONE 在数据库服务器中不存在!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        CliRun run;
+        const std::vector<std::string> reads = catalogReadsOf(
+            bed,
+            [&] {
+                return bed.run({QStringLiteral("--json"), QStringLiteral("check"), c.typed,
+                                QStringLiteral("--catalog")});
+            },
+            &run);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+        const QJsonObject document = run.json();
+        EXPECT_EQ(document.value(QStringLiteral("database")).toString(), c.named);
+        EXPECT_TRUE(document.value(QStringLiteral("report")).toString().startsWith(c.reportStart))
+            << document.value(QStringLiteral("report")).toString().toStdString();
+        ASSERT_FALSE(reads.empty());
+        for (const std::string& read : reads) {
+            EXPECT_NE(read.find("WHERE"), std::string::npos) << read;
+            EXPECT_EQ(read.find("ZT_B"), std::string::npos) << read;
+        }
+    }
 }
 
 // The command line's document names integrityClean only for a check that ran.

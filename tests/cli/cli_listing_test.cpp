@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@ namespace {
 
 using testing::CliRun;
 using testing::CliTestBed;
+using testing::TestResult;
 
 TEST(CliListing, DatabasesAsTextAndJson)
 {
@@ -58,6 +60,96 @@ TEST(CliListing, TablesOfADatabaseAndItsFailures)
     EXPECT_FALSE(error.value(QStringLiteral("description")).toString().isEmpty());
 
     EXPECT_EQ(bed.run({QStringLiteral("tables")}).exitCode, 2);
+}
+
+// The JSON listing holds exactly what the server lists, names with quotes, backslashes,
+// control characters and Chinese included: compared as parsed documents, member for member.
+TEST(CliListing, TablesAsJsonHoldWhatTheServerLists)
+{
+    CliTestBed bed;
+    bed.createSampleDatabase(QStringLiteral("ZT_A"));
+    bed.sql("CREATE TABLE acc.[凭证\"x\\y] (id int NOT NULL PRIMARY KEY)", "ZT_A");
+    bed.sql("CREATE TABLE dbo.[tab" + std::string("\t") + "bed] (id int)", "ZT_A");
+    bed.sql("CREATE TABLE acc.Customer (id int)", "ZT_A");
+    const TestResult listed =
+        bed.sql("SELECT s.name, t.name, t.is_ms_shipped FROM [ZT_A].sys.tables AS t JOIN "
+                "[ZT_A].sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY t.name, s.name");
+    ASSERT_GE(listed.rows.size(), 5u);
+    QJsonArray tables;
+    for (const auto& row : listed.rows)
+        tables.append(
+            QJsonObject{{QStringLiteral("schema"), QString::fromStdString(row.at(0).value_or(""))},
+                        {QStringLiteral("name"), QString::fromStdString(row.at(1).value_or(""))},
+                        {QStringLiteral("isSystem"), row.at(2).value_or("0") == "1"}});
+    const QJsonObject expected{{QStringLiteral("database"), QStringLiteral("ZT_A")},
+                               {QStringLiteral("tables"), tables},
+                               {QStringLiteral("ok"), true}};
+
+    const CliRun run =
+        bed.run({QStringLiteral("--json"), QStringLiteral("tables"), QStringLiteral("ZT_A")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.json(), expected) << run.out.toStdString();
+    // Each row as a QJsonObject of it writes itself: members in key order, compact.
+    for (const QJsonValue& table : tables)
+        EXPECT_TRUE(run.out.contains(
+            QString::fromUtf8(QJsonDocument(table.toObject()).toJson(QJsonDocument::Compact))))
+            << QJsonDocument(table.toObject()).toJson().toStdString();
+}
+
+// Every field of a log row, as text (control characters escaped, tab-separated) and as JSON
+// (exact), from the same rows.
+TEST(CliListing, BackupLogRowsAsTextAndJsonCarryEveryField)
+{
+    CliTestBed bed;
+    ASSERT_TRUE(bed.home().hasBackupLog());
+    const BackupLogStore store(bed.places().backupLog());
+    struct Row
+    {
+        QString file, accountSet, database, operatorName, shownLine;
+        int position;
+    };
+    const std::vector<Row> rows = {
+        {QStringLiteral("D:\\备份\\ZT001.bak"), QStringLiteral("北京总公司"),
+         QStringLiteral("ZT001"), QStringLiteral("sa"),
+         QStringLiteral("\t2026-03-05 08:07:09\t北京总公司\tZT001\tsa\tD:\\备份\\ZT001.bak\t1"), 1},
+        {QStringLiteral("/srv/a\tb\n.bak"), QStringLiteral("甲\x1b[31m乙\r"),
+         QStringLiteral("ZT\"2"), QStringLiteral("op\u0085"),
+         QStringLiteral("\t2026-03-05 08:07:09\t甲\\x1b[31m乙\\r\tZT\"2\top\\x85\t"
+                        "/srv/a\\tb\\n.bak\t3"),
+         3},
+    };
+    std::vector<qint64> ids;
+    for (const Row& row : rows) {
+        BackupLogEntry entry;
+        entry.setDateTime(QDateTime(QDate(2026, 3, 5), QTime(8, 7, 9)));
+        entry.filePath = row.file;
+        entry.accountSetName = row.accountSet;
+        entry.databaseName = row.database;
+        entry.operatorName = row.operatorName;
+        entry.position = row.position;
+        qint64 id = 0;
+        ASSERT_FALSE(store.appendBackupLogEntry(entry, &id).error);
+        ids.push_back(id);
+    }
+    const CliRun text = bed.run({QStringLiteral("backup-log")});
+    ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
+    EXPECT_EQ(text.out, QString::number(ids[1]) + rows[1].shownLine + QLatin1Char('\n') +
+                            QString::number(ids[0]) + rows[0].shownLine + QLatin1Char('\n'));
+
+    const CliRun json = bed.run({QStringLiteral("--json"), QStringLiteral("backup-log")});
+    ASSERT_EQ(json.exitCode, 0) << json.err.toStdString();
+    QJsonArray expected;
+    for (int i = 1; i >= 0; --i)
+        expected.append(QJsonObject{{QStringLiteral("id"), ids[size_t(i)]},
+                                    {QStringLiteral("date"), QStringLiteral("2026-03-05 08:07:09")},
+                                    {QStringLiteral("file"), rows[size_t(i)].file},
+                                    {QStringLiteral("accountSet"), rows[size_t(i)].accountSet},
+                                    {QStringLiteral("database"), rows[size_t(i)].database},
+                                    {QStringLiteral("operator"), rows[size_t(i)].operatorName},
+                                    {QStringLiteral("set"), rows[size_t(i)].position}});
+    EXPECT_EQ(json.json(),
+              (QJsonObject{{QStringLiteral("entries"), expected}, {QStringLiteral("ok"), true}}))
+        << json.out.toStdString();
 }
 
 TEST(CliListing, CtrlCEndsAListingAsStoppedNotAsAnError)

@@ -31,7 +31,8 @@ std::optional<Error> openStore(const QString& path, int flags, SqliteConnection&
 std::optional<Error> openReadable(const QString& path, SqliteConnection& out)
 {
     SqliteConnection db;
-    std::optional<Error> error = openStore(path, SQLITE_OPEN_READONLY, db);
+    // The connection never leaves this thread: SQLite's own mutexes would only cost time.
+    std::optional<Error> error = openStore(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, db);
     if (!error) {
         const int rc =
             sqlite3_exec(db.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
@@ -45,7 +46,7 @@ std::optional<Error> openReadable(const QString& path, SqliteConnection& out)
         return error;
     db.reset();
     SqliteConnection writer;
-    if (auto writeError = openStore(path, SQLITE_OPEN_READWRITE, writer))
+    if (auto writeError = openStore(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, writer))
         return writeError;
     const int rc =
         sqlite3_exec(writer.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);

@@ -14,6 +14,8 @@ namespace corvane {
 
 namespace {
 
+constexpr qsizetype kTablesAskedByName = 200;
+
 // A failed catalog check that never got to look at the catalog: the connection was lost (or
 // was not there), or the server refused to start it (database gone, offline or restoring, no
 // permission). Anything else the server answered is what the check found.
@@ -163,8 +165,7 @@ bool CheckRun::findDatabase()
 {
     beforeStep();
     try {
-        m_result.databaseFound =
-            server()->catalog().listDatabases().contains(m_request.databaseName);
+        m_result.databaseFound = server()->catalog().hasDatabase(m_request.databaseName);
     } catch (const ServerError& error) {
         stepFailed(error, texts::databaseListFailed);
         return false;
@@ -177,20 +178,25 @@ bool CheckRun::findDatabase()
 bool CheckRun::rebuildChosenTables()
 {
     beforeStep();
+    // Counted once, so a long list of names costs no more per table than a short one.
+    QHash<QString, int> timesChosen;
+    timesChosen.reserve(m_request.tableNames.size());
+    for (const QString& name : m_request.tableNames)
+        ++timesChosen[name];
     std::vector<TableInfo> tables;
     try {
-        tables = server()->catalog().databaseTables(m_request.databaseName);
+        // A few names are asked for by name, so that their cost does not grow with the
+        // database; for many (every table) one listing of all is the shorter statement.
+        tables = timesChosen.size() <= kTablesAskedByName
+                     ? server()->catalog().tablesNamed(m_request.databaseName, timesChosen.keys())
+                     : server()->catalog().databaseTables(m_request.databaseName);
     } catch (const ServerError& error) {
         stepFailed(error, texts::tableListFailed);
         connectionBroke();
     }
     // The server's table order, and within it the chosen names in order: a name
     // chosen twice rebuilds its table twice, a name under two schemas rebuilds
-    // both. Counted once, so a long list of names costs no more per table than a short one.
-    QHash<QString, int> timesChosen;
-    timesChosen.reserve(m_request.tableNames.size());
-    for (const QString& name : m_request.tableNames)
-        ++timesChosen[name];
+    // both. Only names equal letter for letter count, whatever the server's comparison.
     std::vector<const TableInfo*> rebuilds;
     for (const TableInfo& table : tables) {
         for (int i = timesChosen.value(table.name); i > 0; --i)

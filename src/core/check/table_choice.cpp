@@ -99,7 +99,7 @@ TableChoiceLoad loadTableChoice(ServerSession& session, const QString& databaseN
     TableChoiceLoad load;
     try {
         ManagementServer* server = session.server();
-        if (!server->catalog().listDatabases().contains(databaseName)) {
+        if (!server->catalog().hasDatabase(databaseName)) {
             load.outcome =
                 Outcome::failure(Error{texts::databaseNotOnServer(databaseName), 0, {}, {}});
             return load;

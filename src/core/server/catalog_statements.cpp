@@ -11,12 +11,23 @@ namespace corvane {
 
 namespace {
 
-QString tablesStatement(const QString& database)
+// `names` empty: every table; otherwise only those the server compares equal to one of them.
+QString tablesStatement(const QString& database, const QStringList& names = {})
 {
     const QString db = quoteIdentifier(database);
-    return QStringLiteral("SELECT s.name, t.name, t.is_ms_shipped FROM ") + db +
-           QStringLiteral(".sys.tables AS t JOIN ") + db +
-           QStringLiteral(".sys.schemas AS s ON s.schema_id = t.schema_id ORDER BY t.name, s.name");
+    QString sql = QStringLiteral("SELECT s.name, t.name, t.is_ms_shipped FROM ") + db +
+                  QStringLiteral(".sys.tables AS t JOIN ") + db +
+                  QStringLiteral(".sys.schemas AS s ON s.schema_id = t.schema_id");
+    if (!names.isEmpty()) {
+        sql += QStringLiteral(" WHERE t.name IN (");
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (i > 0)
+                sql += QStringLiteral(", ");
+            sql += quoteLiteral(names[i]);
+        }
+        sql += QLatin1Char(')');
+    }
+    return sql + QStringLiteral(" ORDER BY t.name, s.name");
 }
 
 TableInfo tableOf(const std::vector<std::optional<QString>>& row)
@@ -44,9 +55,13 @@ QStringList CatalogStatements::listDatabases()
 
 std::optional<QString> CatalogStatements::findDatabase(const QString& name)
 {
+    // Only the databases of that name, however many the server holds: the second statement
+    // finds the name's other spellings on a server that compares case-sensitively.
+    const QString literal = quoteLiteral(name);
     const StatementResult result = m_server.connection().query(
-        QStringLiteral("SELECT name FROM sys.databases WHERE name = ") + quoteLiteral(name) +
-            QStringLiteral(";\r\nSELECT name FROM sys.databases ORDER BY database_id"),
+        QStringLiteral("SELECT name FROM sys.databases WHERE name = ") + literal +
+            QStringLiteral(";\r\nSELECT name FROM sys.databases WHERE UPPER(name) = UPPER(") +
+            literal + QStringLiteral(") ORDER BY database_id"),
         m_server.queryTimeoutSeconds());
     if (!result.resultSets.empty() && !result.resultSets.front().rows.empty())
         return optionalText(result.resultSets.front().rows.front().front());
@@ -61,10 +76,37 @@ std::optional<QString> CatalogStatements::findDatabase(const QString& name)
     return std::nullopt;
 }
 
+bool CatalogStatements::hasDatabase(const QString& exactName)
+{
+    const StatementResult result = m_server.connection().query(
+        QStringLiteral("SELECT name FROM sys.databases WHERE name = ") + quoteLiteral(exactName),
+        m_server.queryTimeoutSeconds());
+    const ResultSet& set = firstResultSet(result);
+    return std::any_of(set.rows.begin(), set.rows.end(), [&exactName](const auto& row) {
+        return !row.empty() && optionalText(row.front()) == exactName;
+    });
+}
+
 std::vector<TableInfo> CatalogStatements::databaseTables(const QString& database)
 {
     std::vector<TableInfo> tables;
     forEachTable(database, [&tables](const TableInfo& table) { tables.push_back(table); });
+    return tables;
+}
+
+std::vector<TableInfo> CatalogStatements::tablesNamed(const QString& database,
+                                                      const QStringList& names)
+{
+    std::vector<TableInfo> tables;
+    if (names.isEmpty())
+        return tables;
+    m_server.connection().stream(
+        tablesStatement(database, names),
+        [&tables](int resultSet, const OdbcConnection::Row& row) {
+            if (resultSet == 0 && row.size() >= 3)
+                tables.push_back(tableOf(row));
+        },
+        m_server.queryTimeoutSeconds());
     return tables;
 }
 

@@ -27,7 +27,13 @@ public:
     // to `name` ignoring letter case (for servers that compare case-sensitively); nothing when
     // neither exists. One batch.
     std::optional<QString> findDatabase(const QString& name);
+    // Whether a database of exactly this name (letter case included) exists. One batch that
+    // reads only the rows of that name.
+    bool hasDatabase(const QString& exactName);
     std::vector<TableInfo> databaseTables(const QString& database);
+    // The tables the server compares equal to one of `names`, in databaseTables' order; each
+    // name is one literal of the statement, so a caller keeps the list short. None for none.
+    std::vector<TableInfo> tablesNamed(const QString& database, const QStringList& names);
     // The same listings a row at a time, as the server sends them (nothing kept). `onName` and
     // `onTable` may throw to end the listing.
     void forEachDatabase(const std::function<void(const QString& name)>& onName);

@@ -7,8 +7,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
 using corvane::BackupLogEntry;
 using corvane::BackupLogStore;
+using corvane::Outcome;
 
 namespace {
 
@@ -244,6 +252,74 @@ void rawExec(const QString& path, const char* sql)
     sqlite3_free(message);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << why;
+}
+
+// Listings open their connections without SQLite's own locking, each used by one thread only:
+// several at once, while rows are appended, each still comes back whole, newest first, every
+// field as written (a row appended meanwhile is newer than the listing and is not in it).
+TEST_F(BackupLogStoreTest, ListingsAtOnceWhileRowsAreAppendedComeBackWhole)
+{
+    const BackupLogStore store(m_path);
+    const auto rowOf = [](int i) {
+        BackupLogEntry e = entry(QStringLiteral("账套%1").arg(i), 1 + i % 3);
+        e.filePath = QStringLiteral("D:\\备份\\ZT%1.bak").arg(i);
+        e.databaseName = QStringLiteral("ZT%1").arg(i);
+        e.setDateTime(QDateTime(QDate(2026, 1 + i % 12, 1 + i % 28), QTime(i % 24, i % 60, 7)));
+        return e;
+    };
+    // The same rows written with SQLite itself in one transaction (one durable append each
+    // would take most of a minute).
+    constexpr int kRows = 1500;
+    rawExec(m_path,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+            "INSERT INTO Log(id,[Date],FilePath,ZTName,DBName,Operator,Position) SELECT i, "
+            "printf('2026-%02d-%02d %02d:%02d:07', 1 + i % 12, 1 + i % 28, i % 24, i % 60), "
+            "printf('D:\\备份\\ZT%d.bak', i), printf('账套%d', i), printf('ZT%d', i), 'sa', "
+            "1 + i % 3 FROM n");
+    ASSERT_EQ(store.listBackupLogEntries().entries.size(), size_t(kRows));
+
+    std::atomic<bool> appending{true};
+    // A backup's row now and then, as backups come: never so often that it starves readers.
+    std::thread writer([&] {
+        for (int i = kRows + 1; appending; ++i) {
+            store.appendBackupLogEntry(rowOf(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::vector<std::string> faults(4);
+    std::vector<std::thread> readers;
+    for (size_t r = 0; r < faults.size(); ++r) {
+        readers.emplace_back([&, r] {
+            for (int round = 0; round < 3 && faults[r].empty(); ++round) {
+                qint64 previous = std::numeric_limits<qint64>::max();
+                int count = 0;
+                const Outcome listed = store.forEachBackupLogEntry(
+                    [&](const BackupLogEntry& e) {
+                        const BackupLogEntry want = rowOf(int(e.id));
+                        if (e.id >= previous || e.accountSetName != want.accountSetName ||
+                            e.filePath != want.filePath || e.databaseName != want.databaseName ||
+                            e.dateTime() != want.dateTime() || e.position != want.position)
+                            faults[r] = "row " + std::to_string(e.id) + " after " +
+                                        std::to_string(previous);
+                        previous = e.id;
+                        ++count;
+                        return faults[r].empty();
+                    },
+                    100);
+                if (listed.error)
+                    faults[r] = listed.error->description.toStdString();
+                else if (faults[r].empty() && (count < kRows || previous != 1))
+                    faults[r] = "listed " + std::to_string(count) + " rows down to " +
+                                std::to_string(previous);
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    appending = false;
+    writer.join();
+    for (const std::string& fault : faults)
+        EXPECT_TRUE(fault.empty()) << fault;
 }
 
 } // namespace
