@@ -196,6 +196,12 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
                 return result;
             }
             result.outcome.serverChanged = true; // it may have been replaced
+        } else if (sent) {
+            const RestoreFinding finding = lookAfterFailedRestore(session, check.database);
+            result.restored = finding.verdict;
+            result.found = finding.found;
+            if (finding.verdict == RestoreVerdict::Unknown)
+                result.outcome.serverChanged = true; // the old content may be gone
         }
         result.relocations.clear();
     }

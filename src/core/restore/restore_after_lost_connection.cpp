@@ -57,6 +57,28 @@ RestoreFinding lookAgain(ServerSession& session, const QString& database,
     }
 }
 
+RestoreFinding stateAfterRefusal(ServerSession& session, const QString& database)
+{
+    if (!session.server()->isConnected() && !session.checkConnection())
+        return {RestoreVerdict::Unknown,
+                QStringLiteral("恢复失败后无法再连接到服务器, 不知道数据库 %1 是否还能使用。")
+                    .arg(database)};
+    try {
+        const QString state = session.server()->restoreHistory().databaseState(database);
+        if (state == QStringLiteral("RESTORING"))
+            return {RestoreVerdict::Unknown,
+                    QStringLiteral("恢复失败后再查: 数据库 %1 处于 RESTORING 状态, 恢复中途停止, "
+                                   "原来的数据已被覆盖, 数据库现在不能使用; 请重新恢复。")
+                        .arg(database)};
+        return {RestoreVerdict::NotRestored, QString()};
+    } catch (const ServerError& error) {
+        return {RestoreVerdict::Unknown,
+                QStringLiteral("恢复失败后再查: 无法读取数据库 %1 的状态 (%2), 不知道它是否还能"
+                               "使用。")
+                    .arg(database, error.error().description)};
+    }
+}
+
 } // namespace
 
 bool isLostConnection(const Error& error)
@@ -72,6 +94,14 @@ RestoreFinding lookAfterLostRestore(ServerSession& session, const QString& datab
 {
     const Error first = session.lastFailure();
     RestoreFinding finding = lookAgain(session, database, serverClock);
+    session.setLastFailure(first);
+    return finding;
+}
+
+RestoreFinding lookAfterFailedRestore(ServerSession& session, const QString& database)
+{
+    const Error first = session.lastFailure();
+    RestoreFinding finding = stateAfterRefusal(session, database);
     session.setLastFailure(first);
     return finding;
 }

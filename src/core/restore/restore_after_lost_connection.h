@@ -33,4 +33,10 @@ bool isLostConnection(const Error& error);
 RestoreFinding lookAfterLostRestore(ServerSession& session, const QString& database,
                                     const QString& serverClock);
 
+// A restore the server answered with an error may have stopped half-way, and then the server
+// leaves the database RESTORING: its old content is gone and nothing new is usable. Reads
+// state_desc: RESTORING (or no answer) means unknown, anything else that nothing was restored.
+// The session's LastError stays the restore's.
+RestoreFinding lookAfterFailedRestore(ServerSession& session, const QString& database);
+
 } // namespace corvane

@@ -1,10 +1,14 @@
 // A restore whose connection failed after it was sent: the server is asked again, and only its
 // own records (the database's state, msdb's restore history since its own clock) say restored.
+// A restore the server refused is looked at too: one that stopped half-way left the database
+// RESTORING, which is not "not restored".
 
 #include "cli_test_bed.h"
 #include "scripted_restore_decisions.h"
 
 #include "core/restore/restore_sequences.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +126,39 @@ TEST_F(RestoreLostConnection, ARefusalOfTheServerIsNotRestored)
     const RestoreOverResult fine = restore();
     EXPECT_EQ(fine.restored, RestoreVerdict::Restored);
     EXPECT_TRUE(fine.found.isEmpty());
+}
+
+TEST_F(RestoreLostConnection, ARestoreThatFailedHalfWayLeavingItRestoringIsUnknown)
+{
+    // A set whose checksum no longer matches: the server finds it while copying the data, when
+    // the old content is already gone.
+    const QString damaged = bed.home().path() + QStringLiteral("damaged.bak");
+    bed.sql(
+        utf8(QStringLiteral("BACKUP DATABASE [ZT_A] TO DISK = N'%1' WITH CHECKSUM").arg(damaged)));
+    QFile bytes(damaged);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
+    bytes.seek(64); // in the set's data, after the file's header
+    const char c0 = bytes.peek(1).at(0);
+    bytes.write(QByteArray(1, static_cast<char>(c0 ^ 0x5A)));
+    bytes.close();
+    ScriptedRestoreDecisions decisions;
+    const RestoreOverResult result = restoreOverAccountSet(
+        *session, overRequest(QStringLiteral("ZT_A"), QStringLiteral("甲"), damaged, 1), decisions,
+        systemClock());
+    ASSERT_TRUE(result.outcome.failed());
+    EXPECT_EQ(result.outcome.error->number, 3013) << errorText(result.outcome).toStdString();
+    EXPECT_EQ(result.restored, RestoreVerdict::Unknown);
+    EXPECT_TRUE(result.outcome.serverChanged) << "the old content is gone";
+    EXPECT_TRUE(result.found.contains(QStringLiteral("RESTORING"))) << result.found.toStdString();
+    EXPECT_EQ(bed.sql("SELECT state_desc FROM sys.databases WHERE name = N'ZT_A'")
+                  .rows.at(0)
+                  .at(0)
+                  .value_or(""),
+              "RESTORING");
+    // A restore of a sound set brings it back.
+    const RestoreOverResult fine = restore();
+    EXPECT_EQ(fine.restored, RestoreVerdict::Restored) << errorText(fine.outcome).toStdString();
+    EXPECT_TRUE(holdsTheBackup());
 }
 
 } // namespace
