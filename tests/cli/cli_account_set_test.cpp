@@ -188,18 +188,21 @@ TEST_F(CliRestore, ALostConnectionReportsWhatTheServerWasFoundToHold)
         lost.json().value(QStringLiteral("found")).toString().contains(QStringLiteral("恢复记录")));
     EXPECT_TRUE(lost.err.contains(QStringLiteral("连接断开后再查"))) << lost.err.toStdString();
 
-    bed.sandbox().runControl("SANDBOX DROP NEXT N'%RESTORE DATABASE%'");
-    const CliRun dropped = bed.run(arguments);
-    EXPECT_EQ(dropped.exitCode, 1) << dropped.err.toStdString();
-    EXPECT_TRUE(dropped.json().value(QStringLiteral("restored")).isNull());
-    EXPECT_TRUE(dropped.json().value(QStringLiteral("serverChanged")).toBool());
-
     bed.sandbox().runControl("SANDBOX FAIL NEXT N'%RESTORE DATABASE%' ERROR 3203 MESSAGE N'Read "
                              "on the backup device failed.'");
     const CliRun refused = bed.run(arguments);
     EXPECT_EQ(refused.exitCode, 1);
     const QJsonValue notRestored = refused.json().value(QStringLiteral("restored"));
     EXPECT_TRUE(notRestored.isBool() && !notRestored.toBool());
+
+    // Dropped half-way: the server leaves the database RESTORING, and the command cannot say.
+    bed.sandbox().runControl("SANDBOX DROP NEXT N'%RESTORE DATABASE%'");
+    const CliRun dropped = bed.run(arguments);
+    EXPECT_EQ(dropped.exitCode, 1) << dropped.err.toStdString();
+    EXPECT_TRUE(dropped.json().value(QStringLiteral("restored")).isNull());
+    EXPECT_TRUE(dropped.json().value(QStringLiteral("serverChanged")).toBool());
+    EXPECT_TRUE(dropped.json().value(QStringLiteral("found")).toString().contains(
+        QStringLiteral("RESTORING")));
 }
 
 TEST_F(CliRestore, OverNeedsYesWithoutATerminal)

@@ -252,8 +252,9 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
                       messages::cannotOpenBackupDevice(device, windowsErrorFor(e.code(), device)),
                       statementName);
     }
-    if (s.checksum != false && failsItsChecksum(set, image->bytes()))
-        failStatement(ctx, messages::backupSetDamaged(), statementName);
+    // The set's checksum is checked as its data is read: a damaged set stops the copy part-way,
+    // once the target has been taken over (below).
+    const bool damaged = s.checksum != false && failsItsChecksum(set, image->bytes());
 
     const auto plan = planFiles(ctx, s, set);
     const auto problems = planningProblems(ctx, plan, target, s.replace);
@@ -265,7 +266,8 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
 
     storage::Database restored;
     try {
-        restored = storage::deserializeDatabase(image->bytes());
+        if (!damaged)
+            restored = storage::deserializeDatabase(image->bytes());
     } catch (const storage::FormatError&) {
         failStatement(ctx, messages::mediaIncorrectlyFormed(device), statementName);
     }
@@ -318,6 +320,12 @@ void executeRestore(const sql::RestoreStatement& s, ExecContext& ctx)
     target = nullptr; // may change while the lock is released
 
     SteppedProgress progress(ctx, s.stats, durationForPages(set.totalPages()));
+    if (damaged) {
+        // As SQL Server: the old content is gone and the target stays RESTORING.
+        if (!progress.advanceTo(50))
+            return;
+        failStatement(ctx, messages::backupSetDamaged(), statementName);
+    }
     if (!progress.advanceTo(100))
         return;
 

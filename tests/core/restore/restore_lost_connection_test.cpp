@@ -146,7 +146,7 @@ TEST_F(RestoreLostConnection, ARestoreThatFailedHalfWayLeavingItRestoringIsUnkno
         *session, overRequest(QStringLiteral("ZT_A"), QStringLiteral("甲"), damaged, 1), decisions,
         systemClock());
     ASSERT_TRUE(result.outcome.failed());
-    EXPECT_EQ(result.outcome.error->number, 3013) << errorText(result.outcome).toStdString();
+    EXPECT_EQ(result.outcome.error->number, 3189) << errorText(result.outcome).toStdString();
     EXPECT_EQ(result.restored, RestoreVerdict::Unknown);
     EXPECT_TRUE(result.outcome.serverChanged) << "the old content is gone";
     EXPECT_TRUE(result.found.contains(QStringLiteral("RESTORING"))) << result.found.toStdString();
