@@ -131,6 +131,7 @@ void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row
 void executeSelect(Runtime& rt, const sql::SelectStatement& s)
 {
     QueryResult result = runSelect(rt, s);
+    applyTextSize(rt.state.options, result);
     auto& sink = rt.ctx.sink();
     sink.beginResult(result.columns);
     for (const auto& row : result.rows)

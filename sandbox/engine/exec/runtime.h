@@ -3,6 +3,7 @@
 
 #include "engine/exec/evaluator.h"
 #include "engine/exec/exec_context.h"
+#include "engine/runtime/session_options.h"
 
 #include <optional>
 #include <set>
@@ -13,12 +14,16 @@ namespace sandbox::exec {
 // What the engine remembers per session between batches.
 struct SessionState
 {
-    bool nocount = false;
+    SessionOptions options;      // SET ...: all of them, so a reset is one assignment
+    SessionOptions loginOptions; // what the login started with
     std::optional<int64_t> lastIdentity;
     uint64_t lastRowCount = 0;
     std::string identityInsertTable; // "db.schema.table" with IDENTITY_INSERT ON, lower case
-    int64_t lockTimeoutMs = -1;      // SET LOCK_TIMEOUT: -1 waits for ever
 };
+
+struct Runtime;
+// EXISTS (subquery): whether the query returns a row (control_flow.cpp).
+bool subqueryHasRows(Runtime& rt, const sql::SelectStatement& select);
 
 struct Runtime
 {
@@ -30,8 +35,12 @@ struct Runtime
 
     EvalEnv env() const
     {
-        return EvalEnv{ctx.session(),      ctx.instance(),     serverName,
-                       state.lastIdentity, state.lastRowCount, parameters};
+        EvalEnv env{ctx.session(),      ctx.instance(),     serverName,
+                    state.lastIdentity, state.lastRowCount, parameters};
+        env.options = &state.options;
+        auto* self = const_cast<Runtime*>(this);
+        env.exists = [self](const sql::SelectStatement& s) { return subqueryHasRows(*self, s); };
+        return env;
     }
 };
 

@@ -68,6 +68,12 @@ public:
     StatementNode parseSet(); // parser_session.cpp
     StatementNode parseExec(bool explicitExec);
     StatementNode parseSandbox();
+    StatementNode parseIf(); // parser_control_flow.cpp
+    StatementNode parseBlock();
+    StatementNode parseRaiserror();
+    StatementNode parseThrow();
+    // One statement of a block or branch, with its text and line.
+    Statement parseOneStatement();
     StatementNode parseBackup(); // parser_maintenance.cpp
     StatementNode parseRestore();
     StatementNode parseDbcc();
