@@ -96,6 +96,7 @@ std::string commandName(const sql::StatementNode& node)
             [](const sql::DbccDbReindexStatement&) -> std::string { return "DBCC"; },
             [](const sql::DbccOtherStatement&) -> std::string { return "DBCC"; },
             [](const sql::CheckpointStatement&) -> std::string { return "CHECKPOINT"; },
+            [](const sql::AlterTableStatement&) -> std::string { return "ALTER TABLE"; },
             [](const auto&) -> std::string { return "EXECUTE"; },
         },
         node);
@@ -174,6 +175,7 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             [&](const sql::BlockStatement&) {},
             [&](const sql::RaiserrorStatement& s) { exec::executeRaiserror(rt, s); },
             [&](const sql::ThrowStatement& s) { exec::executeThrow(rt, s); },
+            [&](const sql::AlterTableStatement& s) { exec::executeAlterTable(rt, s); },
         },
         node);
 }

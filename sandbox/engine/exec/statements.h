@@ -21,6 +21,7 @@ void executeConnectPermission(Runtime& rt, const sql::ConnectPermissionStatement
 void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s);
 void executeDropTable(Runtime& rt, const sql::DropTableStatement& s);
 void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s);
+void executeAlterTable(Runtime& rt, const sql::AlterTableStatement& s); // alter_table.cpp
 
 void executeUse(Runtime& rt, const sql::UseStatement& s);
 void executeSet(Runtime& rt, const sql::SetStatement& s);

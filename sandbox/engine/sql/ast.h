@@ -261,6 +261,22 @@ struct DropTableStatement
     bool ifExists = false;
 };
 
+// ALTER TABLE t [WITH CHECK | NOCHECK] ADD [CONSTRAINT n] PRIMARY KEY | UNIQUE (...) [, ...]
+// and ADD [CONSTRAINT n] DEFAULT expr FOR column, as script generators write them.
+struct DefaultConstraint
+{
+    std::string name; // not kept
+    std::string column;
+    ExprPtr value;
+};
+
+struct AlterTableStatement
+{
+    ObjectName table;
+    std::vector<TableConstraint> keys;
+    std::vector<DefaultConstraint> defaults;
+};
+
 struct CreateIndexStatement
 {
     std::string name;
@@ -551,7 +567,8 @@ using StatementNode = std::variant<
     TransactionStatement, ExecStatement, SandboxStatement, BackupStatement, RestoreStatement,
     RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement, DbccShrinkDatabaseStatement,
     DbccCheckCatalogStatement, DbccCheckDbStatement, DbccDbReindexStatement, DbccOtherStatement,
-    CheckpointStatement, IfStatement, BlockStatement, RaiserrorStatement, ThrowStatement>;
+    CheckpointStatement, IfStatement, BlockStatement, RaiserrorStatement, ThrowStatement,
+    AlterTableStatement>;
 
 struct Statement
 {

@@ -283,6 +283,8 @@ StatementNode Parser::parseDrop()
 StatementNode Parser::parseAlter()
 {
     expectWord("ALTER");
+    if (peek().isWord("TABLE"))
+        return parseAlterTable();
     if (acceptWord("DATABASE")) {
         AlterDatabaseStatement s;
         s.name = parseName();

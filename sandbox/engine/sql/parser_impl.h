@@ -65,7 +65,9 @@ public:
     StatementNode parseCreateDatabase();
     StatementNode parseDrop();
     StatementNode parseAlter();
-    StatementNode parseSet(); // parser_session.cpp
+    StatementNode parseAlterTable();                      // parser_alter_table.cpp
+    TableConstraint parseKeyConstraint(std::string name); // after CONSTRAINT name
+    StatementNode parseSet();                             // parser_session.cpp
     StatementNode parseExec(bool explicitExec);
     StatementNode parseSandbox();
     StatementNode parseIf(); // parser_control_flow.cpp

@@ -70,15 +70,19 @@ TEST(ScriptRunner, RunsEveryBatchAndReportsTheFirstFailureWithItsLine)
 TEST(ScriptRunner, RunsAScriptInTheFormOfSqlServersGenerator)
 {
     EngineBed h;
-    std::string script;
-    for (const std::string& line : corvane::testing::generatorScriptLines())
-        script += line + "\r\n";
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        std::string error;
-        ASSERT_TRUE(sandbox::tools::runScript(h.engine(), h.sa(), script, error)) << error;
-        h.runOk("INSERT INTO dbo.ZTDB (dbname, ztname) VALUES (N'ZT001', N'一')");
-        EXPECT_EQ(countRows(h, "master", "dbo", "ZTDB"), 1) << "the script dropped the old table";
+    using corvane::testing::GeneratorForm;
+    for (const GeneratorForm form :
+         {GeneratorForm::EnterpriseManager, GeneratorForm::ManagementStudio}) {
+        std::string script;
+        for (const std::string& line : corvane::testing::generatorScriptLines(form))
+            script += line + "\r\n";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::string error;
+            ASSERT_TRUE(sandbox::tools::runScript(h.engine(), h.sa(), script, error)) << error;
+            h.runOk("INSERT INTO dbo.ZTDB (dbname, ztname) VALUES (N'ZT001', N'一')");
+            EXPECT_EQ(countRows(h, "master", "dbo", "ZTDB"), 1) << "the old table was dropped";
+        }
     }
     // A failing IF branch is reported with its line in the script.
     std::string error;

@@ -270,24 +270,76 @@ TEST_F(SandboxScripts, ThrowEndsTheBatchAndItsReThrowFormNeedsACatchBlock)
     EXPECT_TRUE(c.execute("IF 1 = 0 THROW 50002, N'not reached', 1").ok);
 }
 
-TEST_F(SandboxScripts, AGeneratorStyleScriptRunsBatchByBatchTwice)
+TEST_F(SandboxScripts, GeneratorStyleScriptsRunBatchByBatchTwice)
 {
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        for (const std::string& batch : generatorScriptBatches()) {
-            const TestResult r = c.execute(batch);
-            ASSERT_TRUE(r.ok) << batch << "\n" << r.describe();
+    for (const GeneratorForm form :
+         {GeneratorForm::EnterpriseManager, GeneratorForm::ManagementStudio}) {
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(testing::Message()
+                         << "form " << static_cast<int>(form) << " round " << round);
+            for (const std::string& batch : generatorScriptBatches(form)) {
+                const TestResult r = c.execute(batch);
+                ASSERT_TRUE(r.ok) << batch << "\n" << r.describe();
+            }
+            ASSERT_TRUE(
+                c.execute("INSERT INTO ZTDB ([dbname],[ztname]) VALUES (N'ZT001', N'一')").ok);
+            const TestResult rows = c.execute("SELECT ztid, dbname, ztname FROM ZTDB");
+            ASSERT_EQ(rows.rows.size(), 1u) << "the script dropped the table it found";
+            EXPECT_EQ(rows.rows[0][2], "一");
+            const TestResult pk = c.execute("SELECT name FROM sys.indexes WHERE object_id = "
+                                            "OBJECT_ID(N'ZTDB') AND is_primary_key = 1");
+            EXPECT_EQ(pk.rows.at(0).at(0), "PK_ZTDB");
         }
-        ASSERT_TRUE(c.execute("INSERT INTO ZTDB ([dbname],[ztname]) VALUES (N'ZT001', N'一')").ok);
-        const TestResult rows = c.execute("SELECT ztid, dbname, ztname FROM ZTDB");
-        ASSERT_EQ(rows.rows.size(), 1u) << "the script dropped the table it found";
-        EXPECT_EQ(rows.rows[0][2], "一");
     }
-    const TestResult pk = c.execute(
-        "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID(N'ZTDB') AND is_primary_key = 1");
-    EXPECT_EQ(pk.rows.at(0).at(0), "PK_ZTDB");
+    // The ALTER TABLE form's default filled the column the INSERT left out.
+    c.execute("DROP TABLE ZTDB");
+    for (const std::string& batch : generatorScriptBatches(GeneratorForm::EnterpriseManager))
+        ASSERT_TRUE(c.execute(batch).ok);
+    ASSERT_TRUE(c.execute("INSERT INTO ZTDB ([dbname],[ztname]) VALUES (N'ZT001', N'一')").ok);
+    EXPECT_EQ(c.execute("SELECT [state] FROM ZTDB").rows.at(0).at(0), "0");
+
     // TEXTIMAGE_ON needs a large-value column to place.
     const TestResult noLob =
         c.execute("CREATE TABLE dbo.Small (a int) ON [PRIMARY] TEXTIMAGE_ON [PRIMARY]");
     EXPECT_TRUE(noLob.hasMessage(1709)) << noLob.describe();
+}
+
+TEST_F(SandboxScripts, AlterTableAddsKeysAndDefaultsOrSaysWhyNot)
+{
+    ASSERT_TRUE(c.execute("CREATE TABLE dbo.A (id int NOT NULL, code nvarchar(10) NULL, "
+                          "n int IDENTITY(1,1))")
+                    .ok);
+    ASSERT_TRUE(c.execute("INSERT INTO dbo.A (id, code) VALUES (1, N'x'), (2, N'x')").ok);
+    struct Case
+    {
+        const char* sql;
+        std::vector<int> errors; // empty: it works
+    };
+    const Case cases[] = {
+        {"ALTER TABLE dbo.A ADD CONSTRAINT PK_A PRIMARY KEY CLUSTERED (id)", {}},
+        {"ALTER TABLE dbo.A ADD CONSTRAINT PK_A2 PRIMARY KEY (id)", {1779, 1750}},
+        {"ALTER TABLE dbo.A ADD CONSTRAINT UQ_A UNIQUE CLUSTERED (code)", {1902, 1750}},
+        {"ALTER TABLE dbo.A ADD CONSTRAINT UQ_A UNIQUE (code)", {1505, 1750}},
+        {"ALTER TABLE dbo.A ADD CONSTRAINT UQ_A UNIQUE (nope)", {1911, 1750}},
+        {"ALTER TABLE dbo.A ADD CONSTRAINT T UNIQUE (id)", {2714, 1750}},
+        {"ALTER TABLE dbo.A ADD CONSTRAINT DF_A_code DEFAULT (N'none') FOR code", {}},
+        {"ALTER TABLE dbo.A ADD DEFAULT (N'other') FOR code", {1781, 1750}},
+        {"ALTER TABLE dbo.A ADD DEFAULT (5) FOR n", {1754, 1750}},
+        {"ALTER TABLE dbo.Missing ADD CONSTRAINT PK_M PRIMARY KEY (id)", {208}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        const TestResult r = c.execute(k.sql);
+        EXPECT_EQ(r.ok, k.errors.empty()) << r.describe();
+        std::vector<int> errors;
+        for (const TestDiag& d : r.messages)
+            errors.push_back(d.native);
+        EXPECT_EQ(errors, k.errors) << r.describe();
+    }
+    EXPECT_TRUE(c.execute("INSERT INTO dbo.A (id) VALUES (3)").ok);
+    EXPECT_EQ(c.execute("SELECT code FROM dbo.A WHERE id = 3").rows.at(0).at(0), "none");
+    EXPECT_FALSE(c.execute("INSERT INTO dbo.A (id) VALUES (3)").ok) << "PK_A holds";
+    EXPECT_EQ(
+        c.execute("SELECT OBJECTPROPERTY(OBJECT_ID(N'PK_A'), N'IsPrimaryKey')").rows.at(0).at(0),
+        "1");
 }
