@@ -305,7 +305,12 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         sink.done(DoneError, 0);
         return {BatchOutcome::Error, e.number()};
     }
+    // SET options changed inside sp_executesql are restored when it returns, as documented.
+    exec::SessionState& state = stateOf(session);
+    const SessionOptions before = state.options;
     const BatchOutcome outcome = run(session, batch.text, &bindings, sink);
+    state.options = before;
+    m_sessions.setOptions(session.spid, before);
     outputs = exec::outputValues(bindings, batch);
     return outcome;
 }

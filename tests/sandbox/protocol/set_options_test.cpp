@@ -255,3 +255,20 @@ TEST_F(SandboxSetOptions, TextSizeCutsLargeValuesOnly)
         EXPECT_EQ(r.rows[0], k.row);
     }
 }
+
+TEST_F(SandboxSetOptions, OptionsSetInsideSpExecutesqlAreRestoredWhenItReturns)
+{
+    ASSERT_TRUE(c.connected());
+    std::vector<TestParameter> parameters{{4 /* SQL_INTEGER */, "1"}};
+    const TestResult inside = c.executeWithParameters(
+        "SET NOCOUNT ON; SET LANGUAGE British; SELECT @@OPTIONS & 512, @@DATEFIRST, ?", parameters);
+    ASSERT_TRUE(inside.ok) << inside.describe();
+    ASSERT_EQ(inside.rows.size(), 1u);
+    EXPECT_EQ(inside.rows[0][0], "512");
+    EXPECT_EQ(inside.rows[0][1], "1");
+    EXPECT_EQ(scalar("SELECT CAST(@@OPTIONS & 512 AS nvarchar(5)) + N'|' + @@LANGUAGE"),
+              "0|us_english");
+    // A plain batch's SET stays.
+    ASSERT_TRUE(c.execute("SET NOCOUNT ON").ok);
+    EXPECT_EQ(scalar("SELECT @@OPTIONS & 512"), "512");
+}
