@@ -469,6 +469,17 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
     const Datum a = eval(*e.args[0], row, group);
     const Datum b = eval(*e.args[1], row, group);
     if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        // SET ANSI_NULLS OFF: = and <> against a NULL literal or variable take NULL as a value.
+        const auto nullOperand = [](const Expr& x) {
+            return x.kind == Expr::Kind::Variable ||
+                   (x.kind == Expr::Kind::Literal &&
+                    std::holds_alternative<std::monostate>(x.literal));
+        };
+        if ((op == "=" || op == "<>") && m_env.options && !m_env.options->ansiNulls &&
+            (a.isNull() || b.isNull()) && (nullOperand(*e.args[0]) || nullOperand(*e.args[1]))) {
+            const bool equal = a.isNull() && b.isNull();
+            return boolean(op == "=" ? equal : !equal);
+        }
         const auto c = compare(a, b);
         if (!c)
             return boolean(std::nullopt);
@@ -485,6 +496,10 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         return boolean(*c >= 0);
     }
     const Column result = typeOf(e);
+    // SET CONCAT_NULL_YIELDS_NULL OFF: a NULL joined to a string is the empty string.
+    if (result.type == SqlType::NVarChar && op == "+" && a.isNull() != b.isNull() &&
+        m_env.options && !m_env.options->concatNullYieldsNull)
+        return convertDatum(a.isNull() ? b : a, result, Conversion::Implicit);
     if (a.isNull() || b.isNull())
         return nullDatum(result.type);
     if (result.type == SqlType::NVarChar) {

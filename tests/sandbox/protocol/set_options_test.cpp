@@ -272,3 +272,36 @@ TEST_F(SandboxSetOptions, OptionsSetInsideSpExecutesqlAreRestoredWhenItReturns)
     ASSERT_TRUE(c.execute("SET NOCOUNT ON").ok);
     EXPECT_EQ(scalar("SELECT @@OPTIONS & 512"), "512");
 }
+
+TEST_F(SandboxSetOptions, NullHandlingAndRowCountFollowTheirOptions)
+{
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.execute("CREATE TABLE dbo.N (v int NULL); "
+                          "INSERT INTO dbo.N VALUES (1), (NULL), (3)")
+                    .ok);
+    struct Case
+    {
+        const char* set;
+        const char* query;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"SET ANSI_NULLS ON", "SELECT COUNT(*) FROM dbo.N WHERE v = NULL", "0"},
+        {"SET ANSI_NULLS OFF", "SELECT COUNT(*) FROM dbo.N WHERE v = NULL", "1"},
+        {"SET ANSI_NULLS OFF", "SELECT COUNT(*) FROM dbo.N WHERE v <> NULL", "2"},
+        {"SET ANSI_NULLS OFF", "SELECT COUNT(*) FROM dbo.N WHERE v = v", "2"}, // columns only
+        {"SET ANSI_NULLS ON", "SELECT COUNT(*) FROM dbo.N WHERE v <> NULL", "0"},
+        {"SET CONCAT_NULL_YIELDS_NULL OFF", "SELECT N'a' + CAST(NULL AS nvarchar(5)) + N'b'", "ab"},
+        {"SET CONCAT_NULL_YIELDS_NULL ON",
+         "SELECT ISNULL(N'a' + CAST(NULL AS nvarchar(5)), N'null')", "null"},
+        {"SET ROWCOUNT 2", "SELECT CAST(COUNT(*) AS nvarchar(5)) FROM dbo.N", "3"},
+        {"SET ROWCOUNT 0", "SELECT COUNT(*) FROM dbo.N", "3"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.set) + " / " + k.query);
+        EXPECT_EQ(scalar(std::string(k.set) + "\n" + k.query), k.expected);
+    }
+    const TestResult limited = c.execute("SET ROWCOUNT 2\nSELECT v FROM dbo.N\nSET ROWCOUNT 0");
+    EXPECT_EQ(limited.rows.size(), 2u) << limited.describe();
+    EXPECT_EQ(c.execute("SELECT v FROM dbo.N").rows.size(), 3u);
+}
