@@ -336,7 +336,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         }
     } flushAtEnd{*m_instance};
     BatchOutcome outcome;
-    sql::ParseResult parsed = sql::parseBatch(sqlUtf8);
+    sql::ParseResult parsed = sql::parseBatch(sqlUtf8, state.options.quotedIdentifier);
     if (!parsed.errors.empty()) {
         for (const auto& e : parsed.errors) {
             Message m;
@@ -437,6 +437,7 @@ bool EngineImpl::runStatement(Run& run, const sql::Statement& statement, bool mo
                         request, lock, run.batch, statement.text, statement.line);
         ctx.setServerName(m_options.serverName);
         exec::Runtime rt{ctx, run.state, m_requests, m_options.serverName, run.parameters};
+        const exec::DateOrderScope dateOrder(run.state.options.dateFormat);
         ctx.setLockTimeoutMs(run.state.options.lockTimeoutMs);
         bool failed = false;
         bool abortBatch = false;

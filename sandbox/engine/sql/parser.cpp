@@ -18,11 +18,11 @@ std::string ObjectName::display() const
     return out + name;
 }
 
-ParseResult parseBatch(std::string_view batch)
+ParseResult parseBatch(std::string_view batch, bool quotedIdentifier)
 {
     ParseResult result;
     std::vector<Token> tokens;
-    result.errors = tokenize(batch, tokens);
+    result.errors = tokenize(batch, tokens, quotedIdentifier);
     if (!result.errors.empty())
         return result;
     try {

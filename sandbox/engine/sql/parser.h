@@ -15,6 +15,7 @@ struct ParseResult
     std::vector<SqlError> errors; // non-empty: the batch failed to parse (send all, run nothing)
 };
 
-ParseResult parseBatch(std::string_view batch);
+// quotedIdentifier: the session's SET QUOTED_IDENTIFIER as the batch starts.
+ParseResult parseBatch(std::string_view batch, bool quotedIdentifier = true);
 
 } // namespace sandbox::sql

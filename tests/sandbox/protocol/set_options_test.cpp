@@ -305,3 +305,54 @@ TEST_F(SandboxSetOptions, NullHandlingAndRowCountFollowTheirOptions)
     EXPECT_EQ(limited.rows.size(), 2u) << limited.describe();
     EXPECT_EQ(c.execute("SELECT v FROM dbo.N").rows.size(), 3u);
 }
+
+TEST_F(SandboxSetOptions, DateFormatDecidesHowDateStringsRead)
+{
+    ASSERT_TRUE(c.connected());
+    struct Case
+    {
+        const char* set;
+        const char* text;
+        std::string expected; // empty: 241, the string is no date in that order
+    };
+    const Case cases[] = {
+        {"SET DATEFORMAT mdy", "02/01/2024", "2024-02-01 00:00:00.000"},
+        {"SET DATEFORMAT dmy", "02/01/2024", "2024-01-02 00:00:00.000"},
+        {"SET DATEFORMAT mdy", "13/01/2024", ""},
+        {"SET DATEFORMAT dmy", "13/01/2024", "2024-01-13 00:00:00.000"},
+        {"SET DATEFORMAT ymd", "2024-02-01", "2024-02-01 00:00:00.000"},
+        // datetime reads yyyy-mm-dd by the date order too, but not its ISO form with T, nor
+        // yyyymmdd.
+        {"SET DATEFORMAT dmy", "2024-02-01", "2024-01-02 00:00:00.000"},
+        {"SET DATEFORMAT dmy", "2024-02-01T10:30:00", "2024-02-01 10:30:00.000"},
+        {"SET DATEFORMAT dmy", "20240201", "2024-02-01 00:00:00.000"},
+        {"SET LANGUAGE British", "02/01/2024", "2024-01-02 00:00:00.000"},
+        {"SET LANGUAGE 简体中文", "02/01/2024", "2024-02-01 00:00:00.000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.set) + " / " + k.text);
+        const TestResult r =
+            c.execute(std::string(k.set) + "\nSELECT CAST('" + k.text + "' AS datetime)");
+        if (k.expected.empty()) {
+            EXPECT_TRUE(r.hasMessage(241)) << r.describe();
+            continue;
+        }
+        ASSERT_TRUE(r.ok) << r.describe();
+        EXPECT_EQ(r.rows.at(0).at(0), k.expected);
+    }
+}
+
+TEST_F(SandboxSetOptions, QuotedIdentifierDecidesWhatDoubleQuotesMean)
+{
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.execute("CREATE TABLE dbo.Q (\"name\" nvarchar(10) NULL); "
+                          "INSERT INTO dbo.Q VALUES (N'column')")
+                    .ok);
+    EXPECT_EQ(scalar("SELECT \"name\" FROM dbo.Q"), "column");
+    ASSERT_TRUE(c.execute("SET QUOTED_IDENTIFIER OFF").ok);
+    EXPECT_EQ(scalar("SELECT \"name\" FROM dbo.Q"), "name");
+    EXPECT_EQ(scalar("SELECT \"it's\" + \"\""), "it's");
+    ASSERT_TRUE(c.execute("SET QUOTED_IDENTIFIER ON").ok);
+    const TestResult empty = c.execute("SELECT \"\"");
+    EXPECT_TRUE(empty.hasMessage(1038)) << empty.describe();
+}
