@@ -167,8 +167,10 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             },
             [&](const sql::DbccCheckDbStatement& s) { maintenance::executeCheckDb(s, ctx); },
             [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
-            [&](const sql::DbccOtherStatement&) {
-                throw maintenance::messages::dbccIncorrectStatement();
+            [&](const sql::DbccOtherStatement& s) {
+                if (s.command != "USEROPTIONS")
+                    throw maintenance::messages::dbccIncorrectStatement();
+                exec::executeUserOptions(rt, s.noInfoMsgs);
             },
             [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
             [&](const sql::IfStatement&) {}, // the batch runner runs the branch

@@ -4,6 +4,8 @@
 #include "engine/exec/statements.h"
 #include "engine/util/text.h"
 
+#include <algorithm>
+
 namespace sandbox::exec {
 
 namespace {
@@ -154,6 +156,53 @@ void applyTextSize(const SessionOptions& options, QueryResult& result)
                 *value = text::firstUtf16Units(*value, limit / 2);
         }
     }
+}
+
+void executeUserOptions(Runtime& rt, bool noInfoMsgs)
+{
+    const SessionOptions& o = rt.state.options;
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"textsize", std::to_string(o.textSize < 0 ? 2147483647 : o.textSize)},
+        {"language", o.language},
+        {"dateformat", o.dateFormat},
+        {"datefirst", std::to_string(o.dateFirst)},
+        {"lock_timeout", std::to_string(o.lockTimeoutMs)},
+    };
+    // Only the options that are on are listed, in SQL Server's order.
+    const std::pair<const char*, bool> flags[] = {
+        {"quoted_identifier", o.quotedIdentifier},
+        {"arithabort", o.arithAbort},
+        {"ansi_null_dflt_on", o.ansiNullDfltOn},
+        {"ansi_null_dflt_off", o.ansiNullDfltOff},
+        {"ansi_defaults", o.ansiDefaults()},
+        {"ansi_warnings", o.ansiWarnings},
+        {"ansi_padding", o.ansiPadding},
+        {"ansi_nulls", o.ansiNulls},
+        {"concat_null_yields_null", o.concatNullYieldsNull},
+        {"implicit_transactions", o.implicitTransactions},
+        {"cursor_close_on_commit", o.cursorCloseOnCommit},
+        {"numeric_roundabort", o.numericRoundAbort},
+        {"xact_abort", o.xactAbort},
+        {"nocount", o.nocount},
+    };
+    for (const auto& [name, on] : flags)
+        if (on)
+            rows.emplace_back(name, "SET");
+    static const char* levels[] = {"read uncommitted", "read committed", "repeatable read",
+                                   "serializable", "snapshot"};
+    rows.emplace_back("isolation level", levels[std::clamp(o.isolationLevel, 1, 5) - 1]);
+    Column option = makeColumn(SqlType::NVarChar, 128);
+    option.name = "Set Option";
+    Column value = makeColumn(SqlType::NVarChar, 128);
+    value.name = "Value";
+    auto& sink = rt.ctx.sink();
+    sink.beginResult({option, value});
+    for (const auto& [name, text] : rows)
+        sink.row({Value{name}, Value{text}});
+    rt.ctx.setRowCount(rows.size());
+    if (!noInfoMsgs)
+        rt.ctx.sendInfo(2528, "DBCC execution completed. If DBCC printed error messages, "
+                              "contact your system administrator.");
 }
 
 void applySetOptions(Runtime& rt, const sql::SetStatement& s)

@@ -27,6 +27,8 @@ void executeUse(Runtime& rt, const sql::UseStatement& s);
 void executeSet(Runtime& rt, const sql::SetStatement& s);
 // SET <option> ...: the session's SET options (set_options.cpp).
 void applySetOptions(Runtime& rt, const sql::SetStatement& s);
+// DBCC USEROPTIONS: the options that are set, and their values.
+void executeUserOptions(Runtime& rt, bool noInfoMsgs);
 struct QueryResult;
 // SET TEXTSIZE: (max) and text values of a result cut to that many bytes (UTF-16 for text).
 void applyTextSize(const SessionOptions& options, QueryResult& result);

@@ -545,10 +545,11 @@ struct DbccCheckDbStatement
     bool noInfoMsgs = false;
 };
 
-// Any other DBCC command: 2526 at run time.
+// Any other DBCC command: 2526 at run time, except USEROPTIONS (the session's SET options).
 struct DbccOtherStatement
 {
     std::string command; // upper case
+    bool noInfoMsgs = false;
 };
 
 // CHECKPOINT [duration]

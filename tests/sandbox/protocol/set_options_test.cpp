@@ -356,3 +356,36 @@ TEST_F(SandboxSetOptions, QuotedIdentifierDecidesWhatDoubleQuotesMean)
     const TestResult empty = c.execute("SELECT \"\"");
     EXPECT_TRUE(empty.hasMessage(1038)) << empty.describe();
 }
+
+TEST_F(SandboxSetOptions, DbccUserOptionsListsWhatIsSet)
+{
+    ASSERT_TRUE(c.connected());
+    using Row = std::vector<std::optional<std::string>>;
+    const TestResult before = c.execute("DBCC USEROPTIONS");
+    ASSERT_TRUE(before.ok) << before.describe();
+    EXPECT_EQ(before.columns, (std::vector<std::string>{"Set Option", "Value"}));
+    EXPECT_EQ(before.rows, (std::vector<Row>{{"textsize", "2147483647"},
+                                             {"language", "us_english"},
+                                             {"dateformat", "mdy"},
+                                             {"datefirst", "7"},
+                                             {"lock_timeout", "-1"},
+                                             {"quoted_identifier", "SET"},
+                                             {"ansi_null_dflt_on", "SET"},
+                                             {"ansi_warnings", "SET"},
+                                             {"ansi_padding", "SET"},
+                                             {"ansi_nulls", "SET"},
+                                             {"concat_null_yields_null", "SET"},
+                                             {"isolation level", "read committed"}}));
+    const TestResult after =
+        c.execute("SET QUOTED_IDENTIFIER OFF; SET ARITHABORT ON; SET LANGUAGE Deutsch;\n"
+                  "SET TRANSACTION ISOLATION LEVEL SNAPSHOT;\nDBCC USEROPTIONS WITH NO_INFOMSGS");
+    ASSERT_TRUE(after.ok) << after.describe();
+    ASSERT_FALSE(after.resultSets.empty());
+    const auto& rows = after.resultSets.back().rows;
+    EXPECT_EQ(rows.at(1), (Row{"language", "Deutsch"}));
+    EXPECT_EQ(rows.at(2), (Row{"dateformat", "dmy"}));
+    EXPECT_EQ(rows.at(3), (Row{"datefirst", "1"}));
+    EXPECT_EQ(rows.at(5), (Row{"arithabort", "SET"}));
+    EXPECT_EQ(rows.back(), (Row{"isolation level", "snapshot"}));
+    EXPECT_EQ(c.execute("DBCC NOSUCHCOMMAND").hasMessage(2526), true);
+}
