@@ -4,6 +4,28 @@
 
 namespace sandbox::sql {
 
+namespace {
+// A predicate, as IF's condition must be (4145 otherwise).
+bool isCondition(const Expr& e)
+{
+    switch (e.kind) {
+    case Expr::Kind::Binary:
+        return e.op == "=" || e.op == "<>" || e.op == "<" || e.op == ">" || e.op == "<=" ||
+               e.op == ">=" || e.op == "AND" || e.op == "OR";
+    case Expr::Kind::Unary:
+        return e.op == "NOT";
+    case Expr::Kind::IsNull:
+    case Expr::Kind::Like:
+    case Expr::Kind::InList:
+    case Expr::Kind::Between:
+    case Expr::Kind::Exists:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 Statement Parser::parseOneStatement()
 {
     const size_t begin = position();
@@ -19,6 +41,14 @@ StatementNode Parser::parseIf()
     expectWord("IF");
     IfStatement s;
     s.condition = parseExpression();
+    if (!isCondition(*s.condition)) {
+        const Token& t = peek();
+        throw SqlError(4145, 15, 1,
+                       "An expression of non-boolean type specified in a context where a "
+                       "condition is expected, near '" +
+                           (t.kind == Token::Kind::End ? std::string() : t.text) + "'.")
+            .atLine(t.line);
+    }
     if (atEnd() || peek().isWord("ELSE"))
         failHere(); // IF needs a statement
     auto branch = [&] {

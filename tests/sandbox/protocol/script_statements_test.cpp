@@ -108,6 +108,7 @@ TEST_F(SandboxScripts, NestedBlocksRunTheChosenBranchesOnly)
     EXPECT_TRUE(nothing.ok) << nothing.describe();
     EXPECT_TRUE(nothing.resultSets.empty());
     EXPECT_TRUE(c.execute("IF 1 = 1 SELECT 1; ELSE SELECT 2").ok);
+    EXPECT_TRUE(c.execute("IF (1 = 1 AND NOT (2 < 1)) SELECT 1").ok);
 
     struct Refused
     {
@@ -115,8 +116,13 @@ TEST_F(SandboxScripts, NestedBlocksRunTheChosenBranchesOnly)
         int number;
     };
     const Refused refused[] = {
-        {"IF 1 = 1", 102},      {"IF 1 = 1 BEGIN SELECT 1", 102}, {"IF 1 = 1 BEGIN END", 102},
-        {"ELSE SELECT 1", 156}, {"IF 1 = 1 SELECT 1 ELSE", 156},
+        {"IF 1 = 1", 102},
+        {"IF 1 = 1 BEGIN SELECT 1", 102},
+        {"IF 1 = 1 BEGIN END", 102},
+        {"ELSE SELECT 1", 156},
+        {"IF 1 = 1 SELECT 1 ELSE", 156},
+        {"IF 1 SELECT 1", 4145},
+        {"IF OBJECT_ID(N'dbo.T') SELECT 1", 4145},
     };
     for (const Refused& k : refused) {
         SCOPED_TRACE(k.sql);
