@@ -89,6 +89,12 @@ public:
     // ENVCHANGE type 1. The engine calls it before its 5701 message.
     virtual void databaseChanged(const std::string& oldDatabase,
                                  const std::string& newDatabase) = 0;
+    // SET LANGUAGE changed the session's language: the protocol sends ENVCHANGE type 2. The
+    // engine calls it before its 5703 message.
+    virtual void languageChanged(const std::string& /*oldLanguage*/,
+                                 const std::string& /*newLanguage*/)
+    {
+    }
     // Sends what is buffered now, so a client sees progress messages while a statement runs.
     virtual void flush() = 0;
     // True once the client sent an attention; long statements poll it and stop.
@@ -129,6 +135,11 @@ struct SessionContext
     std::string app; // client application name from LOGIN7
     std::string host;
     std::optional<ConnectionFacts> connection;
+    // What LOGIN7 asked for the session's SET options: fODBC (OptionFlags2 0x02) or fOLEDB
+    // (TypeFlags 0x10) turns the ISO options on, as SQL Server does for those drivers; off for
+    // DB-Library clients. In-process callers (the script runner) are treated as ODBC, as sqlcmd is.
+    bool isoDefaults = true;
+    std::string language; // LOGIN7's language; empty: the server's (us_english)
     // Closes this session's connection from another thread (set by the server; empty in
     // tests that drive the engine directly). Another session's ALTER DATABASE ... WITH
     // ROLLBACK IMMEDIATE ends a session this way.

@@ -1,7 +1,7 @@
 // Built-in functions: their result types and values, @@VERSION and SERVERPROPERTY.
 #include "engine/exec/evaluator.h"
 #include "engine/exec/messages.h"
-#include "engine/exec/temp_tables.h"
+#include "engine/exec/object_functions.h"
 
 #include "engine/api/server_version.h"
 #include "engine/api/sql_error.h"
@@ -138,7 +138,7 @@ Column Evaluator::functionType(const Expr& e)
     if (f == "DB_ID" || f == "OBJECT_ID" || f == "SCHEMA_ID" || f == "IS_SRVROLEMEMBER" ||
         f == "IS_MEMBER" || f == "HAS_DBACCESS" || f == "LEN" || f == "DATALENGTH" ||
         f == "CHARINDEX" || f == "DATABASEPROPERTYEX" || f == "SIGN" || f == "ISNUMERIC" ||
-        f == "HAS_PERMS_BY_NAME") {
+        f == "HAS_PERMS_BY_NAME" || f == "OBJECTPROPERTY") {
         needArgs(0, 3);
         if (f == "DATABASEPROPERTYEX")
             return nvarchar(128);
@@ -300,70 +300,32 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
         const auto* s = db->findSchema(a.empty() ? std::string("dbo") : str(0));
         return s ? intDatum(s->schemaId) : nullDatum();
     }
-    if (f == "OBJECT_ID" || f == "OBJECT_NAME") {
+    if (f == "OBJECT_ID") {
+        if (a.empty() || a[0].isNull())
+            return nullDatum(result.type);
+        const std::optional<std::string> type =
+            a.size() > 1 && !a[1].isNull() ? std::optional<std::string>(str(1)) : std::nullopt;
+        const auto id = objectId(m_env, str(0), type);
+        return id ? intDatum(*id) : nullDatum();
+    }
+    if (f == "OBJECTPROPERTY") {
+        if (a.size() != 2 || anyNull())
+            return nullDatum();
+        const auto value = objectProperty(m_env, asInt(0), str(1));
+        return value ? intDatum(*value) : nullDatum();
+    }
+    if (f == "OBJECT_NAME") {
         if (a.empty() || a[0].isNull())
             return nullDatum(result.type);
         const auto* db = m_env.instance.find(m_env.session.database);
-        if (f == "OBJECT_NAME") {
-            if (a.size() > 1)
-                db = m_env.instance.findById(static_cast<int>(asInt(1)));
-            if (!db)
-                return nullDatum(SqlType::NVarChar);
-            const int64_t id = asInt(0);
-            for (const auto& t : db->tables)
-                if (t.objectId == id)
-                    return textDatum(t.name);
-            return nullDatum(SqlType::NVarChar);
-        }
-        // '[db].[schema].[name]' with the usual delimiters.
-        std::vector<std::string> parts;
-        const std::string s = str(0);
-        std::string cur;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const char c = s[i];
-            if (c == '[') {
-                for (++i; i < s.size(); ++i) {
-                    if (s[i] == ']') {
-                        if (i + 1 < s.size() && s[i + 1] == ']') {
-                            cur.push_back(']');
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    cur.push_back(s[i]);
-                }
-            } else if (c == '.') {
-                parts.push_back(cur);
-                cur.clear();
-            } else {
-                cur.push_back(c);
-            }
-        }
-        parts.push_back(cur);
-        std::string schemaName = "dbo";
-        if (parts.size() >= 3)
-            db = m_env.instance.find(parts[parts.size() - 3]);
-        if (parts.size() >= 2 && !parts[parts.size() - 2].empty())
-            schemaName = parts[parts.size() - 2];
+        if (a.size() > 1)
+            db = m_env.instance.findById(static_cast<int>(asInt(1)));
         if (!db)
-            return nullDatum();
-        const auto* schema = db->findSchema(schemaName);
-        if (!schema)
-            return nullDatum();
-        std::string tableName = parts.back();
-        if (isTempName(tableName) && m_env.tempTables) {
-            // tempdb..#t, or #t from any database: the session's own table.
-            sql::ObjectName written;
-            written.name = tableName;
-            tableName = tempLocation(*m_env.tempTables, written).name;
-            db = m_env.instance.find("tempdb");
-            schema = db ? db->findSchema("dbo") : nullptr;
-            if (!schema)
-                return nullDatum();
-        }
-        const auto* t = db->findTable(schema->schemaId, tableName);
-        return t ? intDatum(t->objectId) : nullDatum();
+            return nullDatum(SqlType::NVarChar);
+        const auto object = findObjectById(*db, asInt(0));
+        if (!object)
+            return nullDatum(SqlType::NVarChar);
+        return textDatum(object->index ? object->index->name : object->table->name);
     }
     if (f == "SUSER_SNAME" || f == "SUSER_NAME" || f == "ORIGINAL_LOGIN")
         return textDatum(m_env.session.login);

@@ -35,6 +35,26 @@ void daysToCivil(int64_t z, int64_t& y, unsigned& m, unsigned& d)
 const int64_t days1900 = civilToDays(1900, 1, 1);
 } // namespace
 
+namespace {
+thread_local std::string dateOrder = "mdy";
+
+// Whether the day comes before the month in a SET DATEFORMAT order.
+bool dayFirst()
+{
+    return dateOrder.find('d') < dateOrder.find('m');
+}
+} // namespace
+
+DateOrderScope::DateOrderScope(const std::string& order) : m_previous(dateOrder)
+{
+    dateOrder = order;
+}
+
+DateOrderScope::~DateOrderScope()
+{
+    dateOrder = m_previous;
+}
+
 std::optional<DateTimeValue> parseDateTime(const std::string& input)
 {
     const std::string s = text::trim(input);
@@ -62,12 +82,18 @@ std::optional<DateTimeValue> parseDateTime(const std::string& input)
         const char sep = s[pos++];
         if (!number(2, mo) || pos >= s.size() || s[pos++] != sep || !number(2, d))
             return std::nullopt;
+        // yyyy-mm-dd reads as year, day, month under a day-first DATEFORMAT (dmy, ydm), except
+        // in the ISO form with T.
+        if (dayFirst() && s.find('T') == std::string::npos)
+            std::swap(mo, d);
     } else if ((firstDigits == 1 || firstDigits == 2) && pos < s.size() &&
                (s[pos] == '/' || s[pos] == '-')) {
-        mo = first; // us_english: month/day/year
+        mo = first; // month/day/year, or day/month/year under a day-first DATEFORMAT
         const char sep = s[pos++];
         if (!number(2, d) || pos >= s.size() || s[pos++] != sep || number(4, y) != 4)
             return std::nullopt;
+        if (dayFirst())
+            std::swap(mo, d);
     } else {
         return std::nullopt;
     }

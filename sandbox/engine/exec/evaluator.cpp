@@ -136,8 +136,10 @@ Column Evaluator::computeType(const Expr& e)
             return nvarchar(128);
         if (g == "VERSION")
             return nvarchar(300);
-        if (g == "SPID" || g == "MAX_PRECISION")
+        if (g == "SPID" || g == "MAX_PRECISION" || g == "LANGID")
             return makeColumn(SqlType::SmallInt);
+        if (g == "DATEFIRST")
+            return makeColumn(SqlType::TinyInt);
         if (g == "IDENTITY")
             return makeColumn(SqlType::Decimal, 0, 38, 0);
         if (g == "ROWCOUNT" || g == "TRANCOUNT" || g == "ERROR" || g == "TEXTSIZE" ||
@@ -192,6 +194,7 @@ Column Evaluator::computeType(const Expr& e)
         return makeColumn(wider.type, 0, wider.precision, wider.scale);
     }
     case Expr::Kind::IsNull:
+    case Expr::Kind::Exists:
     case Expr::Kind::Like:
     case Expr::Kind::InList:
     case Expr::Kind::Between:
@@ -302,6 +305,11 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
     }
     case Expr::Kind::Binary:
         return evalBinary(e, row, group);
+    case Expr::Kind::Exists: {
+        // An uncorrelated subquery: the statement's runtime runs it.
+        const bool any = m_env.exists && m_env.exists(*e.subquery);
+        return boolean(e.negated ? !any : any);
+    }
     case Expr::Kind::IsNull: {
         const bool isNull = eval(*e.args[0], row, group).isNull();
         return boolean(e.negated ? !isNull : isNull);
@@ -399,8 +407,18 @@ Datum Evaluator::evalGlobal(const Expr& e)
         return textDatum(m_env.serverName);
     if (g == "SERVICENAME")
         return textDatum("MSSQLSERVER");
+    const SessionOptions defaults;
+    const SessionOptions& options = m_env.options ? *m_env.options : defaults;
     if (g == "LANGUAGE")
-        return textDatum("us_english");
+        return textDatum(options.language);
+    if (g == "LANGID") {
+        const LanguageInfo* l = findLanguage(options.language);
+        return intDatum(l ? l->langId : 0, SqlType::SmallInt);
+    }
+    if (g == "DATEFIRST")
+        return intDatum(options.dateFirst, SqlType::TinyInt);
+    if (g == "OPTIONS")
+        return intDatum(options.atAtOptions());
     if (g == "VERSION")
         return textDatum(versionString());
     if (g == "SPID")
@@ -416,9 +434,9 @@ Datum Evaluator::evalGlobal(const Expr& e)
     if (g == "ROWCOUNT")
         return intDatum(static_cast<int64_t>(m_env.lastRowCount));
     if (g == "TEXTSIZE")
-        return intDatum(2147483647);
+        return intDatum(options.textSize < 0 ? 2147483647 : options.textSize);
     if (g == "LOCK_TIMEOUT")
-        return intDatum(-1);
+        return intDatum(options.lockTimeoutMs);
     return intDatum(0, t.type);
 }
 
@@ -451,6 +469,17 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
     const Datum a = eval(*e.args[0], row, group);
     const Datum b = eval(*e.args[1], row, group);
     if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        // SET ANSI_NULLS OFF: = and <> against a NULL literal or variable take NULL as a value.
+        const auto nullOperand = [](const Expr& x) {
+            return x.kind == Expr::Kind::Variable ||
+                   (x.kind == Expr::Kind::Literal &&
+                    std::holds_alternative<std::monostate>(x.literal));
+        };
+        if ((op == "=" || op == "<>") && m_env.options && !m_env.options->ansiNulls &&
+            (a.isNull() || b.isNull()) && (nullOperand(*e.args[0]) || nullOperand(*e.args[1]))) {
+            const bool equal = a.isNull() && b.isNull();
+            return boolean(op == "=" ? equal : !equal);
+        }
         const auto c = compare(a, b);
         if (!c)
             return boolean(std::nullopt);
@@ -467,6 +496,10 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         return boolean(*c >= 0);
     }
     const Column result = typeOf(e);
+    // SET CONCAT_NULL_YIELDS_NULL OFF: a NULL joined to a string is the empty string.
+    if (result.type == SqlType::NVarChar && op == "+" && a.isNull() != b.isNull() &&
+        m_env.options && !m_env.options->concatNullYieldsNull)
+        return convertDatum(a.isNull() ? b : a, result, Conversion::Implicit);
     if (a.isNull() || b.isNull())
         return nullDatum(result.type);
     if (result.type == SqlType::NVarChar) {

@@ -54,6 +54,19 @@ std::optional<double> toDouble(const Datum& d);
 
 // DATETIME helpers.
 std::optional<DateTimeValue> parseDateTime(const std::string& text);
+// The session's SET DATEFORMAT (mdy, dmy, ymd, ...) for the strings the running statement
+// converts: set for a statement's duration on its thread, mdy when none is.
+class DateOrderScope
+{
+public:
+    explicit DateOrderScope(const std::string& order);
+    ~DateOrderScope();
+    DateOrderScope(const DateOrderScope&) = delete;
+    DateOrderScope& operator=(const DateOrderScope&) = delete;
+
+private:
+    std::string m_previous;
+};
 std::string formatDateTime(DateTimeValue v);
 std::optional<std::string> parseGuid(const std::string& text); // 16 bytes, wire order
 std::string formatGuid(const std::string& bytes);

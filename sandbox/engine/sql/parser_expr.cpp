@@ -131,6 +131,15 @@ ExprPtr Parser::parseNot()
 ExprPtr Parser::parsePredicate()
 {
     const size_t begin = m_pos;
+    if (peek().isWord("EXISTS")) {
+        next();
+        expectSymbol("(");
+        Expr e;
+        e.kind = Expr::Kind::Exists;
+        e.subquery = std::make_shared<SelectStatement>(parseSelect());
+        expectSymbol(")");
+        return finish(std::move(e), begin);
+    }
     ExprPtr left = parseAdditive();
     const Token& t = peek();
     static const char* comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};

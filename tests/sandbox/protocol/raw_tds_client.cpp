@@ -169,11 +169,10 @@ Bytes preloginPayload(uint8_t encryption)
 
 Bytes login7Payload(const std::string& user, const std::string& password,
                     const std::string& database, const std::string& app, uint32_t tdsVersion,
-                    uint32_t packetSize)
+                    uint32_t packetSize, uint8_t optionFlags2, const std::string& language)
 {
     const std::string host = "rawhost";
     const std::string library = "raw";
-    const std::string language = "us_english";
     Bytes scrambled = ucs2(password);
     for (auto& b : scrambled)
         b = static_cast<uint8_t>((((b & 0x0F) << 4) | (b >> 4)) ^ 0xA5);
@@ -207,7 +206,7 @@ Bytes login7Payload(const std::string& user, const std::string& password,
     put32le(header, packetSize);
     std::copy(header.begin(), header.end(), fixed.begin());
     fixed[24] = 0xE0;
-    fixed[25] = 0x03;
+    fixed[25] = optionFlags2;
     Bytes out(fixed.size() + variable.size());
     std::copy(variable.begin(), variable.end(), std::copy(fixed.begin(), fixed.end(), out.begin()));
     return out;

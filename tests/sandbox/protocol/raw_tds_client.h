@@ -38,10 +38,12 @@ Bytes tdsPacket(uint8_t type, uint8_t status, const Bytes& payload, uint16_t spi
 // Splits payload into packets of at most packetSize bytes, the last with end-of-message.
 Bytes tdsMessage(uint8_t type, const Bytes& payload, size_t packetSize = 4096);
 Bytes preloginPayload(uint8_t encryption = 0x02);
-// tdsVersion as LOGIN7 carries it (0x74000004 = 7.4, 0x71000001 = 7.1).
+// tdsVersion as LOGIN7 carries it (0x74000004 = 7.4, 0x71000001 = 7.1). optionFlags2 0x03 is
+// fLanguage + fODBC, as ODBC drivers send it; 0x01 leaves fODBC off as DB-Library does.
 Bytes login7Payload(const std::string& user, const std::string& password,
                     const std::string& database = "", const std::string& app = "raw-test",
-                    uint32_t tdsVersion = 0x74000004, uint32_t packetSize = 4096);
+                    uint32_t tdsVersion = 0x74000004, uint32_t packetSize = 4096,
+                    uint8_t optionFlags2 = 0x03, const std::string& language = "us_english");
 // With ALL_HEADERS (7.2 and later) or without (7.1).
 Bytes sqlBatchPayload(const std::string& asciiSql, bool allHeaders = true);
 

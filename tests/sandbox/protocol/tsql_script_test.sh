@@ -61,6 +61,13 @@ SELECT N'twice' AS what, @twice AS v
 go
 SELECT @total
 go
+IF OBJECT_ID(N'Seeded.dbo.Account', N'U') IS NOT NULL BEGIN PRINT 'account table exists' END ELSE PRINT 'no account table'
+go
+RAISERROR(N'raised %d of %s', 16, 1, 42, N'many')
+go
+SET LANGUAGE 简体中文
+SELECT @@LANGUAGE + N'/' + CAST(@@DATEFIRST AS nvarchar(2)) AS lang
+go
 exit
 SQL
 ) || true
@@ -77,6 +84,11 @@ grep -qE '^1001[[:space:]]+库存现金$' <<<"$output" || fail "data from the in
 grep -qE '^staged total[[:space:]]+42$' <<<"$output" || fail "variables over a #table"
 grep -qE '^twice[[:space:]]+42$' <<<"$output" || fail "EXEC sp_executesql with OUTPUT"
 grep -q 'Must declare the scalar variable "@total".' <<<"$output" || fail "variables end with their batch"
+grep -q 'account table exists' <<<"$output" || fail "IF with OBJECT_ID"
+grep -q 'no account table' <<<"$output" && fail "the ELSE branch ran too"
+grep -q 'Msg 50000 (severity 16, state 1)' <<<"$output" || fail "RAISERROR's number"
+grep -q 'raised 42 of many' <<<"$output" || fail "RAISERROR's text"
+grep -qE '^简体中文/7$' <<<"$output" || fail "SET LANGUAGE"
 
 kill -TERM "$pid"
 status=0
