@@ -131,6 +131,8 @@ void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row
 void executeSelect(Runtime& rt, const sql::SelectStatement& s)
 {
     QueryResult result = runSelect(rt, s);
+    // An outer join's NULLs in a column declared NOT NULL make it nullable.
+    nullableWhereNull(result.columns, result.rows);
     auto& sink = rt.ctx.sink();
     sink.beginResult(result.columns);
     for (const auto& row : result.rows)

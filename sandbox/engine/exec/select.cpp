@@ -150,7 +150,6 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         }
         Column c = ev.typeOf(*item.expr);
         c.name = columnNameOf(item);
-        c.nullable = true;
         result.columns.push_back(c);
         items.push_back({item.expr.get(), -1});
     }

@@ -52,8 +52,9 @@ TEST_F(SandboxRpcOdbc, EachTypeOfBoundValueComesBackAsItWent)
         {"nvarchar", bound(SQL_WVARCHAR, "账套 ünï 😀"), "账套 ünï 😀"},
         {"varchar", bound(SQL_VARCHAR, "plain text"), "plain text"},
         {"long nvarchar", bound(SQL_WLONGVARCHAR, longText), longText},
+        // FreeTDS declares a timestamp as DATETIME2 at TDS 7.3 and later: 7 fractional digits.
         {"datetime", bound(SQL_TYPE_TIMESTAMP, "2024-02-29 13:45:30", 23, 3),
-         "2024-02-29 13:45:30.000"},
+         "2024-02-29 13:45:30.0000000"},
         {"uniqueidentifier", bound(SQL_GUID, "6F9619FF-8B86-D011-B42D-00C04FC964FF", 36),
          "6F9619FF-8B86-D011-B42D-00C04FC964FF"},
         {"NULL int", bound(SQL_INTEGER, std::nullopt), std::nullopt},
