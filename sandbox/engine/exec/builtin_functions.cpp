@@ -93,7 +93,8 @@ Datum roundExact(const std::string& f, const Datum& x, int64_t digits)
         scale = 4;
         v = std::get<int64_t>(x.value);
     }
-    const int keep = f == "ROUND" ? static_cast<int>(std::clamp<int64_t>(digits, -38, 38)) : 0;
+    const int keep =
+        f == "ROUND" ? static_cast<int>(std::clamp<int64_t>(digits, scale - 38, 38)) : 0;
     if (keep < scale) {
         const Int128 unit = decimal::pow10(scale - keep);
         Int128 q = v / unit;
@@ -111,6 +112,10 @@ Datum roundExact(const std::string& f, const Datum& x, int64_t digits)
         v = q * unit;
     }
     Datum d = x;
+    if (x.type == SqlType::Decimal && f != "ROUND") {
+        d.scale = 0;
+        v /= decimal::pow10(scale);
+    }
     if (x.type == SqlType::Decimal)
         d.value = DecimalValue{v};
     else
@@ -270,7 +275,11 @@ Column Evaluator::functionType(const Expr& e)
     }
     if (f == "ABS" || f == "ROUND" || f == "FLOOR" || f == "CEILING") {
         needArgs(1, 3);
-        return args[0];
+        Column c = args[0];
+        // FLOOR and CEILING of a decimal have no fraction left: numeric(p, 0).
+        if ((f == "FLOOR" || f == "CEILING") && c.type == SqlType::Decimal)
+            c.scale = 0;
+        return c;
     }
     throw errors::notBuiltinFunction(text::lowerAscii(f));
 }

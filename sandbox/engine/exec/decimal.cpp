@@ -155,14 +155,14 @@ std::optional<Int128> signedResult(const U256& m, bool negative, int precision)
     return negative ? -v : v;
 }
 
-// Result precision above 38: SQL Server keeps the integral digits and gives up scale.
-Type reduce(int precision, int scale, bool additive)
+// Result precision above 38: SQL Server keeps the integral digits and gives up scale. For + - %
+// `integral` is max(p1 - s1, p2 - s2); for * / it is precision - scale.
+Type reduce(int precision, int scale, int integral, bool additive)
 {
     if (precision <= MaxPrecision)
         return {std::max(precision, 1), scale};
-    const int integral = precision - scale;
     if (additive)
-        scale = std::max(0, MaxPrecision - integral);
+        scale = std::clamp(MaxPrecision - integral, 0, scale);
     else if (integral < 32)
         scale = std::min(scale, MaxPrecision - integral);
     else
@@ -184,16 +184,20 @@ Type resultType(const Type& a, const Type& b, char op)
     const int p1 = a.precision, s1 = a.scale, p2 = b.precision, s2 = b.scale;
     switch (op) {
     case '+':
-    case '-':
-        return reduce(std::max(s1, s2) + std::max(p1 - s1, p2 - s2) + 1, std::max(s1, s2), true);
+    case '-': {
+        const int integral = std::max(p1 - s1, p2 - s2);
+        return reduce(std::max(s1, s2) + integral + 1, std::max(s1, s2), integral, true);
+    }
     case '*':
-        return reduce(p1 + p2 + 1, s1 + s2, false);
+        return reduce(p1 + p2 + 1, s1 + s2, p1 + p2 + 1 - s1 - s2, false);
     case '/': {
         const int scale = std::max(6, s1 + p2 + 1);
-        return reduce(p1 - s1 + s2 + scale, scale, false);
+        return reduce(p1 - s1 + s2 + scale, scale, p1 - s1 + s2, false);
     }
-    default: // %
-        return reduce(std::min(p1 - s1, p2 - s2) + std::max(s1, s2), std::max(s1, s2), true);
+    default: { // %
+        const int integral = std::min(p1 - s1, p2 - s2);
+        return reduce(integral + std::max(s1, s2), std::max(s1, s2), integral, true);
+    }
     }
 }
 
