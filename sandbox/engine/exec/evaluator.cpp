@@ -298,11 +298,15 @@ Column Evaluator::computeType(const Expr& e)
                 continue;
             if (!result)
                 result = t;
-            else if (result->type == SqlType::NVarChar && t.type == SqlType::NVarChar)
+            else if (result->type == SqlType::NVarChar && t.type == SqlType::NVarChar) {
                 result->maxLength = (result->maxLength < 0 || t.maxLength < 0)
                                         ? -1
                                         : std::max(result->maxLength, t.maxLength);
-            else if (rank(t.type) > rank(result->type))
+                // nvarchar over nchar over varchar over char.
+                result->fixedLength =
+                    result->fixedLength && t.fixedLength && result->ansi == t.ansi;
+                result->ansi = result->ansi && t.ansi;
+            } else if (rank(t.type) > rank(result->type))
                 result = t;
         }
         Column c = result ? *result : makeColumn(SqlType::Int);

@@ -328,6 +328,15 @@ Value toBinary(const Datum& d, const Column& target, Conversion mode)
     return b;
 }
 
+// 242: a well-formed date outside the target's range.
+SqlError outOfRange(const Datum& d, const Column& target)
+{
+    return SqlError(242, 16, 3,
+                    "The conversion of a " + sourceTypeName(d) + " data type to a " +
+                        typeName(target) + " data type resulted in an out-of-range value.",
+                    true);
+}
+
 Value toDateTimeValue(const Datum& d, const Column& target, Conversion mode)
 {
     std::optional<DateTimeValue> v;
@@ -344,8 +353,10 @@ Value toDateTimeValue(const Datum& d, const Column& target, Conversion mode)
         if (!v) {
             bool offset = false;
             const auto p = parseDateTime2(s, offset);
-            if (!p || p->days < -53690)
+            if (!p)
                 throw messages::dateConversionFailed();
+            if (p->days < -53690) // before 1753-01-01
+                throw outOfRange(d, target);
             v = toDateTime(*p);
         }
     } else if (auto x = toDouble(d); x && !isMoneyType(d.type) && d.type != SqlType::Decimal) {
@@ -359,8 +370,11 @@ Value toDateTimeValue(const Datum& d, const Column& target, Conversion mode)
     }
     if (target.type == SqlType::SmallDateTime) {
         *v = roundToMinute(*v);
-        if (v->days < 0 || v->days > 65378) // 1900-01-01 to 2079-06-06
+        if (v->days < 0 || v->days > 65378) { // 1900-01-01 to 2079-06-06
+            if (d.type == SqlType::NVarChar)
+                throw outOfRange(d, target);
             throw errors::overflowConverting("expression", "smalldatetime", 1);
+        }
     }
     return *v;
 }
