@@ -132,7 +132,8 @@ std::optional<double> toDouble(const Datum& d0)
 {
     if (d0.isNull())
         return std::nullopt;
-    const Datum d = variantBase(d0);
+    Datum base;
+    const Datum& d = baseOf(d0, base);
     if (isIntegerType(d.type))
         return static_cast<double>(std::get<int64_t>(d.value));
     if (isMoneyType(d.type))
@@ -153,7 +154,8 @@ std::string toText(const Datum& d0)
 {
     if (d0.isNull())
         return {};
-    const Datum d = variantBase(d0);
+    Datum base;
+    const Datum& d = baseOf(d0, base);
     switch (d.type) {
     case SqlType::TinyInt:
     case SqlType::SmallInt:

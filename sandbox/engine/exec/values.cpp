@@ -447,7 +447,8 @@ Value convert(const Datum& d0, const Column& target, Conversion mode)
 {
     if (d0.isNull())
         return std::monostate{};
-    const Datum d = variantBase(d0);
+    Datum base;
+    const Datum& d = baseOf(d0, base);
     switch (target.type) {
     case SqlType::TinyInt:
     case SqlType::SmallInt:
@@ -533,7 +534,9 @@ std::optional<int> compare(const Datum& a0, const Datum& b0)
 {
     if (a0.isNull() || b0.isNull())
         return std::nullopt;
-    const Datum a = variantBase(a0), b = variantBase(b0);
+    Datum baseA, baseB;
+    const Datum& a = baseOf(a0, baseA);
+    const Datum& b = baseOf(b0, baseB);
     const auto sign = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
     const bool aText = a.type == SqlType::NVarChar, bText = b.type == SqlType::NVarChar;
     if (aText && bText)

@@ -37,6 +37,14 @@ bool isDateTimeType(SqlType t);
 Int128 decimalUnscaled(const Value& v);
 // sql_variant: the value as a datum of its base type.
 Datum variantBase(const Datum& d);
+// d itself, or for a sql_variant its base put in `storage` (no copy of other values).
+inline const Datum& baseOf(const Datum& d, Datum& storage)
+{
+    if (d.type != SqlType::Variant)
+        return d;
+    storage = variantBase(d);
+    return storage;
+}
 
 // A column that holds a NULL in any of rows is reported nullable, whatever it was declared: its
 // values then go out as the nullable wire types.
