@@ -417,12 +417,13 @@ void writeVariant(WireWriter& w, const Value& v)
         body.u32le(static_cast<uint32_t>(dt->days));
         body.u32le(dt->ticks);
     } else {
-        // Text as nvarchar(4000) of the server's collation.
+        // Text as nvarchar(128) (SERVERPROPERTY's documented base type), longer paths as
+        // nvarchar(4000); the properties are the collation, then the maximum length.
         const std::string bytes = textBytes(asText(v), 8000);
         body.u8(NVarCharType);
         body.u8(7);
-        body.u16le(8000);
         body.bytes(Collation, sizeof Collation);
+        body.u16le(bytes.size() <= 256 ? 256 : 8000);
         body.bytes(bytes);
     }
     w.u32le(static_cast<uint32_t>(body.size()));

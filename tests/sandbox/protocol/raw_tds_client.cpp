@@ -607,12 +607,15 @@ std::optional<std::string> readValue(TokenReader& r, const RawColumn& c)
             return std::nullopt;
         const auto base = static_cast<uint8_t>(r.le(1));
         const size_t props = r.le(1);
-        r.raw(props);
         const size_t n = total - 2 - props;
-        char prefix[8];
-        std::snprintf(prefix, sizeof prefix, "%02X:", base);
-        if (base == 0xE7)
+        char prefix[24];
+        if (base == 0xE7 && props == 7) { // collation, then the maximum length
+            r.raw(5);
+            std::snprintf(prefix, sizeof prefix, "E7(%u):", static_cast<unsigned>(r.le(2)));
             return prefix + r.ucs2Text(n / 2);
+        }
+        r.raw(props);
+        std::snprintf(prefix, sizeof prefix, "%02X:", base);
         return prefix + fixedText(r, base, n);
     }
     const uint64_t n = r.le(1);

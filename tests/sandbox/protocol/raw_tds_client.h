@@ -77,7 +77,8 @@ struct RawColumnInfo
 // The tokens of a server message, decoded for the types the sandbox sends. Values read as text:
 // integers, bit and decimals as numbers, money with four decimals, character types as text
 // (non-ASCII as '?'), varbinary as "<n> bytes", and the date and time types, binary and float as
-// "0x" and their bytes in wire order; sql_variant as "<base type byte in hex>:<value>".
+// "0x" and their bytes in wire order; sql_variant as "<base type byte in hex>:<value>", an
+// nvarchar base as "E7(<maximum length>):<text>".
 struct RawToken
 {
     uint8_t type = 0;

@@ -191,7 +191,8 @@ TEST(SandboxWireTypes, ConstantsAndExpressions)
          {0x6A, 17, 38, 6, true, "0.666667"}},
         // sql_variant: the base type (INT4, NVARCHAR) inside.
         {"SELECT SERVERPROPERTY('EngineEdition')", {0x62, 8009, -1, -1, true, "38:3"}},
-        {"SELECT SERVERPROPERTY('Collation')", {0x62, 8009, -1, -1, true, "E7:Chinese_PRC_CI_AS"}},
+        {"SELECT SERVERPROPERTY('Collation')",
+         {0x62, 8009, -1, -1, true, "E7(256):Chinese_PRC_CI_AS"}},
         {"SELECT SERVERPROPERTY('InstanceName')", {0x62, 8009, -1, -1, true, std::nullopt}},
     };
     for (uint32_t version : Versions) {
