@@ -265,8 +265,20 @@ Column Evaluator::functionType(const Expr& e)
         c.ansi = ansi;
         return c;
     }
-    if (f == "SUBSTRING" || f == "LEFT" || f == "RIGHT" || f == "STR" || f == "SPACE") {
-        needArgs(1, 64);
+    if (f == "SUBSTRING" || f == "LEFT" || f == "RIGHT") {
+        // A part of the text is text of its kind, max when it is max (no cut at 4000).
+        if (f == "SUBSTRING")
+            needArgs(3, 3);
+        else
+            needArgs(2, 2);
+        if (args[0].type != SqlType::NVarChar)
+            return nvarchar(4000);
+        Column c = args[0];
+        c.fixedLength = false;
+        return c;
+    }
+    if (f == "STR" || f == "SPACE") {
+        needArgs(1, 3);
         return nvarchar(4000);
     }
     if (f == "QUOTENAME") {

@@ -265,6 +265,8 @@ TEST(SandboxWireTypes, ValuesThroughFreeTdsAtEachVersion)
          "7000"},
         {"SELECT DATALENGTH(CAST(REPLICATE(CAST(0x01 AS varbinary(max)), 1) AS varbinary(max)))",
          "1"},
+        {"SELECT LEN(SUBSTRING(REPLICATE(CAST(N'x' AS nvarchar(max)), 10000), 1, 9000))", "9000"},
+        {"SELECT LEFT(CAST('abc' AS char(5)), 4) + '|'", "abc |"},
         {"SELECT CAST(SERVERPROPERTY('ProductVersion') AS nvarchar(128))", "15.0.2000.5"},
     };
     for (const std::string version : {"7.1", "7.2", "7.3", "7.4"}) {
