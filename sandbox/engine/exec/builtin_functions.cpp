@@ -1,6 +1,7 @@
 // Built-in functions: their result types and values, @@VERSION and SERVERPROPERTY.
 #include "engine/exec/decimal.h"
 #include "engine/exec/evaluator.h"
+#include "engine/exec/exact_arithmetic.h"
 #include "engine/exec/messages.h"
 
 #include "engine/api/server_version.h"
@@ -49,78 +50,6 @@ std::string quoteName(const std::string& s, const std::string& quote)
     }
     out.push_back(close);
     return out;
-}
-// SUM and AVG of decimal and money, exact to 38 digits.
-Datum sumExact(bool average, const std::vector<Datum>& values, const Column& result)
-{
-    const bool money = isMoneyType(result.type);
-    const int scale = money ? 4 : result.scale;
-    const decimal::Type wide{decimal::MaxPrecision, scale};
-    Int128 sum = 0;
-    for (const auto& v : values) {
-        const Datum d =
-            convertDatum(v, makeColumn(SqlType::Decimal, 0, 38, scale), Conversion::Implicit);
-        const auto next = decimal::apply(sum, wide, decimalUnscaled(d.value), wide, '+', wide);
-        if (!next)
-            throw errors::arithmeticOverflow(typeName(result));
-        sum = *next;
-    }
-    if (average) {
-        const auto avg = decimal::apply(sum, wide, static_cast<Int128>(values.size()),
-                                        {decimal::MaxPrecision, 0}, '/', wide);
-        sum = avg.value_or(0);
-    }
-    Datum d;
-    d.type = result.type;
-    d.scale = scale;
-    if (money)
-        d.value = static_cast<int64_t>(sum);
-    else
-        d.value = DecimalValue{sum};
-    return d;
-}
-
-// ROUND(x, n), FLOOR(x), CEILING(x) of decimal and money: the digits past n dropped, rounded half
-// away from zero (ROUND) or towards -inf / +inf; the scale stays.
-Datum roundExact(const std::string& f, const Datum& x, int64_t digits)
-{
-    int scale = 0;
-    Int128 v = 0;
-    if (x.type == SqlType::Decimal) {
-        scale = x.scale;
-        v = decimalUnscaled(x.value);
-    } else {
-        scale = 4;
-        v = std::get<int64_t>(x.value);
-    }
-    const int keep =
-        f == "ROUND" ? static_cast<int>(std::clamp<int64_t>(digits, scale - 38, 38)) : 0;
-    if (keep < scale) {
-        const Int128 unit = decimal::pow10(scale - keep);
-        Int128 q = v / unit;
-        const Int128 r = v % unit;
-        if (f == "ROUND") {
-            if (r * 2 >= unit)
-                ++q;
-            else if (r * 2 <= -unit)
-                --q;
-        } else if (f == "FLOOR" && r < 0) {
-            --q;
-        } else if (f == "CEILING" && r > 0) {
-            ++q;
-        }
-        v = q * unit;
-    }
-    Datum d = x;
-    if (x.type == SqlType::Decimal && f != "ROUND") {
-        d.scale = 0;
-        v /= decimal::pow10(scale);
-    }
-    if (x.type == SqlType::Decimal)
-        d.value = DecimalValue{v};
-    else
-        d.value = static_cast<int64_t>(v);
-    return d;
 }
 } // namespace
 
@@ -342,7 +271,7 @@ Datum Evaluator::evalAggregate(const Expr& e, const std::vector<const storage::R
     }
     // SUM / AVG
     if (result.type == SqlType::Decimal || isMoneyType(result.type))
-        return sumExact(f == "AVG", values, result);
+        return exactSum(f == "AVG", values, result);
     if (result.type == SqlType::Float || result.type == SqlType::Real) {
         double sum = 0;
         for (const auto& v : values)
@@ -723,7 +652,7 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
     }
     if ((f == "ROUND" || f == "FLOOR" || f == "CEILING") &&
         (a[0].type == SqlType::Decimal || isMoneyType(a[0].type)))
-        return roundExact(f, a[0], a.size() > 1 ? asInt(1) : 0);
+        return exactRound(f, a[0], a.size() > 1 ? asInt(1) : 0);
     if (f == "ROUND" || f == "FLOOR" || f == "CEILING") {
         const double x = toDouble(a[0]).value_or(0);
         double v = x;

@@ -1,5 +1,6 @@
 #include "engine/exec/evaluator.h"
 #include "engine/exec/decimal.h"
+#include "engine/exec/exact_arithmetic.h"
 #include "engine/exec/messages.h"
 
 #include "engine/api/sql_error.h"
@@ -58,52 +59,10 @@ int rank(SqlType t)
     }
 }
 
-// The precision and scale an operand brings into decimal arithmetic; an integer constant brings
-// its own digits (2147483649 / 2 is numeric(10,0) / numeric(1,0)).
-decimal::Type decimalTypeOf(const Column& c, const Expr& e)
-{
-    if (c.type == SqlType::Decimal)
-        return {c.precision > 0 ? c.precision : 18, std::max(0, c.scale)};
-    if (e.kind == Expr::Kind::Literal && std::holds_alternative<int64_t>(e.literal))
-        return {decimal::digitCount(std::get<int64_t>(e.literal)), 0};
-    switch (c.type) {
-    case SqlType::Bit:
-        return {1, 0};
-    case SqlType::TinyInt:
-        return {3, 0};
-    case SqlType::SmallInt:
-        return {5, 0};
-    case SqlType::Int:
-        return {10, 0};
-    case SqlType::BigInt:
-        return {19, 0};
-    case SqlType::Money:
-        return {19, 4};
-    case SqlType::SmallMoney:
-        return {10, 4};
-    default:
-        return {38, 0};
-    }
-}
-
-// A numeric datum as unscaled digits at its own scale.
-Int128 unscaledOf(const Datum& d, int& scale)
-{
-    scale = 0;
-    if (d.type == SqlType::Decimal) {
-        scale = d.scale;
-        return decimalUnscaled(d.value);
-    }
-    if (isMoneyType(d.type))
-        scale = 4;
-    return std::get<int64_t>(d.value);
-}
-
 Column nvarchar(int length)
 {
     return makeColumn(SqlType::NVarChar, length);
 }
-
 } // namespace
 
 bool Evaluator::isAggregate(const std::string& f)
@@ -531,47 +490,6 @@ Datum Evaluator::evalGlobal(const Expr& e)
     return intDatum(0, t.type);
 }
 
-// decimal and money arithmetic, exact: each side at its own scale, the result rounded to the
-// result's scale; money sides count as numeric(19,4).
-Datum Evaluator::evalExact(const std::string& op, const Datum& a0, const Datum& b0,
-                           const Column& result)
-{
-    if (op != "+" && op != "-" && op != "*" && op != "/" && op != "%")
-        throw messages::incompatibleTypes(typeName(result), typeName(result), op);
-    const auto operand = [&](const Datum& d) {
-        if (isIntegerType(d.type) || d.type == SqlType::Decimal || isMoneyType(d.type))
-            return d;
-        return convertDatum(
-            d, makeColumn(SqlType::Decimal, 0, 38, isMoneyType(result.type) ? 4 : result.scale),
-            Conversion::Implicit);
-    };
-    const Datum a = operand(a0), b = operand(b0);
-    int sa = 0, sb = 0;
-    const Int128 x = unscaledOf(a, sa), y = unscaledOf(b, sb);
-    if ((op == "/" || op == "%") && y == 0)
-        throw messages::divideByZero();
-    const bool money = isMoneyType(result.type);
-    const decimal::Type target{money ? decimal::MaxPrecision : result.precision,
-                               money ? 4 : result.scale};
-    const auto v = decimal::apply(x, {decimal::MaxPrecision, sa}, y, {decimal::MaxPrecision, sb},
-                                  op[0], target);
-    const Int128 moneyLimit = result.type == SqlType::SmallMoney
-                                  ? Int128{2147483647}
-                                  : Int128{std::numeric_limits<int64_t>::max()};
-    if (!v || (money && (*v > moneyLimit || *v < -moneyLimit - 1)))
-        throw errors::arithmeticOverflow(typeName(result));
-    Datum d;
-    d.type = result.type;
-    if (money) {
-        d.value = static_cast<int64_t>(*v);
-        d.scale = 4;
-    } else {
-        d.value = DecimalValue{*v};
-        d.scale = result.scale;
-    }
-    return d;
-}
-
 Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
                             const std::vector<const storage::Row*>* group)
 {
@@ -637,7 +555,7 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         return convertDatum(f, result, Conversion::Implicit);
     }
     if (result.type == SqlType::Decimal || isMoneyType(result.type))
-        return evalExact(op, a, b, result);
+        return exactArithmetic(op, a, b, result);
     const Datum x = convertDatum(a, result, Conversion::Implicit);
     const Datum y = convertDatum(b, result, Conversion::Implicit);
     if (result.type == SqlType::Float || result.type == SqlType::Real) {

@@ -63,7 +63,6 @@ private:
     Datum evalGlobal(const sql::Expr& e);
     Datum evalBinary(const sql::Expr& e, const storage::Row* row,
                      const std::vector<const storage::Row*>* group);
-    Datum evalExact(const std::string& op, const Datum& a, const Datum& b, const Column& result);
     Column computeType(const sql::Expr& e);
     Column functionType(const sql::Expr& e); // builtin_functions.cpp
     Datum boolean(std::optional<bool> v) const;
