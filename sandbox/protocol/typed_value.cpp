@@ -303,6 +303,12 @@ TypedValue readTypedValue(WireReader& r, uint32_t tdsVersion)
         if (type == Decimal || type == Numeric || type == DecimalN || type == NumericN) {
             precision = r.u8();
             scale = r.u8();
+            if (precision < 1 || precision > 38 || scale > precision) {
+                char text[96];
+                std::snprintf(text, sizeof text,
+                              "Data type 0x%02X has an invalid precision or scale.", type);
+                throw ValueRejected(8016, text);
+            }
         }
         const size_t n = r.u8();
         const uint8_t* p = r.bytes(n);
