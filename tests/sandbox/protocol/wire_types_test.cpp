@@ -267,6 +267,8 @@ TEST(SandboxWireTypes, ValuesThroughFreeTdsAtEachVersion)
          "1"},
         {"SELECT LEN(SUBSTRING(REPLICATE(CAST(N'x' AS nvarchar(max)), 10000), 1, 9000))", "9000"},
         {"SELECT LEFT(CAST('abc' AS char(5)), 4) + '|'", "abc |"},
+        // char goes out in code page 936: six bytes hold the two characters and two blanks.
+        {"SELECT CAST(N'账套' AS char(6))", "账套  "},
         {"SELECT CAST(SERVERPROPERTY('ProductVersion') AS nvarchar(128))", "15.0.2000.5"},
     };
     for (const std::string version : {"7.1", "7.2", "7.3", "7.4"}) {
