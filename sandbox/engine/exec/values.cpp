@@ -510,7 +510,13 @@ Value convert(const Datum& d0, const Column& target, Conversion mode)
     case SqlType::VarBinary:
         return toBinary(d, target, mode);
     case SqlType::Variant:
-        return d.value;
+        // A base of int, bigint, float, datetime or text keeps its value; other bases travel as
+        // their text.
+        if ((isIntegerType(d.type) || d.type == SqlType::Float || d.type == SqlType::DateTime ||
+             d.type == SqlType::NVarChar) &&
+            !std::holds_alternative<DecimalValue>(d.value))
+            return d.value;
+        return toText(d);
     }
     return std::monostate{};
 }

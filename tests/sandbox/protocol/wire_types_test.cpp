@@ -194,6 +194,9 @@ TEST(SandboxWireTypes, ConstantsAndExpressions)
         {"SELECT SERVERPROPERTY('Collation')",
          {0x62, 8009, -1, -1, true, "E7(256):Chinese_PRC_CI_AS"}},
         {"SELECT SERVERPROPERTY('InstanceName')", {0x62, 8009, -1, -1, true, std::nullopt}},
+        {"SELECT CAST(CAST(9000000000 AS bigint) AS sql_variant)",
+         {0x62, 8009, -1, -1, true, "7F:9000000000"}},
+        {"SELECT CAST(1.5 AS sql_variant)", {0x62, 8009, -1, -1, true, "E7(256):1.5"}},
     };
     for (uint32_t version : Versions) {
         for (const Case& k : cases) {
