@@ -25,11 +25,20 @@ enum class SqlType
     Bit,
     Real,     // 4-byte float
     Float,    // 8-byte float
-    Decimal,  // precision/scale in Column; value held as unscaled int64
-    NVarChar, // also used on the wire for char/varchar/nchar columns
+    Decimal,  // precision/scale in Column; value: DecimalValue (or an int64 unscaled value)
+    NVarChar, // char/varchar/nchar/nvarchar; Column::fixedLength and ansi say which
     DateTime,
     UniqueIdentifier, // value: 16 raw bytes in wire order
-    VarBinary,        // value: raw bytes
+    VarBinary,        // binary/varbinary (Column::fixedLength); value: raw bytes
+    // Appended: database files keep the numbers above.
+    Money,          // value: int64 in ten-thousandths
+    SmallMoney,     // the same, within +-214 748.3647
+    SmallDateTime,  // value: DateTimeValue to the minute
+    Date,           // value: DateTime2Value (time 0)
+    Time,           // value: DateTime2Value (days 0); Column::scale = fractional digits
+    DateTime2,      // value: DateTime2Value; Column::scale = fractional digits
+    DateTimeOffset, // value: DateTime2Value, local time and its offset
+    Variant,        // sql_variant: the value of its base type (int64 as int, text as nvarchar)
 };
 
 struct Column
@@ -40,6 +49,10 @@ struct Column
     int precision = 0; // Decimal
     int scale = 0;     // Decimal
     bool nullable = true;
+    // char/nchar/binary: values padded to maxLength, sent as BIGCHAR/NCHAR/BIGBINARY.
+    bool fixedLength = false;
+    // char: single-byte text in the collation's code page (varchar is sent as nvarchar).
+    bool ansi = false;
 };
 
 // Days since 1900-01-01 and 1/300 s ticks since midnight: the DATETIME wire form.
@@ -49,9 +62,28 @@ struct DateTimeValue
     uint32_t ticks = 0;
 };
 
-// NULL, integers (all integer types, Bit and Decimal's unscaled value), floating point,
-// text (UTF-8) or bytes (UniqueIdentifier, VarBinary), date-time.
-using Value = std::variant<std::monostate, int64_t, double, std::string, DateTimeValue>;
+// date, time, datetime2 and datetimeoffset: days since 1900-01-01 (negative back to 0001-01-01),
+// 100 ns units since midnight, and (datetimeoffset) the offset from UTC in minutes.
+struct DateTime2Value
+{
+    int32_t days = 0;
+    int64_t time = 0;
+    int16_t offsetMinutes = 0;
+};
+
+__extension__ typedef __int128 Int128;
+
+// A decimal/numeric value: the unscaled digits (up to 38 of them); the scale is the column's.
+struct DecimalValue
+{
+    Int128 unscaled = 0;
+};
+
+// NULL, integers (all integer types, Bit, money), floating point, text (UTF-8) or bytes
+// (UniqueIdentifier, VarBinary), date-time, the newer date and time types, decimals. Decimal
+// columns also accept an int64 unscaled value.
+using Value = std::variant<std::monostate, int64_t, double, std::string, DateTimeValue,
+                           DateTime2Value, DecimalValue>;
 
 struct Message
 {

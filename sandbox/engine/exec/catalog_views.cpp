@@ -437,8 +437,40 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                     maxLength = 16;
                     break;
                 case SqlType::VarBinary:
-                    systemType = 165;
+                    systemType = c.fixedLength ? 173 : 165;
                     maxLength = c.column.maxLength;
+                    break;
+                case SqlType::Money:
+                    systemType = 60;
+                    maxLength = 8;
+                    break;
+                case SqlType::SmallMoney:
+                    systemType = 122;
+                    maxLength = 4;
+                    break;
+                case SqlType::SmallDateTime:
+                    systemType = 58;
+                    maxLength = 4;
+                    break;
+                case SqlType::Date:
+                    systemType = 40;
+                    maxLength = 3;
+                    break;
+                case SqlType::Time:
+                case SqlType::DateTime2:
+                case SqlType::DateTimeOffset: {
+                    const int fraction = c.column.scale <= 2 ? 3 : c.column.scale <= 4 ? 4 : 5;
+                    systemType = c.column.type == SqlType::Time        ? 41
+                                 : c.column.type == SqlType::DateTime2 ? 42
+                                                                       : 43;
+                    maxLength = fraction + (c.column.type == SqlType::Time        ? 0
+                                            : c.column.type == SqlType::DateTime2 ? 3
+                                                                                  : 5);
+                    break;
+                }
+                case SqlType::Variant:
+                    systemType = 98;
+                    maxLength = 8016;
                     break;
                 }
                 r.rows.push_back({num(t.objectId), text(c.column.name), num(id++), num(systemType),

@@ -1,4 +1,5 @@
 // DATETIME and UNIQUEIDENTIFIER text forms.
+#include "engine/exec/datetime2.h"
 #include "engine/exec/values.h"
 
 #include "engine/util/text.h"
@@ -8,30 +9,6 @@
 namespace sandbox::exec {
 
 namespace {
-int64_t civilToDays(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void daysToCivil(int64_t z, int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
 const int64_t days1900 = civilToDays(1900, 1, 1);
 } // namespace
 
@@ -53,6 +30,11 @@ DateOrderScope::DateOrderScope(const std::string& order) : m_previous(dateOrder)
 DateOrderScope::~DateOrderScope()
 {
     dateOrder = m_previous;
+}
+
+bool dateOrderDayFirst()
+{
+    return dayFirst();
 }
 
 std::optional<DateTimeValue> parseDateTime(const std::string& input)

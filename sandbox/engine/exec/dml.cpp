@@ -140,6 +140,8 @@ void executeSelect(Runtime& rt, const sql::SelectStatement& s)
         rt.ctx.setRowCount(result.rows.size());
         return;
     }
+    // An outer join's NULLs in a column declared NOT NULL make it nullable.
+    nullableWhereNull(result.columns, result.rows);
     applyTextSize(rt.state.options, result);
     // SET ROWCOUNT n: a SELECT stops after n rows.
     if (const int64_t limit = rt.state.options.rowCount;

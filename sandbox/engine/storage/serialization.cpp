@@ -36,12 +36,35 @@ void writeColumn(ByteWriter& w, const ColumnDef& c)
         w.value(*c.defaultValue);
 }
 
+// Files written before money and the date and time types had types of their own held them as
+// decimal(19,4) / (10,4) and datetime; the declared name says what they are. The wire flags of
+// char/varchar/nchar/binary follow from it too.
+void upgradeColumnType(ColumnDef& c)
+{
+    const std::string& n = c.typeName;
+    Column& col = c.column;
+    col.fixedLength = c.fixedLength;
+    col.ansi = n == "char" || n == "varchar" || n == "text";
+    if (col.type == SqlType::Decimal && (n == "money" || n == "smallmoney"))
+        col.type = n == "money" ? SqlType::Money : SqlType::SmallMoney;
+    if (col.type != SqlType::DateTime)
+        return;
+    if (n == "smalldatetime")
+        col.type = SqlType::SmallDateTime;
+    else if (n == "date")
+        col.type = SqlType::Date;
+    else if (n == "datetime2" || n == "datetimeoffset") {
+        col.type = n == "datetime2" ? SqlType::DateTime2 : SqlType::DateTimeOffset;
+        col.scale = 7;
+    }
+}
+
 ColumnDef readColumn(ByteReader& r)
 {
     ColumnDef c;
     c.column.name = r.str();
     const uint8_t type = r.u8();
-    if (type > static_cast<uint8_t>(SqlType::VarBinary))
+    if (type > static_cast<uint8_t>(SqlType::Variant))
         throw FormatError("unknown column type");
     c.column.type = static_cast<SqlType>(type);
     c.column.maxLength = static_cast<int32_t>(r.u32());
@@ -50,6 +73,7 @@ ColumnDef readColumn(ByteReader& r)
     c.column.nullable = r.u8() != 0;
     c.typeName = r.str();
     c.fixedLength = r.u8() != 0;
+    upgradeColumnType(c);
     if (r.u8()) {
         Identity id;
         id.seed = r.i64();
@@ -120,6 +144,16 @@ void ByteWriter::value(const Value& v)
         str(*s);
     else if (const auto* t = std::get_if<DateTimeValue>(&v))
         writeDate(*this, *t);
+    else if (const auto* t2 = std::get_if<DateTime2Value>(&v)) {
+        u32(static_cast<uint32_t>(t2->days));
+        i64(t2->time);
+        u32(static_cast<uint32_t>(static_cast<int32_t>(t2->offsetMinutes)));
+    } else if (const auto* dec = std::get_if<DecimalValue>(&v)) {
+        __extension__ typedef unsigned __int128 Bits;
+        const auto bits = static_cast<Bits>(dec->unscaled);
+        u64(static_cast<uint64_t>(bits));
+        u64(static_cast<uint64_t>(bits >> 64));
+    }
 }
 
 void ByteReader::need(size_t n) const
@@ -187,6 +221,19 @@ Value ByteReader::value()
         return str();
     case 4:
         return readDate(*this);
+    case 5: {
+        DateTime2Value t;
+        t.days = static_cast<int32_t>(u32());
+        t.time = i64();
+        t.offsetMinutes = static_cast<int16_t>(static_cast<int32_t>(u32()));
+        return t;
+    }
+    case 6: {
+        __extension__ typedef unsigned __int128 Bits;
+        const Bits low = u64();
+        const Bits high = u64();
+        return DecimalValue{static_cast<Int128>((high << 64) | low)};
+    }
     default:
         throw FormatError("unknown value kind");
     }

@@ -66,7 +66,21 @@ Bytes rpcCall(const std::string& name, uint16_t id, const std::vector<RawRpcPara
 // Calls joined by the batch separator 0x80, with ALL_HEADERS in front when allHeaders.
 Bytes rpcPayload(const std::vector<Bytes>& calls, bool allHeaders = true);
 
-// The tokens of a server message, decoded for the types the sandbox sends.
+// A column as COLMETADATA describes it.
+struct RawColumnInfo
+{
+    uint8_t type = 0;   // the TDS type byte
+    uint16_t flags = 0; // 0x0001: nullable
+    size_t length = 0;  // the TYPE_INFO length (0 for the fixed-length types and DATEN)
+    int precision = -1;
+    int scale = -1; // decimal; time, datetime2, datetimeoffset
+};
+
+// The tokens of a server message, decoded for the types the sandbox sends. Values read as text:
+// integers, bit and decimals as numbers, money with four decimals, character types as text
+// (non-ASCII as '?'), varbinary as "<n> bytes", and the date and time types, binary and float as
+// "0x" and their bytes in wire order; sql_variant as "<base type byte in hex>:<value>", an
+// nvarchar base as "E7(<maximum length>):<text>".
 struct RawToken
 {
     uint8_t type = 0;
@@ -76,6 +90,7 @@ struct RawToken
     std::string text;                               // message text, RETURNVALUE's name
     std::vector<std::optional<std::string>> values; // ROW, RETURNVALUE (as text)
     uint16_t ordinal = 0;                           // RETURNVALUE
+    std::vector<RawColumnInfo> columns;             // COLMETADATA
 };
 // Decodes as a client of tdsVersion would (row counts, user types and line numbers are shorter
 // before 7.2). complete is false when a token could not be decoded.
