@@ -338,6 +338,35 @@ Bytes rpcCall(const std::string& name, uint16_t id, const std::vector<RawRpcPara
             }
             break;
         }
+        case RawRpcParameter::Kind::Decimal: {
+            b.push_back(0x6A);
+            b.push_back(17);
+            b.push_back(static_cast<uint8_t>(p.precision));
+            b.push_back(static_cast<uint8_t>(p.scale));
+            if (!p.text) {
+                b.push_back(0);
+                break;
+            }
+            // The digits as one integer of `scale` decimals, little-endian after the sign.
+            __extension__ unsigned __int128 magnitude = 0;
+            int decimals = -1;
+            for (const char c : *p.text) {
+                if (c == '.') {
+                    decimals = 0;
+                } else if (c >= '0' && c <= '9') {
+                    magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+                    if (decimals >= 0)
+                        ++decimals;
+                }
+            }
+            for (int k = decimals < 0 ? 0 : decimals; k < p.scale; ++k)
+                magnitude *= 10;
+            b.push_back(17);
+            b.push_back(p.text->front() == '-' ? 0 : 1);
+            for (int k = 0; k < 16; ++k)
+                b.push_back(static_cast<uint8_t>(magnitude >> (8 * k)));
+            break;
+        }
         }
     }
     return b;
@@ -713,6 +742,7 @@ std::vector<RawToken> decodeTokens(const Bytes& m, uint32_t tdsVersion, bool& co
                 return out;
             }
             t.values.push_back(readValue(r, c));
+            t.columns = {c};
             break;
         }
         default:

@@ -55,10 +55,13 @@ struct RawRpcParameter
         Int,      // INTN(4)
         NVarChar, // NVARCHAR(4000), collation of the sandbox
         NText,    // NTEXT, as FreeTDS sends statement texts
+        Decimal,  // DECIMALN(precision, scale), 17 bytes; the value in text ("-12.34")
     } kind = Kind::Int;
     std::string name; // empty: positional
     std::optional<int32_t> integer;
     std::optional<std::string> text; // ASCII
+    int precision = 38;              // Decimal
+    int scale = 0;
     bool output = false;
 };
 // One call: by name when name is not empty, else by well-known id.
@@ -90,7 +93,7 @@ struct RawToken
     std::string text;                               // message text, RETURNVALUE's name
     std::vector<std::optional<std::string>> values; // ROW, RETURNVALUE (as text)
     uint16_t ordinal = 0;                           // RETURNVALUE
-    std::vector<RawColumnInfo> columns;             // COLMETADATA
+    std::vector<RawColumnInfo> columns;             // COLMETADATA; RETURNVALUE's type
 };
 // Decodes as a client of tdsVersion would (row counts, user types and line numbers are shorter
 // before 7.2). complete is false when a token could not be decoded.

@@ -1,6 +1,7 @@
-// Control of flow together with a batch's variables, sp_executesql's scope and the session's SET
-// options, over the wire: a DECLARE inside IF ... BEGIN ... END, IF inside a call (its
-// DONEINPROCs), and RESETCONNECTION going back to the SET options of the LOGIN7.
+// Control of flow together with a batch's variables, sp_executesql's scope, the session's SET
+// options and the wire types, over the wire: a DECLARE inside IF ... BEGIN ... END, IF inside a
+// call (its DONEINPROCs), RESETCONNECTION going back to the SET options of the LOGIN7, and a
+// decimal(38,2) OUTPUT parameter assigned inside a branch.
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
 
@@ -15,6 +16,7 @@ constexpr uint8_t Rpc = 0x03;
 constexpr uint8_t TokenError = 0xAA;
 constexpr uint8_t TokenRow = 0xD1;
 constexpr uint8_t TokenReturnStatus = 0x79;
+constexpr uint8_t TokenReturnValue = 0xAC;
 constexpr uint8_t TokenDoneProc = 0xFE;
 constexpr uint8_t TokenDoneInProc = 0xFF;
 constexpr uint8_t EndOfMessage = 0x01;
@@ -27,6 +29,17 @@ RawRpcParameter text(std::string value)
     RawRpcParameter p;
     p.kind = RawRpcParameter::Kind::NVarChar;
     p.text = std::move(value);
+    return p;
+}
+
+RawRpcParameter decimal(std::optional<std::string> value, bool output = false)
+{
+    RawRpcParameter p;
+    p.kind = RawRpcParameter::Kind::Decimal;
+    p.text = std::move(value);
+    p.precision = 38;
+    p.scale = 2;
+    p.output = output;
     return p;
 }
 
@@ -185,4 +198,24 @@ TEST_F(SandboxScriptScope, ResetConnectionRestoresTheSetOptionsOfTheLogin)
     // Back to what the LOGIN7 asked for, not to a DB-Library session's defaults.
     EXPECT_EQ(firstRow(batch(probe, ResetConnection)), atLogin);
     EXPECT_EQ(firstRow(batch(probe)), atLogin) << "and it stays so";
+}
+
+TEST_F(SandboxScriptScope, ADecimalOutputParameterOf38DigitsComesBackAsItsType)
+{
+    const std::string big = "123456789012345678901234567890123456.78";
+    const auto tokens = request(
+        Rpc,
+        rpcPayload({rpcCall(
+            "sp_executesql", 0,
+            {text("IF @i > 0 BEGIN DECLARE @twice decimal(38,2) = @i * 2 SET @o = @twice END"),
+             text("@i decimal(38,2), @o decimal(38,2) OUTPUT"),
+             decimal("61728394506172839450617283945061728.39"), decimal(std::nullopt, true)})}));
+    EXPECT_TRUE(ofType(tokens, TokenError).empty());
+    const auto values = ofType(tokens, TokenReturnValue);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0]->values.at(0), big);
+    ASSERT_EQ(values[0]->columns.size(), 1u);
+    EXPECT_EQ(values[0]->columns[0].type, 0x6A) << "DECIMALN";
+    EXPECT_EQ(values[0]->columns[0].precision, 38);
+    EXPECT_EQ(values[0]->columns[0].scale, 2);
 }

@@ -204,6 +204,11 @@ TEST_F(SandboxScripts, RaiserrorFormatsItsMessageAndKeepsTheBatchGoing)
          "format specification."},
         {"RAISERROR(N'%d', 16, 1, GETDATE())", 2748, true,
          "Cannot specify datetime data type (parameter 4) as a substitution parameter."},
+        {"RAISERROR(N'%d', 16, 1, CAST(1 AS money))", 2748, true,
+         "Cannot specify money data type (parameter 4) as a substitution parameter."},
+        {"RAISERROR(N'%s', 16, 1, SYSDATETIME())", 2748, true,
+         "Cannot specify datetime2 data type (parameter 4) as a substitution parameter."},
+        {"RAISERROR(N'[%s]', 16, 1, CAST(N'ab' AS nchar(4)))", 50000, true, "[ab  ]"},
         {"RAISERROR(50001, 16, 3)", 18054, true,
          "Error 50001, severity 16, state 3 was raised, but no message with that error number "
          "was found in sys.messages. If error is larger than 50000, make sure the user-defined "

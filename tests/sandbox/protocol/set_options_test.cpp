@@ -254,6 +254,15 @@ TEST_F(SandboxSetOptions, TextSizeCutsLargeValuesOnly)
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(r.rows[0], k.row);
     }
+    // A computed max value is cut on the way out only: the 8000-byte limit of non-max strings
+    // and the length inside the statement are untouched.
+    const TestResult computed =
+        c.execute("SET TEXTSIZE 10 SELECT REPLICATE(CAST(N'x' AS nvarchar(max)), 100000), "
+                  "LEN(REPLICATE(CAST(N'x' AS nvarchar(max)), 100000)), REPLICATE(N'y', 5000)");
+    ASSERT_TRUE(computed.ok) << computed.describe();
+    ASSERT_EQ(computed.rows.size(), 1u);
+    EXPECT_EQ(computed.rows[0],
+              (std::vector<std::optional<std::string>>{"xxxxx", "100000", std::string(4000, 'y')}));
 }
 
 TEST_F(SandboxSetOptions, OptionsSetInsideSpExecutesqlAreRestoredWhenItReturns)
