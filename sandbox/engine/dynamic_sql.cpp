@@ -4,6 +4,7 @@
 #include "engine/statement_dispatch.h"
 
 #include "engine/exec/call_scope.h"
+#include "engine/exec/control_flow.h"
 #include "engine/exec/parameters.h"
 #include "engine/exec/variables.h"
 #include "engine/sql/parser.h"
@@ -36,34 +37,51 @@ std::string textArgument(exec::Evaluator& ev, const sql::ExecArgument& argument,
     return d.isNull() ? std::string() : exec::toText(d);
 }
 
-// Runs the inner batch's statements; false when the client cancelled.
-bool runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& statements,
+enum class Flow
+{
+    Next,
+    Abort,
+    Cancelled
+};
+
+// Runs the inner batch's statements, and those IF or BEGIN ... END choose, each with its
+// DONEINPROC (IF and BEGIN ... END only when they fail).
+Flow runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& statements,
                    exec::ParameterBindings& variables)
 {
     ExecContext& octx = outer.ctx;
     for (const sql::Statement& statement : statements) {
         if (octx.cancelled()) {
             octx.batch().cancelled = true;
-            return false;
+            return Flow::Cancelled;
         }
         ExecContext ctx(octx.session(), octx.sink(), octx.instance(), octx.sessions(),
                         octx.backupLocks(), octx.faults(), octx.request(), octx.lock(),
                         octx.batch(), statement.text, statement.line);
         ctx.setServerName(octx.serverName());
         ctx.setSimulatedDelays(octx.simulatedDelays());
-        ctx.setLockTimeoutMs(outer.state.lockTimeoutMs);
+        ctx.setLockTimeoutMs(outer.state.options.lockTimeoutMs);
         exec::Runtime rt{ctx, outer.state, outer.requests, outer.serverName, &variables};
+        const exec::DateOrderScope dateOrder(outer.state.options.dateFormat);
+        const sql::Block* branch = nullptr;
+        const bool controlsFlow = std::holds_alternative<sql::IfStatement>(statement.node) ||
+                                  std::holds_alternative<sql::BlockStatement>(statement.node);
         bool failed = false;
         bool abortBatch = false;
         try {
-            dispatch(rt, statement.node);
+            if (const auto* ifs = std::get_if<sql::IfStatement>(&statement.node))
+                branch = exec::chooseBranch(rt, *ifs);
+            else if (const auto* block = std::get_if<sql::BlockStatement>(&statement.node))
+                branch = block->body.get();
+            else
+                dispatch(rt, statement.node);
         } catch (const SqlError& e) {
             ctx.sendError(e);
             failed = true;
             abortBatch = e.abortsBatch();
         }
         if (octx.batch().cancelled)
-            return false;
+            return Flow::Cancelled;
         outer.state.lastRowCount = std::holds_alternative<sql::SetVariableStatement>(statement.node)
                                        ? 1
                                        : ctx.rowCount().value_or(0);
@@ -71,15 +89,20 @@ bool runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& stat
         uint64_t rows = 0;
         if (failed) {
             status |= DoneError;
-        } else if (ctx.rowCount() && !outer.state.nocount) {
+        } else if (ctx.rowCount() && !outer.state.options.nocount) {
             status |= DoneCount;
             rows = *ctx.rowCount();
         }
-        ctx.sink().done(status, rows, curCmdOf(statement.node), true);
+        if (failed || !controlsFlow)
+            ctx.sink().done(status, rows, curCmdOf(statement.node), true);
         if (abortBatch)
-            break;
+            return Flow::Abort;
+        if (branch) {
+            if (const Flow f = runStatements(outer, branch->statements, variables); f != Flow::Next)
+                return f;
+        }
     }
-    return true;
+    return Flow::Next;
 }
 
 } // namespace
@@ -144,7 +167,8 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     std::vector<std::string> predeclared;
     for (const auto& p : parameters.entries)
         predeclared.push_back(p.name);
-    sql::ParseResult parsed = sql::parseBatch(call.text, predeclared);
+    sql::ParseResult parsed =
+        sql::parseBatch(call.text, predeclared, rt.state.options.quotedIdentifier);
     const auto ended = [&](int32_t status) {
         if (s.dynamicText)
             return;
@@ -160,11 +184,12 @@ void executeDynamicSql(exec::Runtime& rt, const sql::ExecStatement& s)
     }
     exec::ParameterBindings variables = exec::batchVariables(&parameters, parsed.variables);
 
-    const exec::CallScope scope(rt.ctx.instance(), rt.state, true);
+    const exec::CallScope scope(rt.ctx.instance(), rt.ctx.sessions(), rt.ctx.session().spid,
+                                rt.state, true);
     const auto firstError = rt.ctx.batch().firstError;
     rt.ctx.batch().firstError.reset();
     const std::string database = rt.ctx.session().database;
-    const bool ran = runStatements(rt, parsed.statements, variables);
+    const bool ran = runStatements(rt, parsed.statements, variables) != Flow::Cancelled;
     restoreDatabase(rt.ctx.session(), rt.ctx.sink(), rt.ctx.sessions(), rt.ctx.instance(),
                     database);
     if (!ran)

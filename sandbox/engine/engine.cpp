@@ -6,6 +6,7 @@
 
 #include "engine/api/faults.h"
 #include "engine/exec/call_scope.h"
+#include "engine/exec/control_flow.h"
 #include "engine/exec/exec_context.h"
 #include "engine/exec/parameters.h"
 #include "engine/exec/runtime.h"
@@ -98,6 +99,7 @@ std::string commandName(const sql::StatementNode& node)
             [](const sql::DbccDbReindexStatement&) -> std::string { return "DBCC"; },
             [](const sql::DbccOtherStatement&) -> std::string { return "DBCC"; },
             [](const sql::CheckpointStatement&) -> std::string { return "CHECKPOINT"; },
+            [](const sql::AlterTableStatement&) -> std::string { return "ALTER TABLE"; },
             [](const auto&) -> std::string { return "EXECUTE"; },
         },
         node);
@@ -179,10 +181,17 @@ void dispatch(exec::Runtime& rt, const sql::StatementNode& node)
             },
             [&](const sql::DbccCheckDbStatement& s) { maintenance::executeCheckDb(s, ctx); },
             [&](const sql::DbccDbReindexStatement& s) { maintenance::executeDbReindex(s, ctx); },
-            [&](const sql::DbccOtherStatement&) {
-                throw maintenance::messages::dbccIncorrectStatement();
+            [&](const sql::DbccOtherStatement& s) {
+                if (s.command != "USEROPTIONS")
+                    throw maintenance::messages::dbccIncorrectStatement();
+                exec::executeUserOptions(rt, s.noInfoMsgs);
             },
             [&](const sql::CheckpointStatement& s) { maintenance::executeCheckpoint(s, ctx); },
+            [&](const sql::IfStatement&) {}, // the batch runner runs the branch
+            [&](const sql::BlockStatement&) {},
+            [&](const sql::RaiserrorStatement& s) { exec::executeRaiserror(rt, s); },
+            [&](const sql::ThrowStatement& s) { exec::executeThrow(rt, s); },
+            [&](const sql::AlterTableStatement& s) { exec::executeAlterTable(rt, s); },
         },
         node);
 }
@@ -223,17 +232,26 @@ public:
     BatchOutcome executeParameterised(SessionContext& session, const ParameterisedBatch& batch,
                                       std::vector<std::optional<ParameterValue>>& outputs,
                                       ResultSink& sink) override;
-    void sessionOpened(const SessionContext& session) override { m_sessions.open(session); }
+    void sessionOpened(const SessionContext& session) override
+    {
+        m_sessions.open(session);
+        stateOf(session);
+    }
     void sessionClosed(int spid) override
     {
         m_sessions.close(spid);
         {
             // Its #tables go, and the ##tables it made: no statement runs without the instance
             // lock, so none is using them now. Only the session's own thread changes its list.
-            exec::TempTables& temps = stateOf(spid).temps;
-            if (exec::hasTempTables(temps, 0)) {
+            exec::SessionState* state = nullptr;
+            {
+                std::lock_guard lock(m_stateMutex);
+                if (auto it = m_states.find(spid); it != m_states.end())
+                    state = &it->second;
+            }
+            if (state && exec::hasTempTables(state->temps, 0)) {
                 std::lock_guard lock(m_instance->mutex());
-                exec::dropTempTables(*m_instance, temps, 0);
+                exec::dropTempTables(*m_instance, state->temps, 0);
             }
         }
         std::lock_guard lock(m_stateMutex);
@@ -250,13 +268,32 @@ private:
     // parameters: a parameterised batch's, which take the values they have at its end.
     BatchOutcome run(SessionContext& session, const std::string& sqlUtf8,
                      exec::ParameterBindings* parameters, ResultSink& sink);
-    exec::SessionState& stateOf(int spid)
+    exec::SessionState& stateOf(const SessionContext& session)
     {
         std::lock_guard lock(m_stateMutex);
-        return m_states[spid]; // std::map: references stay valid
+        auto [it, added] = m_states.try_emplace(session.spid); // std::map: references stay valid
+        if (added) {
+            it->second.loginOptions = SessionOptions::atLogin(session);
+            it->second.options = it->second.loginOptions;
+            m_sessions.setOptions(session.spid, it->second.options);
+        }
+        return it->second;
     }
 
     void faultsAfterRunning(ExecContext& ctx, const sql::Statement& statement);
+
+    // What the statements of one batch share while it runs.
+    struct Run
+    {
+        SessionContext& session;
+        exec::SessionState& state;
+        exec::ParameterBindings* variables; // the batch's, its parameters first
+        ResultSink& sink;
+        BatchState& batch;
+        bool doneSent = false;
+    };
+    bool runStatements(Run& run, const std::vector<sql::Statement>& statements, bool moreAfter);
+    bool runStatement(Run& run, const sql::Statement& statement, bool more);
 
     EngineOptions m_options;
     FaultRegistry& m_faults;
@@ -306,7 +343,8 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
         sink.done(DoneError, 0);
         return {BatchOutcome::Error, e.number()};
     }
-    const exec::CallScope scope(*m_instance, stateOf(session.spid), false);
+    // SET options changed inside sp_executesql are restored when it returns, as documented.
+    const exec::CallScope scope(*m_instance, m_sessions, session.spid, stateOf(session), false);
     const std::string database = session.database;
     const BatchOutcome outcome = run(session, batch.text, &bindings, sink);
     if (outcome.kind != BatchOutcome::Cancelled) {
@@ -320,9 +358,10 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
 void EngineImpl::resetSession(SessionContext& session, const std::string& loginDatabase)
 {
     std::lock_guard lock(m_instance->mutex());
-    exec::SessionState& state = stateOf(session.spid);
+    exec::SessionState& state = stateOf(session);
     exec::dropTempTables(*m_instance, state.temps, 0);
     exec::resetToLoginState(state);
+    m_sessions.setOptions(session.spid, state.options);
     if (const auto* db = m_instance->find(loginDatabase)) {
         session.database = db->name;
         m_sessions.setDatabase(session.spid, db->name);
@@ -333,7 +372,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
                              exec::ParameterBindings* parameters, ResultSink& sink)
 {
     m_sessions.open(session);
-    exec::SessionState& state = stateOf(session.spid);
+    exec::SessionState& state = stateOf(session);
     // Whatever way the batch ends (a dropped connection included), what it changed reaches disk.
     struct FlushAtEnd
     {
@@ -355,7 +394,7 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         for (const auto& p : parameters->entries)
             predeclared.push_back(p.name);
     }
-    sql::ParseResult parsed = sql::parseBatch(sqlUtf8, predeclared);
+    sql::ParseResult parsed = sql::parseBatch(sqlUtf8, predeclared, state.options.quotedIdentifier);
     exec::ParameterBindings variables;
     if (parsed.errors.empty()) {
         try {
@@ -397,67 +436,100 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         return outcome;
     }
     BatchState batch;
-    const size_t count = parsed.statements.size();
-    for (size_t i = 0; i < count; ++i) {
-        const sql::Statement& statement = parsed.statements[i];
-        const bool more = i + 1 < count;
-        if (sink.cancelled()) {
-            batch.cancelled = true;
-            break;
-        }
-        // Ended by another session (ALTER DATABASE ... WITH ROLLBACK IMMEDIATE): stop here.
-        if (m_sessions.ended(session.spid))
-            throw DropConnection{};
-        const uint16_t curCmd = curCmdOf(statement.node);
-        // SANDBOX statements are never themselves the target of a fault.
-        if (!std::holds_alternative<sql::SandboxStatement>(statement.node)) {
-            if (auto rule = m_faults.takeFailure(statement.text)) {
-                Message m;
-                m.number = rule->number;
-                m.severity = rule->severity;
-                m.state = 1;
-                m.text = rule->text;
-                m.line = statement.line;
-                sink.message(m);
-                if (rule->severity > 10 && !batch.firstError)
-                    batch.firstError = rule->number;
-                if (rule->severity >= 20) {
-                    // Fatal severities end the connection, as on a real server.
-                    sink.flush();
-                    throw DropConnection{};
-                }
-                sink.done(static_cast<uint16_t>((more ? DoneMore : 0) |
+    Run scope{session, state, &variables, sink, batch};
+    runStatements(scope, parsed.statements, false);
+    // Every batch gets a DONE, even one whose IF ran nothing.
+    if (!scope.doneSent && !batch.cancelled)
+        sink.done(DoneFinal, 0);
+    if (batch.cancelled)
+        outcome.kind = BatchOutcome::Cancelled;
+    else if (batch.firstError)
+        outcome.kind = BatchOutcome::Error;
+    outcome.firstError = batch.firstError;
+    return outcome;
+}
+// The statements of a batch or block, in order; false when the batch stops.
+bool EngineImpl::runStatements(Run& run, const std::vector<sql::Statement>& statements,
+                               bool moreAfter)
+{
+    for (size_t i = 0; i < statements.size(); ++i)
+        if (!runStatement(run, statements[i], i + 1 < statements.size() || moreAfter))
+            return false;
+    return true;
+}
+
+bool EngineImpl::runStatement(Run& run, const sql::Statement& statement, bool more)
+{
+    if (run.sink.cancelled()) {
+        run.batch.cancelled = true;
+        return false;
+    }
+    // Ended by another session (ALTER DATABASE ... WITH ROLLBACK IMMEDIATE): stop here.
+    if (m_sessions.ended(run.session.spid))
+        throw DropConnection{};
+    const uint16_t curCmd = curCmdOf(statement.node);
+    // SANDBOX statements are never themselves the target of a fault.
+    if (!std::holds_alternative<sql::SandboxStatement>(statement.node)) {
+        if (auto rule = m_faults.takeFailure(statement.text)) {
+            Message m;
+            m.number = rule->number;
+            m.severity = rule->severity;
+            m.state = 1;
+            m.text = rule->text;
+            m.line = statement.line;
+            run.sink.message(m);
+            if (rule->severity > 10 && !run.batch.firstError)
+                run.batch.firstError = rule->number;
+            if (rule->severity >= 20) {
+                // Fatal severities end the connection, as on a real server.
+                run.sink.flush();
+                throw DropConnection{};
+            }
+            run.sink.done(static_cast<uint16_t>((more ? DoneMore : 0) |
                                                 (rule->severity > 10 ? DoneError : 0)),
                           0, curCmd);
-                continue;
-            }
-            // Statements with progress spread a SANDBOX DELAY over their steps
-            // (maintenance/progress.h), so percent_complete is visible for all of it.
-            if (const int delay =
-                    hasProgressSteps(statement.node) ? 0 : m_faults.delayFor(statement.text);
-                delay > 0) {
-                if (!sleepPolling(sink, delay)) {
-                    batch.cancelled = true;
-                    break;
-                }
-            }
-            if (!hasProgressSteps(statement.node) && m_faults.takeDrop(statement.text))
-                throw DropConnection{};
+            run.doneSent = true;
+            return true;
         }
+        // Statements with progress spread a SANDBOX DELAY over their steps
+        // (maintenance/progress.h), so percent_complete is visible for all of it.
+        if (const int delay =
+                hasProgressSteps(statement.node) ? 0 : m_faults.delayFor(statement.text);
+            delay > 0) {
+            if (!sleepPolling(run.sink, delay)) {
+                run.batch.cancelled = true;
+                return false;
+            }
+        }
+        if (!hasProgressSteps(statement.node) && m_faults.takeDrop(statement.text))
+            throw DropConnection{};
+    }
+    // The statements IF or BEGIN ... END chose run after this one has let its lock and request
+    // go.
+    const sql::Block* branch = nullptr;
+    {
         std::unique_lock lock(m_instance->mutex());
-        const auto* db = m_instance->find(session.database);
-        RequestRegistry::Handle request =
-            m_requests.begin(session.spid, commandName(statement.node), db ? db->databaseId : 1);
-        ExecContext ctx(session, sink, *m_instance, m_sessions, m_backupLocks, m_faults, request,
-                        lock, batch, statement.text, statement.line);
+        const auto* db = m_instance->find(run.session.database);
+        RequestRegistry::Handle request = m_requests.begin(
+            run.session.spid, commandName(statement.node), db ? db->databaseId : 1);
+        ExecContext ctx(run.session, run.sink, *m_instance, m_sessions, m_backupLocks, m_faults,
+                        request, lock, run.batch, statement.text, statement.line);
         ctx.setServerName(m_options.serverName);
         ctx.setSimulatedDelays(m_options.simulatedDelays);
-        exec::Runtime rt{ctx, state, m_requests, m_options.serverName, &variables};
-        ctx.setLockTimeoutMs(state.lockTimeoutMs);
+        exec::Runtime rt{ctx, run.state, m_requests, m_options.serverName, run.variables};
+        const exec::DateOrderScope dateOrder(run.state.options.dateFormat);
+        ctx.setLockTimeoutMs(run.state.options.lockTimeoutMs);
         bool failed = false;
         bool abortBatch = false;
+        const bool controlsFlow = std::holds_alternative<sql::IfStatement>(statement.node) ||
+                                  std::holds_alternative<sql::BlockStatement>(statement.node);
         try {
-            dispatch(rt, statement.node);
+            if (const auto* ifs = std::get_if<sql::IfStatement>(&statement.node))
+                branch = exec::chooseBranch(rt, *ifs);
+            else if (const auto* block = std::get_if<sql::BlockStatement>(&statement.node))
+                branch = block->body.get();
+            else
+                dispatch(rt, statement.node);
         } catch (const SqlError& e) {
             ctx.sendError(e);
             failed = true;
@@ -469,37 +541,38 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
                 SqlError(50000, 16, 1, std::string("Internal sandbox error: ") + e.what()));
             failed = true;
         }
-        if (!batch.cancelled && !std::holds_alternative<sql::SandboxStatement>(statement.node))
+        if (!run.batch.cancelled && !std::holds_alternative<sql::SandboxStatement>(statement.node))
             faultsAfterRunning(ctx, statement);
-        if (batch.cancelled)
-            break;
+        if (run.batch.cancelled)
+            return false;
         // SET @v = x is a simple assignment: @@ROWCOUNT 1, and no count in its DONE.
-        state.lastRowCount = std::holds_alternative<sql::SetVariableStatement>(statement.node)
-                                 ? 1
-                                 : ctx.rowCount().value_or(0);
+        run.state.lastRowCount = std::holds_alternative<sql::SetVariableStatement>(statement.node)
+                                     ? 1
+                                     : ctx.rowCount().value_or(0);
         uint16_t status = (more && !abortBatch) ? DoneMore : DoneFinal;
         uint64_t rows = 0;
         if (failed) {
             status |= DoneError;
-        } else if (ctx.rowCount() && !state.nocount) {
+        } else if (ctx.rowCount() && !run.state.options.nocount) {
             status |= DoneCount;
             rows = *ctx.rowCount();
         }
+        // IF and BEGIN ... END end with the statements they ran, not a DONE of their own;
+        // EXEC sp_executesql with a DONEPROC.
         const auto* exec = std::get_if<sql::ExecStatement>(&statement.node);
-        if (exec && !exec->dynamicText && batch::isExecuteSql(exec->procedure))
-            sink.procedureDone(status);
-        else
-            sink.done(status, rows, curCmd);
+        if (failed || !controlsFlow) {
+            if (exec && !exec->dynamicText && batch::isExecuteSql(exec->procedure))
+                run.sink.procedureDone(status);
+            else
+                run.sink.done(status, rows, curCmd);
+            run.doneSent = true;
+        }
         if (abortBatch)
-            break;
+            return false;
     }
-    if (batch.cancelled)
-        outcome.kind = BatchOutcome::Cancelled;
-    else if (batch.firstError)
-        outcome.kind = BatchOutcome::Error;
-    outcome.firstError = batch.firstError;
-    return outcome;
+    return branch ? runStatements(run, branch->statements, more) : true;
 }
+
 } // namespace
 
 std::unique_ptr<Engine> Engine::open(const EngineOptions& options, FaultRegistry& faults)

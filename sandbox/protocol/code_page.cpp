@@ -10,7 +10,7 @@ namespace {
 class Converter
 {
 public:
-    explicit Converter(const char* from) : m_cd(iconv_open("UTF-8", from)) {}
+    explicit Converter(const char* from, const char* to = "UTF-8") : m_cd(iconv_open(to, from)) {}
     ~Converter()
     {
         if (valid())
@@ -85,6 +85,32 @@ std::string decodeCodePage(const uint8_t* bytes, size_t size, int codePage)
             out += "\xEF\xBF\xBD"; // U+FFFD for the byte that does not decode
             ++in;
             --inLeft;
+        }
+    }
+    return out;
+}
+
+std::string encodeCodePage(const std::string& utf8, int codePage)
+{
+    std::string out;
+    Converter converter("UTF-8", iconvName(codePage));
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = converter.valid()
+                              ? iconv(converter.handle(), &in, &inLeft, &outPtr, &outLeft)
+                              : static_cast<size_t>(-1);
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        if (rc == static_cast<size_t>(-1) && (!converter.valid() || errno != E2BIG)) {
+            // A character the code page lacks is '?', as SQL Server stores it; skip its bytes.
+            out += '?';
+            do {
+                ++in;
+                --inLeft;
+            } while (inLeft > 0 && (static_cast<unsigned char>(*in) & 0xC0) == 0x80);
         }
     }
     return out;

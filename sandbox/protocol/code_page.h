@@ -12,5 +12,7 @@ namespace sandbox::tds {
 int codePageOfCollation(const uint8_t collation[5]);
 // bytes in that code page as UTF-8; undecodable bytes become U+FFFD.
 std::string decodeCodePage(const uint8_t* bytes, size_t size, int codePage);
+// UTF-8 text in that code page (char columns); characters it lacks become '?'.
+std::string encodeCodePage(const std::string& utf8, int codePage);
 
 } // namespace sandbox::tds

@@ -64,6 +64,7 @@ Login7Request parseLogin7(const std::vector<uint8_t>& payload)
     r.tdsVersion = le32(payload, 4);
     r.packetSize = le32(payload, 8);
     r.integratedSecurity = (payload[25] & 0x80) != 0;
+    r.odbcOrOleDb = (payload[25] & 0x02) != 0 || (payload[26] & 0x10) != 0;
     r.hostName = textField(payload, length, 36);
     r.userName = textField(payload, length, 40);
     r.password = unscramblePassword(fieldBytes(payload, length, 44, 2));

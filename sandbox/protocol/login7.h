@@ -19,6 +19,8 @@ struct Login7Request
     std::string language;
     std::string database;
     bool integratedSecurity = false;
+    // OptionFlags2 fODBC (0x02) or TypeFlags fOLEDB (0x10): the client wants the ISO options on.
+    bool odbcOrOleDb = false;
 };
 
 // Throws ProtocolError for a short message or any field outside it.

@@ -22,4 +22,10 @@ inline bool atLeast72(uint32_t version)
     return version >= Tds72;
 }
 
+// 7.3 brought date, time, datetime2 and datetimeoffset; older clients get them as nvarchar.
+inline bool atLeast73(uint32_t version)
+{
+    return version >= Tds73A;
+}
+
 } // namespace sandbox::tds

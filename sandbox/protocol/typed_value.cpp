@@ -1,5 +1,6 @@
 #include "protocol/typed_value.h"
 
+#include "engine/api/date_time.h"
 #include "protocol/code_page.h"
 #include "protocol/tds_version.h"
 #include "protocol/ucs2.h"
@@ -119,19 +120,20 @@ Value floatValue(const uint8_t* p, size_t n)
 
 Value decimalValue(const uint8_t* p, size_t n)
 {
-    // A sign byte, then the magnitude; the engine holds 18 digits in an int64.
+    // A sign byte, then the magnitude, little-endian; 38 digits fit in 16 bytes.
     const bool positive = p[0] != 0;
-    for (size_t i = 9; i < n; ++i) {
-        if (p[i] != 0)
-            throw ValueRejected(8115, "Arithmetic overflow error converting numeric to data type "
-                                      "numeric.");
-    }
-    const uint64_t magnitude = littleEndian(p + 1, std::min<size_t>(n - 1, 8));
-    if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()))
+    __extension__ typedef unsigned __int128 Bits;
+    Bits magnitude = 0;
+    for (size_t i = n - 1; i >= 1; --i)
+        magnitude = (magnitude << 8) | p[i];
+    Bits limit = 1;
+    for (int i = 0; i < 38; ++i)
+        limit *= 10;
+    if (magnitude >= limit)
         throw ValueRejected(8115,
                             "Arithmetic overflow error converting numeric to data type numeric.");
-    const auto v = static_cast<int64_t>(magnitude);
-    return positive ? v : -v;
+    const auto v = static_cast<Int128>(magnitude);
+    return DecimalValue{positive ? v : -v};
 }
 
 Value moneyValue(const uint8_t* p, size_t n)
@@ -142,12 +144,6 @@ Value moneyValue(const uint8_t* p, size_t n)
     const uint64_t high = littleEndian(p, 4);
     const uint64_t low = littleEndian(p + 4, 4);
     return static_cast<int64_t>((high << 32) | low);
-}
-
-uint32_t ticksOfTime(const uint8_t* p, size_t n, int scale)
-{
-    const double seconds = double(littleEndian(p, n)) / std::pow(10.0, scale);
-    return static_cast<uint32_t>(std::llround(seconds * 300.0));
 }
 
 size_t timeBytes(int scale)
@@ -164,35 +160,54 @@ Value dateTimeValue(int32_t days, uint32_t ticks)
     return DateTimeValue{days, ticks};
 }
 
-// datetime2, date, time and datetimeoffset: time units, then days since 0001-01-01, then the
-// offset in minutes (the stored time is UTC; the local time is what the engine keeps).
+SqlType newDateTimeType(uint8_t type)
+{
+    switch (type) {
+    case DateN:
+        return SqlType::Date;
+    case TimeN:
+        return SqlType::Time;
+    case DateTime2N:
+        return SqlType::DateTime2;
+    default:
+        return SqlType::DateTimeOffset;
+    }
+}
+
+// datetime2, date, time and datetimeoffset: time in 10^-scale s units, then days since
+// 0001-01-01, then the offset in minutes (the stored time is UTC; the engine keeps local time).
 Value newDateTimeValue(uint8_t type, const uint8_t* p, size_t n, int scale)
 {
-    uint32_t ticks = 0;
-    int64_t days = 0;
+    DateTime2Value v;
     size_t at = 0;
     if (type != DateN) {
         const size_t tb = timeBytes(scale);
         if (n < tb)
             throw ProtocolError("time value shorter than its scale");
-        ticks = ticksOfTime(p, tb, scale);
+        int64_t units = static_cast<int64_t>(littleEndian(p, tb));
+        for (int i = scale; i < 7; ++i)
+            units *= 10;
+        if (units >= date_time::TimeUnitsPerDay)
+            throw ProtocolError("time of day beyond 24 hours");
+        v.time = units;
         at = tb;
     }
     if (type != TimeN) {
         if (n < at + 3)
             throw ProtocolError("date value truncated");
-        days = int64_t(littleEndian(p + at, 3)) - DaysFrom0001To1900;
+        v.days = static_cast<int32_t>(int64_t(littleEndian(p + at, 3)) - DaysFrom0001To1900);
         at += 3;
     }
     if (type == DateTimeOffsetN) {
         if (n < at + 2)
             throw ProtocolError("datetimeoffset value truncated");
-        const int64_t total =
-            days * TicksPerDay + ticks + int64_t(signedInteger(p + at, 2)) * 60 * 300;
-        days = total / TicksPerDay - (total % TicksPerDay < 0 ? 1 : 0);
-        ticks = static_cast<uint32_t>(total - days * int64_t{TicksPerDay});
+        const auto offset = static_cast<int16_t>(signedInteger(p + at, 2));
+        DateTime2Value local = v;
+        local.offsetMinutes = static_cast<int16_t>(-offset);
+        v = date_time::toUtc(local); // UTC + offset: the local time
+        v.offsetMinutes = offset;
     }
-    return dateTimeValue(static_cast<int32_t>(days), ticks);
+    return v;
 }
 
 std::string readPlp(WireReader& r, bool& isNull)
@@ -252,11 +267,11 @@ TypedValue readTypedValue(WireReader& r, uint32_t tdsVersion)
         fixed(SqlType::Float, 8, floatValue);
         return out;
     case Money:
-        out.type = column(SqlType::Decimal, 0, 19, 4);
+        out.type = column(SqlType::Money, 0, 19, 4);
         out.value = moneyValue(r.bytes(8), 8);
         return out;
     case Money4:
-        out.type = column(SqlType::Decimal, 0, 10, 4);
+        out.type = column(SqlType::SmallMoney, 0, 10, 4);
         out.value = moneyValue(r.bytes(4), 4);
         return out;
     case DateTime: {
@@ -268,7 +283,7 @@ TypedValue readTypedValue(WireReader& r, uint32_t tdsVersion)
     }
     case DateTim4: {
         const uint8_t* p = r.bytes(4);
-        out.type = column(SqlType::DateTime);
+        out.type = column(SqlType::SmallDateTime);
         out.value = dateTimeValue(static_cast<int32_t>(littleEndian(p, 2)),
                                   static_cast<uint32_t>(littleEndian(p + 2, 2)) * 60 * 300);
         return out;
@@ -288,6 +303,12 @@ TypedValue readTypedValue(WireReader& r, uint32_t tdsVersion)
         if (type == Decimal || type == Numeric || type == DecimalN || type == NumericN) {
             precision = r.u8();
             scale = r.u8();
+            if (precision < 1 || precision > 38 || scale > precision) {
+                char text[96];
+                std::snprintf(text, sizeof text,
+                              "Data type 0x%02X has an invalid precision or scale.", type);
+                throw ValueRejected(8016, text);
+            }
         }
         const size_t n = r.u8();
         const uint8_t* p = r.bytes(n);
@@ -321,14 +342,15 @@ TypedValue readTypedValue(WireReader& r, uint32_t tdsVersion)
         case MoneyN:
             if (n != 0 && n != 4 && n != 8)
                 throw ProtocolError("money of an odd length");
-            out.type = column(SqlType::Decimal, 0, n == 4 ? 10 : 19, 4);
+            out.type =
+                column(n == 4 ? SqlType::SmallMoney : SqlType::Money, 0, n == 4 ? 10 : 19, 4);
             if (n != 0)
                 out.value = moneyValue(p, n);
             break;
         case DateTimN:
             if (n != 0 && n != 4 && n != 8)
                 throw ProtocolError("datetime of an odd length");
-            out.type = column(SqlType::DateTime);
+            out.type = column(n == 4 ? SqlType::SmallDateTime : SqlType::DateTime);
             if (n == 8)
                 out.value = dateTimeValue(static_cast<int32_t>(signedInteger(p, 4)),
                                           static_cast<uint32_t>(littleEndian(p + 4, 4)));
@@ -354,7 +376,7 @@ TypedValue readTypedValue(WireReader& r, uint32_t tdsVersion)
         if (scale > 7)
             throw ProtocolError("time scale above 7");
         const size_t n = r.u8();
-        out.type = column(SqlType::DateTime);
+        out.type = column(newDateTimeType(type), 0, 0, type == DateN ? 0 : scale);
         if (n != 0)
             out.value = newDateTimeValue(type, r.bytes(n), n, scale);
         return out;

@@ -12,7 +12,7 @@
 
 namespace sandbox::tds {
 
-// A well-formed value this server cannot take (an unknown type, or a decimal beyond 18 digits):
+// A well-formed value this server cannot take (an unknown type, or a decimal beyond 38 digits):
 // answered with the error, the connection stays.
 struct ValueRejected : std::runtime_error
 {

@@ -1,5 +1,6 @@
 #include "server/connection.h"
 
+#include "engine/runtime/session_options.h"
 #include "engine/util/text.h"
 
 #include "protocol/login7.h"
@@ -193,6 +194,8 @@ bool Connection::login()
     m_session.control = account->control;
     m_session.app = request.appName;
     m_session.host = request.hostName;
+    m_session.isoDefaults = request.odbcOrOleDb;
+    m_session.language = request.language;
     m_session.database = "master";
     // Another session's ALTER DATABASE ... WITH ROLLBACK IMMEDIATE may end this one.
     m_session.endConnection = [this] { abort(); };
@@ -225,10 +228,13 @@ bool Connection::login()
         w, infoMessage(5701, 2, "Changed database context to '" + m_session.database + "'."),
         m_context.serverName, m_tdsVersion);
     tds::writeEnvChangeCollation(w);
-    tds::writeEnvChangeText(w, 2, "us_english", "");
+    // The login's language when the server has it (else its default, as SQL Server falls back).
+    const LanguageInfo* language = findLanguage(request.language);
+    const std::string languageName(language ? language->name : defaultLanguage().name);
+    tds::writeEnvChangeText(w, 2, languageName, "");
     tds::writeEnvChangeText(w, 4, std::to_string(packetSize),
                             std::to_string(tds::DefaultPacketSize));
-    tds::writeMessage(w, infoMessage(5703, 1, "Changed language setting to us_english."),
+    tds::writeMessage(w, infoMessage(5703, 1, "Changed language setting to " + languageName + "."),
                       m_context.serverName, m_tdsVersion);
     tds::writeLoginAck(w, m_tdsVersion);
     tds::writeDone(w, tds::TokenDone, DoneFinal, 0, 0, m_tdsVersion);

@@ -100,6 +100,16 @@ void TdsResultSink::databaseChanged(const std::string& oldDatabase, const std::s
     send(w);
 }
 
+void TdsResultSink::languageChanged(const std::string& oldLanguage, const std::string& newLanguage)
+{
+    if (ignoring())
+        return;
+    releaseHeldDone(true);
+    tds::WireWriter w;
+    tds::writeEnvChangeText(w, 2, newLanguage, oldLanguage);
+    send(w);
+}
+
 void TdsResultSink::flush()
 {
     if (ignoring())

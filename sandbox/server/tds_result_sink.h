@@ -36,6 +36,7 @@ public:
     void row(const std::vector<Value>& values) override;
     void done(uint16_t status, uint64_t rowCount, uint16_t curCmd, bool inProc) override;
     void databaseChanged(const std::string& oldDatabase, const std::string& newDatabase) override;
+    void languageChanged(const std::string& oldLanguage, const std::string& newLanguage) override;
     void flush() override;
     bool cancelled() const override;
     void returnStatus(int32_t status) override;

@@ -21,6 +21,10 @@ std::string valueText(const Value& v)
         return std::to_string(*d);
     if (const auto* s = std::get_if<std::string>(&v))
         return *s;
+    if (const auto* d = std::get_if<DecimalValue>(&v))
+        return std::to_string(static_cast<int64_t>(d->unscaled)); // unscaled, as int64 ones
+    if (const auto* t = std::get_if<DateTime2Value>(&v))
+        return "datetime2(" + std::to_string(t->days) + "," + std::to_string(t->time) + ")";
     const auto& dt = std::get<DateTimeValue>(v);
     return "datetime(" + std::to_string(dt.days) + "," + std::to_string(dt.ticks) + ")";
 }
@@ -277,6 +281,8 @@ int64_t intOf(const Value& v)
 {
     if (const auto* i = std::get_if<int64_t>(&v))
         return *i;
+    if (const auto* d = std::get_if<DecimalValue>(&v))
+        return static_cast<int64_t>(d->unscaled); // a decimal's unscaled digits
     ADD_FAILURE() << "value is not an integer";
     return 0;
 }

@@ -25,11 +25,20 @@ enum class SqlType
     Bit,
     Real,     // 4-byte float
     Float,    // 8-byte float
-    Decimal,  // precision/scale in Column; value held as unscaled int64
-    NVarChar, // also used on the wire for char/varchar/nchar columns
+    Decimal,  // precision/scale in Column; value: DecimalValue (or an int64 unscaled value)
+    NVarChar, // char/varchar/nchar/nvarchar; Column::fixedLength and ansi say which
     DateTime,
     UniqueIdentifier, // value: 16 raw bytes in wire order
-    VarBinary,        // value: raw bytes
+    VarBinary,        // binary/varbinary (Column::fixedLength); value: raw bytes
+    // Appended: database files keep the numbers above.
+    Money,          // value: int64 in ten-thousandths
+    SmallMoney,     // the same, within +-214 748.3647
+    SmallDateTime,  // value: DateTimeValue to the minute
+    Date,           // value: DateTime2Value (time 0)
+    Time,           // value: DateTime2Value (days 0); Column::scale = fractional digits
+    DateTime2,      // value: DateTime2Value; Column::scale = fractional digits
+    DateTimeOffset, // value: DateTime2Value, local time and its offset
+    Variant,        // sql_variant: the value of its base type (int64 as int, text as nvarchar)
 };
 
 struct Column
@@ -40,6 +49,10 @@ struct Column
     int precision = 0; // Decimal
     int scale = 0;     // Decimal
     bool nullable = true;
+    // char/nchar/binary: values padded to maxLength, sent as BIGCHAR/NCHAR/BIGBINARY.
+    bool fixedLength = false;
+    // char: single-byte text in the collation's code page (varchar is sent as nvarchar).
+    bool ansi = false;
 };
 
 // Days since 1900-01-01 and 1/300 s ticks since midnight: the DATETIME wire form.
@@ -49,9 +62,28 @@ struct DateTimeValue
     uint32_t ticks = 0;
 };
 
-// NULL, integers (all integer types, Bit and Decimal's unscaled value), floating point,
-// text (UTF-8) or bytes (UniqueIdentifier, VarBinary), date-time.
-using Value = std::variant<std::monostate, int64_t, double, std::string, DateTimeValue>;
+// date, time, datetime2 and datetimeoffset: days since 1900-01-01 (negative back to 0001-01-01),
+// 100 ns units since midnight, and (datetimeoffset) the offset from UTC in minutes.
+struct DateTime2Value
+{
+    int32_t days = 0;
+    int64_t time = 0;
+    int16_t offsetMinutes = 0;
+};
+
+__extension__ typedef __int128 Int128;
+
+// A decimal/numeric value: the unscaled digits (up to 38 of them); the scale is the column's.
+struct DecimalValue
+{
+    Int128 unscaled = 0;
+};
+
+// NULL, integers (all integer types, Bit, money), floating point, text (UTF-8) or bytes
+// (UniqueIdentifier, VarBinary), date-time, the newer date and time types, decimals. Decimal
+// columns also accept an int64 unscaled value.
+using Value = std::variant<std::monostate, int64_t, double, std::string, DateTimeValue,
+                           DateTime2Value, DecimalValue>;
 
 struct Message
 {
@@ -89,6 +121,12 @@ public:
     // ENVCHANGE type 1. The engine calls it before its 5701 message.
     virtual void databaseChanged(const std::string& oldDatabase,
                                  const std::string& newDatabase) = 0;
+    // SET LANGUAGE changed the session's language: the protocol sends ENVCHANGE type 2. The
+    // engine calls it before its 5703 message.
+    virtual void languageChanged(const std::string& /*oldLanguage*/,
+                                 const std::string& /*newLanguage*/)
+    {
+    }
     // Sends what is buffered now, so a client sees progress messages while a statement runs.
     virtual void flush() = 0;
     // True once the client sent an attention; long statements poll it and stop.
@@ -129,6 +167,11 @@ struct SessionContext
     std::string app; // client application name from LOGIN7
     std::string host;
     std::optional<ConnectionFacts> connection;
+    // What LOGIN7 asked for the session's SET options: fODBC (OptionFlags2 0x02) or fOLEDB
+    // (TypeFlags 0x10) turns the ISO options on, as SQL Server does for those drivers; off for
+    // DB-Library clients. In-process callers (the script runner) are treated as ODBC, as sqlcmd is.
+    bool isoDefaults = true;
+    std::string language; // LOGIN7's language; empty: the server's (us_english)
     // Closes this session's connection from another thread (set by the server; empty in
     // tests that drive the engine directly). Another session's ALTER DATABASE ... WITH
     // ROLLBACK IMMEDIATE ends a session this way.

@@ -53,11 +53,12 @@ bool removeOtherSessions(Runtime& rt, const sql::AlterDatabaseStatement& s,
     if (s.termination != Termination::RollbackImmediate) {
         // Without ROLLBACK the statement waits for them, bounded by SET LOCK_TIMEOUT; ROLLBACK
         // AFTER n waits n seconds and then ends them.
-        const bool forEver = s.termination == Termination::Wait && rt.state.lockTimeoutMs < 0;
+        const bool forEver =
+            s.termination == Termination::Wait && rt.state.options.lockTimeoutMs < 0;
         const auto limit =
             s.termination == Termination::RollbackAfter
                 ? std::chrono::milliseconds(int64_t(s.rollbackAfterSeconds) * 1000)
-                : std::chrono::milliseconds(std::max<int64_t>(0, rt.state.lockTimeoutMs));
+                : std::chrono::milliseconds(std::max<int64_t>(0, rt.state.options.lockTimeoutMs));
         const auto until = Clock::now() + limit;
         rt.ctx.request().setStatus("suspended");
         while (!sessionsToRemove(rt, database, restricted).empty() &&

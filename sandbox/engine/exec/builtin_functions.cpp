@@ -1,7 +1,9 @@
 // Built-in functions: their result types and values, @@VERSION and SERVERPROPERTY.
+#include "engine/exec/decimal.h"
 #include "engine/exec/evaluator.h"
+#include "engine/exec/exact_arithmetic.h"
 #include "engine/exec/messages.h"
-#include "engine/exec/temp_tables.h"
+#include "engine/exec/object_functions.h"
 
 #include "engine/api/server_version.h"
 #include "engine/api/sql_error.h"
@@ -118,9 +120,12 @@ Column Evaluator::functionType(const Expr& e)
         Column t = args[0];
         if (t.type == SqlType::Bit || t.type == SqlType::TinyInt || t.type == SqlType::SmallInt)
             t = makeColumn(SqlType::Int);
-        if (t.type == SqlType::Decimal)
+        if (t.type == SqlType::Decimal) {
             t.precision = 38;
-        if (t.type == SqlType::NVarChar || t.type == SqlType::DateTime ||
+            if (f == "AVG")
+                t.scale = std::max(6, t.scale);
+        }
+        if (t.type == SqlType::NVarChar || isDateTimeType(t.type) ||
             t.type == SqlType::UniqueIdentifier || t.type == SqlType::VarBinary)
             throw messages::invalidOperandType(typeName(args[0]), text::lowerAscii(f));
         return t;
@@ -138,7 +143,7 @@ Column Evaluator::functionType(const Expr& e)
     if (f == "DB_ID" || f == "OBJECT_ID" || f == "SCHEMA_ID" || f == "IS_SRVROLEMEMBER" ||
         f == "IS_MEMBER" || f == "HAS_DBACCESS" || f == "LEN" || f == "DATALENGTH" ||
         f == "CHARINDEX" || f == "DATABASEPROPERTYEX" || f == "SIGN" || f == "ISNUMERIC" ||
-        f == "HAS_PERMS_BY_NAME") {
+        f == "HAS_PERMS_BY_NAME" || f == "OBJECTPROPERTY") {
         needArgs(0, 3);
         if (f == "DATABASEPROPERTYEX")
             return nvarchar(128);
@@ -146,11 +151,15 @@ Column Evaluator::functionType(const Expr& e)
     }
     if (f == "SERVERPROPERTY") {
         needArgs(1, 1);
-        return nvarchar(128);
+        return makeColumn(SqlType::Variant);
     }
-    if (f == "GETDATE" || f == "SYSDATETIME" || f == "GETUTCDATE" || f == "CURRENT_TIMESTAMP") {
+    if (f == "GETDATE" || f == "GETUTCDATE" || f == "CURRENT_TIMESTAMP") {
         needArgs(0, 0);
         return makeColumn(SqlType::DateTime);
+    }
+    if (f == "SYSDATETIME") {
+        needArgs(0, 0);
+        return makeColumn(SqlType::DateTime2, 0, 27, 7);
     }
     if (f == "NEWID") {
         needArgs(0, 0);
@@ -168,9 +177,38 @@ Column Evaluator::functionType(const Expr& e)
         needArgs(1, 1);
         return args[0].type == SqlType::NVarChar ? args[0] : nvarchar(4000);
     }
-    if (f == "SUBSTRING" || f == "LEFT" || f == "RIGHT" || f == "REPLACE" || f == "REPLICATE" ||
-        f == "CONCAT" || f == "STR" || f == "SPACE") {
-        needArgs(1, 64);
+    if (f == "REPLICATE" || f == "CONCAT" || f == "REPLACE") {
+        // max in, max out; otherwise cut at 8000 bytes.
+        needArgs(f == "REPLICATE" ? 2 : 1, f == "REPLACE" ? 3 : 254);
+        bool max = false, ansi = true;
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (f == "REPLICATE" && i > 0)
+                break;
+            if (args[i].type == SqlType::NVarChar) {
+                max = max || args[i].maxLength < 0;
+                ansi = ansi && args[i].ansi;
+            } else if (args[i].type == SqlType::VarBinary && args[i].maxLength < 0) {
+                max = true;
+            }
+        }
+        Column c = nvarchar(max ? -1 : ansi ? 8000 : 4000);
+        c.ansi = ansi;
+        return c;
+    }
+    if (f == "SUBSTRING" || f == "LEFT" || f == "RIGHT") {
+        // A part of the text is text of its kind, max when it is max (no cut at 4000).
+        if (f == "SUBSTRING")
+            needArgs(3, 3);
+        else
+            needArgs(2, 2);
+        if (args[0].type != SqlType::NVarChar)
+            return nvarchar(4000);
+        Column c = args[0];
+        c.fixedLength = false;
+        return c;
+    }
+    if (f == "STR" || f == "SPACE") {
+        needArgs(1, 3);
         return nvarchar(4000);
     }
     if (f == "QUOTENAME") {
@@ -179,7 +217,11 @@ Column Evaluator::functionType(const Expr& e)
     }
     if (f == "ABS" || f == "ROUND" || f == "FLOOR" || f == "CEILING") {
         needArgs(1, 3);
-        return args[0];
+        Column c = args[0];
+        // FLOOR and CEILING of a decimal have no fraction left: numeric(p, 0).
+        if ((f == "FLOOR" || f == "CEILING") && c.type == SqlType::Decimal)
+            c.scale = 0;
+        return c;
     }
     throw errors::notBuiltinFunction(text::lowerAscii(f));
 }
@@ -229,8 +271,9 @@ Datum Evaluator::evalAggregate(const Expr& e, const std::vector<const storage::R
         return best;
     }
     // SUM / AVG
-    if (result.type == SqlType::Float || result.type == SqlType::Real ||
-        result.type == SqlType::Decimal) {
+    if (result.type == SqlType::Decimal || isMoneyType(result.type))
+        return exactSum(f == "AVG", values, result);
+    if (result.type == SqlType::Float || result.type == SqlType::Real) {
         double sum = 0;
         for (const auto& v : values)
             sum += toDouble(v).value_or(0);
@@ -300,70 +343,32 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
         const auto* s = db->findSchema(a.empty() ? std::string("dbo") : str(0));
         return s ? intDatum(s->schemaId) : nullDatum();
     }
-    if (f == "OBJECT_ID" || f == "OBJECT_NAME") {
+    if (f == "OBJECT_ID") {
+        if (a.empty() || a[0].isNull())
+            return nullDatum(result.type);
+        const std::optional<std::string> type =
+            a.size() > 1 && !a[1].isNull() ? std::optional<std::string>(str(1)) : std::nullopt;
+        const auto id = objectId(m_env, str(0), type);
+        return id ? intDatum(*id) : nullDatum();
+    }
+    if (f == "OBJECTPROPERTY") {
+        if (a.size() != 2 || anyNull())
+            return nullDatum();
+        const auto value = objectProperty(m_env, asInt(0), str(1));
+        return value ? intDatum(*value) : nullDatum();
+    }
+    if (f == "OBJECT_NAME") {
         if (a.empty() || a[0].isNull())
             return nullDatum(result.type);
         const auto* db = m_env.instance.find(m_env.session.database);
-        if (f == "OBJECT_NAME") {
-            if (a.size() > 1)
-                db = m_env.instance.findById(static_cast<int>(asInt(1)));
-            if (!db)
-                return nullDatum(SqlType::NVarChar);
-            const int64_t id = asInt(0);
-            for (const auto& t : db->tables)
-                if (t.objectId == id)
-                    return textDatum(t.name);
-            return nullDatum(SqlType::NVarChar);
-        }
-        // '[db].[schema].[name]' with the usual delimiters.
-        std::vector<std::string> parts;
-        const std::string s = str(0);
-        std::string cur;
-        for (size_t i = 0; i < s.size(); ++i) {
-            const char c = s[i];
-            if (c == '[') {
-                for (++i; i < s.size(); ++i) {
-                    if (s[i] == ']') {
-                        if (i + 1 < s.size() && s[i + 1] == ']') {
-                            cur.push_back(']');
-                            ++i;
-                            continue;
-                        }
-                        break;
-                    }
-                    cur.push_back(s[i]);
-                }
-            } else if (c == '.') {
-                parts.push_back(cur);
-                cur.clear();
-            } else {
-                cur.push_back(c);
-            }
-        }
-        parts.push_back(cur);
-        std::string schemaName = "dbo";
-        if (parts.size() >= 3)
-            db = m_env.instance.find(parts[parts.size() - 3]);
-        if (parts.size() >= 2 && !parts[parts.size() - 2].empty())
-            schemaName = parts[parts.size() - 2];
+        if (a.size() > 1)
+            db = m_env.instance.findById(static_cast<int>(asInt(1)));
         if (!db)
-            return nullDatum();
-        const auto* schema = db->findSchema(schemaName);
-        if (!schema)
-            return nullDatum();
-        std::string tableName = parts.back();
-        if (isTempName(tableName) && m_env.tempTables) {
-            // tempdb..#t, or #t from any database: the session's own table.
-            sql::ObjectName written;
-            written.name = tableName;
-            tableName = tempLocation(*m_env.tempTables, written).name;
-            db = m_env.instance.find("tempdb");
-            schema = db ? db->findSchema("dbo") : nullptr;
-            if (!schema)
-                return nullDatum();
-        }
-        const auto* t = db->findTable(schema->schemaId, tableName);
-        return t ? intDatum(t->objectId) : nullDatum();
+            return nullDatum(SqlType::NVarChar);
+        const auto object = findObjectById(*db, asInt(0));
+        if (!object)
+            return nullDatum(SqlType::NVarChar);
+        return textDatum(object->index ? object->index->name : object->table->name);
     }
     if (f == "SUSER_SNAME" || f == "SUSER_NAME" || f == "ORIGINAL_LOGIN")
         return textDatum(m_env.session.login);
@@ -419,8 +424,19 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
     }
     if (f == "SERVERPROPERTY") {
         bool isNull = false;
-        const std::string v = serverProperty(m_env, a.empty() ? std::string() : str(0), isNull);
-        return isNull ? nullDatum(SqlType::NVarChar) : textDatum(v);
+        const std::string name = a.empty() ? std::string() : str(0);
+        const std::string v = serverProperty(m_env, name, isNull);
+        Datum d = nullDatum(SqlType::Variant);
+        if (isNull)
+            return d;
+        // sql_variant of base type int for the numeric properties, nvarchar(128) for the rest.
+        const std::string n = text::upperAscii(text::trim(name));
+        if (n == "ENGINEEDITION" || n == "PROCESSID" || n == "ISCLUSTERED" ||
+            n == "ISINTEGRATEDSECURITYONLY" || n == "ISSINGLEUSER" || n == "ISHADRENABLED")
+            d.value = static_cast<int64_t>(std::stoll(v));
+        else
+            d.value = v;
+        return d;
     }
     if (f == "DATABASEPROPERTYEX") {
         const auto* db = m_env.instance.find(str(0));
@@ -437,12 +453,15 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
             return textDatum(storage::userAccessDescription(db->userAccess));
         return nullDatum(SqlType::NVarChar);
     }
-    if (f == "GETDATE" || f == "SYSDATETIME" || f == "GETUTCDATE" || f == "CURRENT_TIMESTAMP") {
+    if (f == "GETDATE" || f == "GETUTCDATE" || f == "CURRENT_TIMESTAMP") {
         Datum d;
         d.type = SqlType::DateTime;
         d.value = storage::currentDateTime();
         return d;
     }
+    if (f == "SYSDATETIME")
+        return convertDatum({storage::currentDateTime(), SqlType::DateTime}, result,
+                            Conversion::Implicit);
     if (f == "NEWID") {
         static thread_local std::mt19937_64 random{std::random_device{}()};
         std::string bytes(16, '\0');
@@ -564,9 +583,20 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
         return textDatum(out);
     }
     if (f == "REPLICATE") {
+        const std::string unit = str(0);
+        const int64_t times = asInt(1);
+        if (times < 0)
+            return nullDatum(SqlType::NVarChar);
+        // What does not fit the result type is cut afterwards; only the text that can be kept
+        // is built.
+        const size_t limit = result.maxLength < 0 ? 2147483647u : 4u * 8000u;
+        if (result.maxLength < 0 && unit.size() * static_cast<uint64_t>(times) > limit)
+            throw SqlError(7119, 16, 1,
+                           "Attempting to grow LOB beyond maximum allowed size of 2147483647 "
+                           "bytes.");
         std::string out;
-        for (int64_t i = 0; i < asInt(1) && out.size() < 1000000; ++i)
-            out += str(0);
+        for (int64_t i = 0; i < times && out.size() <= limit; ++i)
+            out += unit;
         return textDatum(out);
     }
     if (f == "SPACE")
@@ -586,12 +616,17 @@ Datum Evaluator::evalFunction(const Expr& e, const storage::Row* row,
     }
     if (f == "ABS") {
         Datum d = a[0];
-        if (std::holds_alternative<int64_t>(d.value))
+        if (const auto* dec = std::get_if<DecimalValue>(&d.value))
+            d.value = DecimalValue{dec->unscaled < 0 ? -dec->unscaled : dec->unscaled};
+        else if (std::holds_alternative<int64_t>(d.value))
             d.value = std::llabs(std::get<int64_t>(d.value));
         else if (std::holds_alternative<double>(d.value))
             d.value = std::fabs(std::get<double>(d.value));
         return d;
     }
+    if ((f == "ROUND" || f == "FLOOR" || f == "CEILING") &&
+        (a[0].type == SqlType::Decimal || isMoneyType(a[0].type)))
+        return exactRound(f, a[0], a.size() > 1 ? asInt(1) : 0);
     if (f == "ROUND" || f == "FLOOR" || f == "CEILING") {
         const double x = toDouble(a[0]).value_or(0);
         double v = x;

@@ -11,14 +11,18 @@ class CallScope
 {
 public:
     // lockHeld: the caller holds the instance lock (EXEC inside a statement); otherwise the
-    // scope takes it at the end, and only when it has #tables to drop.
-    CallScope(storage::Instance& instance, SessionState& state, bool lockHeld);
+    // scope takes it at the end, and only when it has #tables to drop. The restored options are
+    // published to `sessions` (sys.dm_exec_sessions).
+    CallScope(storage::Instance& instance, SessionRegistry& sessions, int spid, SessionState& state,
+              bool lockHeld);
     ~CallScope();
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
 private:
     storage::Instance& m_instance;
+    SessionRegistry& m_sessions;
+    int m_spid;
     SessionState& m_state;
     const SessionState m_before;
     bool m_lockHeld;

@@ -1,4 +1,5 @@
 // sys.* and INFORMATION_SCHEMA views, built from the instance on each query.
+#include "engine/exec/catalog_compat.h"
 #include "engine/exec/runtime.h"
 
 #include "engine/api/server_version.h"
@@ -236,6 +237,9 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                      col("status", SqlType::NVarChar, 30),
                      col("database_id", SqlType::SmallInt),
                      col("is_user_process", SqlType::Bit)};
+        // The SET options of each session, as documented (after the columns above).
+        for (Column c : sessionOptionColumns())
+            r.columns.push_back(std::move(c));
         // Without VIEW SERVER STATE (sysadmin here) a login sees its own session only.
         const bool seeAll = rt.ctx.session().sysadmin;
         const int me = rt.ctx.session().spid;
@@ -243,9 +247,11 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
             // The server's own background sessions, in master, as on SQL Server.
             const auto* master = instance.find("master");
             const DateTimeValue started = master ? master->createDate : storage::currentDateTime();
-            for (int spid = 1; spid <= 4; ++spid)
+            for (int spid = 1; spid <= 4; ++spid) {
                 r.rows.push_back({num(spid), Value{started}, Value{}, Value{}, text("sa"),
                                   text("background"), num(1), num(0)});
+                appendSessionOptions(r.rows.back(), SessionOptions{});
+            }
         }
         std::set<int> running;
         for (const auto& q : rt.requests.snapshot())
@@ -257,6 +263,7 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
             r.rows.push_back({num(s.spid), Value{s.loginTime}, text(s.host), text(s.program),
                               text(s.login), text(running.count(s.spid) ? "running" : "sleeping"),
                               num(in ? in->databaseId : 1), num(1)});
+            appendSessionOptions(r.rows.back(), s.options);
         }
         return r;
     }
@@ -326,15 +333,8 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
         return r;
     }
     if (name == "sysobjects") {
-        r.columns = {sysname("name"),
-                     col("id", SqlType::Int),
-                     col("xtype", SqlType::NVarChar, 2),
-                     col("uid", SqlType::SmallInt, 0, true),
-                     col("type", SqlType::NVarChar, 2, true),
-                     col("crdate", SqlType::DateTime)};
-        for (const auto& t : db.tables)
-            r.rows.push_back({text(t.name), num(t.objectId), text("U "), num(t.schemaId),
-                              text("U "), Value{t.createDate}});
+        r.columns = sysobjectsColumns();
+        sysobjectsRows(r, db);
         return r;
     }
     if (name == "schemas") {
@@ -437,8 +437,40 @@ std::optional<Relation> catalogView(Runtime& rt, storage::Database& db, const st
                     maxLength = 16;
                     break;
                 case SqlType::VarBinary:
-                    systemType = 165;
+                    systemType = c.fixedLength ? 173 : 165;
                     maxLength = c.column.maxLength;
+                    break;
+                case SqlType::Money:
+                    systemType = 60;
+                    maxLength = 8;
+                    break;
+                case SqlType::SmallMoney:
+                    systemType = 122;
+                    maxLength = 4;
+                    break;
+                case SqlType::SmallDateTime:
+                    systemType = 58;
+                    maxLength = 4;
+                    break;
+                case SqlType::Date:
+                    systemType = 40;
+                    maxLength = 3;
+                    break;
+                case SqlType::Time:
+                case SqlType::DateTime2:
+                case SqlType::DateTimeOffset: {
+                    const int fraction = c.column.scale <= 2 ? 3 : c.column.scale <= 4 ? 4 : 5;
+                    systemType = c.column.type == SqlType::Time        ? 41
+                                 : c.column.type == SqlType::DateTime2 ? 42
+                                                                       : 43;
+                    maxLength = fraction + (c.column.type == SqlType::Time        ? 0
+                                            : c.column.type == SqlType::DateTime2 ? 3
+                                                                                  : 5);
+                    break;
+                }
+                case SqlType::Variant:
+                    systemType = 98;
+                    maxLength = 8016;
                     break;
                 }
                 r.rows.push_back({num(t.objectId), text(c.column.name), num(id++), num(systemType),

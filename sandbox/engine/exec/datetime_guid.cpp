@@ -1,4 +1,5 @@
 // DATETIME and UNIQUEIDENTIFIER text forms.
+#include "engine/exec/datetime2.h"
 #include "engine/exec/values.h"
 
 #include "engine/util/text.h"
@@ -8,32 +9,33 @@
 namespace sandbox::exec {
 
 namespace {
-int64_t civilToDays(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void daysToCivil(int64_t z, int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
-
 const int64_t days1900 = civilToDays(1900, 1, 1);
 } // namespace
+
+namespace {
+thread_local std::string dateOrder = "mdy";
+
+// Whether the day comes before the month in a SET DATEFORMAT order.
+bool dayFirst()
+{
+    return dateOrder.find('d') < dateOrder.find('m');
+}
+} // namespace
+
+DateOrderScope::DateOrderScope(const std::string& order) : m_previous(dateOrder)
+{
+    dateOrder = order;
+}
+
+DateOrderScope::~DateOrderScope()
+{
+    dateOrder = m_previous;
+}
+
+bool dateOrderDayFirst()
+{
+    return dayFirst();
+}
 
 std::optional<DateTimeValue> parseDateTime(const std::string& input)
 {
@@ -62,12 +64,18 @@ std::optional<DateTimeValue> parseDateTime(const std::string& input)
         const char sep = s[pos++];
         if (!number(2, mo) || pos >= s.size() || s[pos++] != sep || !number(2, d))
             return std::nullopt;
+        // yyyy-mm-dd reads as year, day, month under a day-first DATEFORMAT (dmy, ydm), except
+        // in the ISO form with T.
+        if (dayFirst() && s.find('T') == std::string::npos)
+            std::swap(mo, d);
     } else if ((firstDigits == 1 || firstDigits == 2) && pos < s.size() &&
                (s[pos] == '/' || s[pos] == '-')) {
-        mo = first; // us_english: month/day/year
+        mo = first; // month/day/year, or day/month/year under a day-first DATEFORMAT
         const char sep = s[pos++];
         if (!number(2, d) || pos >= s.size() || s[pos++] != sep || number(4, y) != 4)
             return std::nullopt;
+        if (dayFirst())
+            std::swap(mo, d);
     } else {
         return std::nullopt;
     }

@@ -292,7 +292,9 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         c.column.name = columnDef.name;
         c.typeName = declared.typeName;
         c.fixedLength = declared.fixedLength;
+        // Unstated nullability follows SET ANSI_NULL_DFLT_ON / _OFF.
         c.column.nullable = columnDef.nullable.value_or(
+            rt.state.options.newColumnsNullable() &&
             !(declared.notNullByDefault || columnDef.identity || columnDef.primaryKey));
         if (columnDef.identity) {
             const bool integral =
@@ -315,6 +317,17 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
             c.defaultValue = d.isNull() ? Value{} : convert(d, c.column, Conversion::Store);
         }
         table.columns.push_back(std::move(c));
+    }
+    if (s.textImageOn) {
+        bool large = false;
+        for (const auto& c : table.columns)
+            large = large || c.column.maxLength < 0 || c.typeName == "text" ||
+                    c.typeName == "ntext" || c.typeName == "image" || c.typeName == "xml";
+        if (!large)
+            throw SqlError(1709, 16, 1,
+                           "Cannot use TEXTIMAGE_ON when a table has no text, ntext, image, "
+                           "varchar(max), nvarchar(max), non-FILESTREAM varbinary(max), xml or "
+                           "large CLR type columns.");
     }
     // Constraints from columns and the table level.
     std::vector<sql::TableConstraint> constraints = s.constraints;

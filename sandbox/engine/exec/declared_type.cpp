@@ -19,6 +19,8 @@ DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
     const auto stringType = [&](int maxAllowed, bool fixed) {
         c.type = SqlType::NVarChar;
         t.fixedLength = fixed;
+        c.fixedLength = fixed;
+        c.ansi = maxAllowed == 8000;
         c.maxLength = typeSpec.length == 0 ? defaultLength : typeSpec.length;
         if (typeSpec.length == -1 && fixed)
             throw errors::syntaxNear("max");
@@ -51,14 +53,12 @@ DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
             throw messages::precisionTooLarge(columnNumber, c.precision);
         if (c.scale > c.precision)
             throw messages::scaleTooLarge(columnNumber, c.scale, c.precision);
-        // Values are held as 64-bit unscaled integers: 18 digits is what fits.
-        c.precision = std::min(c.precision, 38);
     } else if (n == "money") {
-        c.type = SqlType::Decimal;
+        c.type = SqlType::Money;
         c.precision = 19;
         c.scale = 4;
     } else if (n == "smallmoney") {
-        c.type = SqlType::Decimal;
+        c.type = SqlType::SmallMoney;
         c.precision = 10;
         c.scale = 4;
     } else if (n == "char")
@@ -72,19 +72,34 @@ DeclaredType declaredType(const sql::TypeSpec& typeSpec, int columnNumber,
     else if (n == "text" || n == "ntext" || n == "xml") {
         c.type = SqlType::NVarChar;
         c.maxLength = -1;
+        c.ansi = n == "text";
     } else if (n == "sysname") {
         c.type = SqlType::NVarChar;
         c.maxLength = 128;
         t.notNullByDefault = true;
-    } else if (n == "datetime" || n == "smalldatetime" || n == "date" || n == "datetime2" ||
-               n == "datetimeoffset")
+    } else if (n == "datetime")
         c.type = SqlType::DateTime;
+    else if (n == "smalldatetime")
+        c.type = SqlType::SmallDateTime;
+    else if (n == "date")
+        c.type = SqlType::Date;
+    else if (n == "time" || n == "datetime2" || n == "datetimeoffset") {
+        c.type = n == "time"        ? SqlType::Time
+                 : n == "datetime2" ? SqlType::DateTime2
+                                    : SqlType::DateTimeOffset;
+        c.scale = typeSpec.precision >= 0 ? typeSpec.precision : 7;
+        if (c.scale > 7)
+            throw SqlError(1002, 15, 1,
+                           "Line 1: Specified scale " + std::to_string(c.scale) + " is invalid.");
+    } else if (n == "sql_variant")
+        c.type = SqlType::Variant;
     else if (n == "uniqueidentifier")
         c.type = SqlType::UniqueIdentifier;
     else if (n == "varbinary" || n == "binary") {
         c.type = SqlType::VarBinary;
         c.maxLength = typeSpec.length == 0 ? defaultLength : typeSpec.length;
         t.fixedLength = n == "binary";
+        c.fixedLength = t.fixedLength;
         if (c.maxLength > 8000)
             throw messages::columnSizeTooLarge(c.maxLength, columnName);
     } else if (n == "image") {

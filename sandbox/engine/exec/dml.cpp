@@ -214,6 +214,13 @@ void executeSelect(Runtime& rt, const sql::SelectStatement& s)
         rt.ctx.setRowCount(result.rows.size());
         return;
     }
+    // An outer join's NULLs in a column declared NOT NULL make it nullable.
+    nullableWhereNull(result.columns, result.rows);
+    applyTextSize(rt.state.options, result);
+    // SET ROWCOUNT n: a SELECT stops after n rows.
+    if (const int64_t limit = rt.state.options.rowCount;
+        limit > 0 && result.rows.size() > static_cast<size_t>(limit))
+        result.rows.resize(static_cast<size_t>(limit));
     auto& sink = rt.ctx.sink();
     sink.beginResult(result.columns);
     for (const auto& row : result.rows)

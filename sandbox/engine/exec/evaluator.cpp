@@ -1,4 +1,6 @@
 #include "engine/exec/evaluator.h"
+#include "engine/exec/decimal.h"
+#include "engine/exec/exact_arithmetic.h"
 #include "engine/exec/messages.h"
 
 #include "engine/api/sql_error.h"
@@ -16,6 +18,7 @@ namespace sandbox::exec {
 using sql::Expr;
 
 namespace {
+// Data type precedence, lowest first (only the types arithmetic and CASE mix).
 int rank(SqlType t)
 {
     switch (t) {
@@ -29,14 +32,28 @@ int rank(SqlType t)
         return 4;
     case SqlType::BigInt:
         return 5;
-    case SqlType::Decimal:
+    case SqlType::SmallMoney:
         return 6;
-    case SqlType::Real:
+    case SqlType::Money:
         return 7;
-    case SqlType::Float:
+    case SqlType::Decimal:
         return 8;
-    case SqlType::DateTime:
+    case SqlType::Real:
         return 9;
+    case SqlType::Float:
+        return 10;
+    case SqlType::Time:
+        return 11;
+    case SqlType::Date:
+        return 12;
+    case SqlType::SmallDateTime:
+        return 13;
+    case SqlType::DateTime:
+        return 14;
+    case SqlType::DateTime2:
+        return 15;
+    case SqlType::DateTimeOffset:
+        return 16;
     default:
         return 0;
     }
@@ -46,7 +63,6 @@ Column nvarchar(int length)
 {
     return makeColumn(SqlType::NVarChar, length);
 }
-
 } // namespace
 
 bool Evaluator::isAggregate(const std::string& f)
@@ -113,20 +129,24 @@ Column Evaluator::computeType(const Expr& e)
 {
     switch (e.kind) {
     case Expr::Kind::Literal: {
+        // A constant other than NULL is not nullable, as SQL Server reports it.
         if (std::holds_alternative<std::monostate>(e.literal))
             return makeColumn(SqlType::Int);
+        Column c = makeColumn(e.literalType);
         if (e.literalType == SqlType::NVarChar) {
             const int n = static_cast<int>(text::utf16Length(std::get<std::string>(e.literal)));
-            return nvarchar(n > 4000 ? -1 : std::max(1, n));
-        }
-        if (e.literalType == SqlType::VarBinary) {
+            const int limit = e.literalUnicode ? 4000 : 8000;
+            c = nvarchar(n > limit ? -1 : std::max(1, n));
+            c.ansi = !e.literalUnicode;
+        } else if (e.literalType == SqlType::VarBinary) {
             const int n = static_cast<int>(std::get<std::string>(e.literal).size());
-            return makeColumn(SqlType::VarBinary, n > 8000 ? -1 : std::max(1, n));
+            c = makeColumn(SqlType::VarBinary, n > 8000 ? -1 : std::max(1, n));
+        } else if (e.literalType == SqlType::Decimal) {
+            c = makeColumn(SqlType::Decimal, 0, std::max(e.literalPrecision, e.literalScale),
+                           e.literalScale);
         }
-        if (e.literalType == SqlType::Decimal)
-            return makeColumn(SqlType::Decimal, 0, std::max(e.literalPrecision, e.literalScale),
-                              e.literalScale);
-        return makeColumn(e.literalType);
+        c.nullable = false;
+        return c;
     }
     case Expr::Kind::Column:
         return m_scope.columns[static_cast<size_t>(columnIndex(e))].column;
@@ -136,8 +156,10 @@ Column Evaluator::computeType(const Expr& e)
             return nvarchar(128);
         if (g == "VERSION")
             return nvarchar(300);
-        if (g == "SPID" || g == "MAX_PRECISION")
+        if (g == "SPID" || g == "MAX_PRECISION" || g == "LANGID")
             return makeColumn(SqlType::SmallInt);
+        if (g == "DATEFIRST")
+            return makeColumn(SqlType::TinyInt);
         if (g == "IDENTITY")
             return makeColumn(SqlType::Decimal, 0, 38, 0);
         if (g == "ROWCOUNT" || g == "TRANCOUNT" || g == "ERROR" || g == "TEXTSIZE" ||
@@ -146,13 +168,17 @@ Column Evaluator::computeType(const Expr& e)
         throw errors::mustDeclareVariable("@@" + g);
     }
     case Expr::Kind::Variable:
-        if (const Binding* b = m_env.parameters ? m_env.parameters->find(e.op) : nullptr)
-            return b->type;
+        if (const Binding* b = m_env.parameters ? m_env.parameters->find(e.op) : nullptr) {
+            Column c = b->type;
+            c.nullable = true;
+            return c;
+        }
         throw errors::mustDeclareVariable(e.op);
     case Expr::Kind::Unary: {
-        const Column inner = typeOf(*e.args[0]);
+        Column inner = typeOf(*e.args[0]);
         if (e.op == "NOT")
             return makeColumn(SqlType::Bit);
+        inner.nullable = true;
         return inner;
     }
     case Expr::Kind::Binary: {
@@ -163,27 +189,40 @@ Column Evaluator::computeType(const Expr& e)
             op == "<=" || op == ">=")
             return makeColumn(SqlType::Bit);
         if (op == "+" && l.type == SqlType::NVarChar && r.type == SqlType::NVarChar) {
-            if (l.maxLength < 0 || r.maxLength < 0 || l.maxLength + r.maxLength > 4000)
-                return nvarchar(l.maxLength < 0 || r.maxLength < 0 ? -1 : 4000);
-            return nvarchar(l.maxLength + r.maxLength);
+            // Concatenation: the sum of the lengths, at most 8000 bytes unless one is max.
+            const bool ansi = l.ansi && r.ansi;
+            const int limit = ansi ? 8000 : 4000;
+            Column c = nvarchar(l.maxLength + r.maxLength);
+            if (l.maxLength < 0 || r.maxLength < 0 || l.maxLength + r.maxLength > limit)
+                c = nvarchar(l.maxLength < 0 || r.maxLength < 0 ? -1 : limit);
+            c.ansi = ansi;
+            return c;
         }
-        const Column& a = l.type == SqlType::NVarChar ? r : l;
+        const bool leftText = l.type == SqlType::NVarChar;
+        const Column& a = leftText ? r : l;
         const Column& b = r.type == SqlType::NVarChar ? l : r;
+        const Expr& aExpr = leftText ? *e.args[1] : *e.args[0];
+        const Expr& bExpr = r.type == SqlType::NVarChar ? *e.args[0] : *e.args[1];
         if (a.type == SqlType::NVarChar && b.type == SqlType::NVarChar)
             return nvarchar(4000);
+        if (isNewDateTimeType(a.type) || isNewDateTimeType(b.type)) {
+            // date, time, datetime2 and datetimeoffset take no arithmetic (DATEADD does it).
+            const Column& dt = isNewDateTimeType(a.type) ? a : b;
+            const Column& other = isNewDateTimeType(a.type) ? b : a;
+            throw messages::operandTypeClash(typeName(dt), typeName(other));
+        }
         if (a.type == SqlType::DateTime || b.type == SqlType::DateTime)
             return makeColumn(SqlType::DateTime);
+        if (a.type == SqlType::SmallDateTime || b.type == SqlType::SmallDateTime)
+            return makeColumn(SqlType::SmallDateTime);
         const Column& wider = rank(a.type) >= rank(b.type) ? a : b;
         if (wider.type == SqlType::Decimal) {
-            const int sa = a.type == SqlType::Decimal ? a.scale : 0;
-            const int sb = b.type == SqlType::Decimal ? b.scale : 0;
-            int scale = std::max(sa, sb);
-            if (op == "*")
-                scale = std::min(sa + sb, 12);
-            else if (op == "/")
-                scale = std::max(6, scale);
-            return makeColumn(SqlType::Decimal, 0, 38, scale);
+            const decimal::Type t =
+                decimal::resultType(decimalTypeOf(a, aExpr), decimalTypeOf(b, bExpr), op[0]);
+            return makeColumn(SqlType::Decimal, 0, t.precision, t.scale);
         }
+        if (isMoneyType(wider.type))
+            return makeColumn(wider.type, 0, wider.type == SqlType::Money ? 19 : 10, 4);
         if (wider.type == SqlType::Bit || wider.type == SqlType::TinyInt ||
             wider.type == SqlType::SmallInt)
             return makeColumn(SqlType::Int);
@@ -192,6 +231,7 @@ Column Evaluator::computeType(const Expr& e)
         return makeColumn(wider.type, 0, wider.precision, wider.scale);
     }
     case Expr::Kind::IsNull:
+    case Expr::Kind::Exists:
     case Expr::Kind::Like:
     case Expr::Kind::InList:
     case Expr::Kind::Between:
@@ -200,7 +240,9 @@ Column Evaluator::computeType(const Expr& e)
         return makeColumn(SqlType::Bit);
     case Expr::Kind::Cast: {
         typeOf(*e.args[0]);
-        return declaredType(e.castType, 1, "", true).column;
+        Column c = declaredType(e.castType, 1, "", true).column;
+        c.nullable = true;
+        return c;
     }
     case Expr::Kind::Case: {
         std::optional<Column> result;
@@ -218,19 +260,35 @@ Column Evaluator::computeType(const Expr& e)
                 continue;
             if (!result)
                 result = t;
-            else if (result->type == SqlType::NVarChar && t.type == SqlType::NVarChar)
+            else if (result->type == SqlType::NVarChar && t.type == SqlType::NVarChar) {
                 result->maxLength = (result->maxLength < 0 || t.maxLength < 0)
                                         ? -1
                                         : std::max(result->maxLength, t.maxLength);
-            else if (rank(t.type) > rank(result->type))
+                // nvarchar over nchar over varchar over char.
+                result->fixedLength =
+                    result->fixedLength && t.fixedLength && result->ansi == t.ansi;
+                result->ansi = result->ansi && t.ansi;
+            } else if (rank(t.type) > rank(result->type))
                 result = t;
         }
-        return result ? *result : makeColumn(SqlType::Int);
+        Column c = result ? *result : makeColumn(SqlType::Int);
+        c.nullable = true;
+        return c;
     }
     case Expr::Kind::Function:
         break;
     }
-    return functionType(e);
+    Column c = functionType(e);
+    // Expressions may be NULL (an overflow is NULL under ANSI_WARNINGS OFF); a few functions
+    // never are.
+    const std::string& f = e.op;
+    if (f == "ISNULL")
+        c.nullable = typeOf(*e.args[1]).nullable && typeOf(*e.args[0]).nullable;
+    else
+        c.nullable = !(f == "GETDATE" || f == "SYSDATETIME" || f == "GETUTCDATE" ||
+                       f == "CURRENT_TIMESTAMP" || f == "NEWID" || f == "SYSDATETIMEOFFSET" ||
+                       f == "SYSUTCDATETIME");
+    return c;
 }
 
 Datum Evaluator::boolean(std::optional<bool> v) const
@@ -268,6 +326,7 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
         Datum d;
         d.type = c.type;
         d.scale = c.scale;
+        d.unicode = !c.ansi;
         if (row && static_cast<size_t>(index) < row->size())
             d.value = (*row)[static_cast<size_t>(index)];
         return d;
@@ -294,6 +353,8 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
         }
         if (std::holds_alternative<int64_t>(d.value))
             d.value = -std::get<int64_t>(d.value);
+        else if (const auto* dec = std::get_if<DecimalValue>(&d.value))
+            d.value = DecimalValue{-dec->unscaled};
         else if (std::holds_alternative<double>(d.value))
             d.value = -std::get<double>(d.value);
         else
@@ -302,6 +363,11 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
     }
     case Expr::Kind::Binary:
         return evalBinary(e, row, group);
+    case Expr::Kind::Exists: {
+        // An uncorrelated subquery: the statement's runtime runs it.
+        const bool any = m_env.exists && m_env.exists(*e.subquery);
+        return boolean(e.negated ? !any : any);
+    }
     case Expr::Kind::IsNull: {
         const bool isNull = eval(*e.args[0], row, group).isNull();
         return boolean(e.negated ? !isNull : isNull);
@@ -385,8 +451,18 @@ Datum Evaluator::eval(const Expr& e, const storage::Row* row,
             return convertDatum(eval(*e.args.back(), row, group), target, Conversion::Implicit);
         return nullDatum(target.type);
     }
-    case Expr::Kind::Function:
-        return evalFunction(e, row, group);
+    case Expr::Kind::Function: {
+        Datum d = evalFunction(e, row, group);
+        // A function's text is cut where its type ends (REPLICATE(N'x', 5000) is 4000).
+        const Column& t = typeOf(e);
+        if (t.type == SqlType::NVarChar && t.maxLength > 0 && d.type == SqlType::NVarChar) {
+            if (auto* s = std::get_if<std::string>(&d.value);
+                s && s->size() > static_cast<size_t>(t.maxLength) &&
+                text::utf16Length(*s) > static_cast<size_t>(t.maxLength))
+                *s = text::firstUtf16Units(*s, static_cast<size_t>(t.maxLength));
+        }
+        return d;
+    }
     }
     return {};
 }
@@ -399,8 +475,18 @@ Datum Evaluator::evalGlobal(const Expr& e)
         return textDatum(m_env.serverName);
     if (g == "SERVICENAME")
         return textDatum("MSSQLSERVER");
+    const SessionOptions defaults;
+    const SessionOptions& options = m_env.options ? *m_env.options : defaults;
     if (g == "LANGUAGE")
-        return textDatum("us_english");
+        return textDatum(options.language);
+    if (g == "LANGID") {
+        const LanguageInfo* l = findLanguage(options.language);
+        return intDatum(l ? l->langId : 0, SqlType::SmallInt);
+    }
+    if (g == "DATEFIRST")
+        return intDatum(options.dateFirst, SqlType::TinyInt);
+    if (g == "OPTIONS")
+        return intDatum(options.atAtOptions());
     if (g == "VERSION")
         return textDatum(versionString());
     if (g == "SPID")
@@ -416,9 +502,9 @@ Datum Evaluator::evalGlobal(const Expr& e)
     if (g == "ROWCOUNT")
         return intDatum(static_cast<int64_t>(m_env.lastRowCount));
     if (g == "TEXTSIZE")
-        return intDatum(2147483647);
+        return intDatum(options.textSize < 0 ? 2147483647 : options.textSize);
     if (g == "LOCK_TIMEOUT")
-        return intDatum(-1);
+        return intDatum(options.lockTimeoutMs);
     return intDatum(0, t.type);
 }
 
@@ -451,6 +537,17 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
     const Datum a = eval(*e.args[0], row, group);
     const Datum b = eval(*e.args[1], row, group);
     if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        // SET ANSI_NULLS OFF: = and <> against a NULL literal or variable take NULL as a value.
+        const auto nullOperand = [](const Expr& x) {
+            return x.kind == Expr::Kind::Variable ||
+                   (x.kind == Expr::Kind::Literal &&
+                    std::holds_alternative<std::monostate>(x.literal));
+        };
+        if ((op == "=" || op == "<>") && m_env.options && !m_env.options->ansiNulls &&
+            (a.isNull() || b.isNull()) && (nullOperand(*e.args[0]) || nullOperand(*e.args[1]))) {
+            const bool equal = a.isNull() && b.isNull();
+            return boolean(op == "=" ? equal : !equal);
+        }
         const auto c = compare(a, b);
         if (!c)
             return boolean(std::nullopt);
@@ -467,6 +564,10 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         return boolean(*c >= 0);
     }
     const Column result = typeOf(e);
+    // SET CONCAT_NULL_YIELDS_NULL OFF: a NULL joined to a string is the empty string.
+    if (result.type == SqlType::NVarChar && op == "+" && a.isNull() != b.isNull() &&
+        m_env.options && !m_env.options->concatNullYieldsNull)
+        return convertDatum(a.isNull() ? b : a, result, Conversion::Implicit);
     if (a.isNull() || b.isNull())
         return nullDatum(result.type);
     if (result.type == SqlType::NVarChar) {
@@ -474,9 +575,9 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
             throw messages::incompatibleTypes("nvarchar", "nvarchar", op);
         return convertDatum(textDatum(toText(a) + toText(b)), result, Conversion::Implicit);
     }
-    if (result.type == SqlType::DateTime) {
-        const Datum& dt = a.type == SqlType::DateTime ? a : b;
-        const Datum& other = a.type == SqlType::DateTime ? b : a;
+    if (result.type == SqlType::DateTime || result.type == SqlType::SmallDateTime) {
+        const Datum& dt = isDateTimeType(a.type) ? a : b;
+        const Datum& other = isDateTimeType(a.type) ? b : a;
         const double base = *toDouble(dt);
         const auto delta =
             toDouble(convertDatum(other, makeColumn(SqlType::Float), Conversion::Implicit));
@@ -486,6 +587,8 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         f.value = v;
         return convertDatum(f, result, Conversion::Implicit);
     }
+    if (result.type == SqlType::Decimal || isMoneyType(result.type))
+        return exactArithmetic(op, a, b, result);
     const Datum x = convertDatum(a, result, Conversion::Implicit);
     const Datum y = convertDatum(b, result, Conversion::Implicit);
     if (result.type == SqlType::Float || result.type == SqlType::Real) {
@@ -505,30 +608,6 @@ Datum Evaluator::evalBinary(const Expr& e, const storage::Row* row,
         } else
             throw messages::incompatibleTypes("float", "float", op);
         return d;
-    }
-    if (result.type == SqlType::Decimal) {
-        // Unscaled arithmetic in double precision is enough for the sandbox's sums and ratios.
-        const double p = *toDouble(a), q = *toDouble(b);
-        double v = 0;
-        if (op == "+")
-            v = p + q;
-        else if (op == "-")
-            v = p - q;
-        else if (op == "*")
-            v = p * q;
-        else if (op == "/") {
-            if (q == 0)
-                throw messages::divideByZero();
-            v = p / q;
-        } else if (op == "%") {
-            if (q == 0)
-                throw messages::divideByZero();
-            v = std::fmod(p, q);
-        }
-        Datum f;
-        f.type = SqlType::Float;
-        f.value = v;
-        return convertDatum(f, result, Conversion::Implicit);
     }
     const int64_t p = std::get<int64_t>(x.value), q = std::get<int64_t>(y.value);
     int64_t v = 0;

@@ -2,9 +2,11 @@
 // Expression typing and evaluation over the rows of a FROM clause (or no row at all).
 
 #include "engine/exec/values.h"
+#include "engine/runtime/session_options.h"
 #include "engine/sql/ast.h"
 #include "engine/storage/instance.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -36,6 +38,9 @@ struct EvalEnv
     uint64_t lastRowCount = 0;
     const ParameterBindings* parameters = nullptr; // a parameterised batch's @variables
     const TempTables* tempTables = nullptr;        // the session's #tables (OBJECT_ID)
+    const SessionOptions* options = nullptr;       // SET options (nullptr: the defaults)
+    // EXISTS (subquery): whether the query has a row (set by the statement runtime).
+    std::function<bool(const sql::SelectStatement&)> exists;
 };
 
 class Evaluator

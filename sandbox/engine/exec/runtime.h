@@ -4,6 +4,7 @@
 #include "engine/exec/evaluator.h"
 #include "engine/exec/exec_context.h"
 #include "engine/exec/temp_tables.h"
+#include "engine/runtime/session_options.h"
 
 #include <optional>
 #include <set>
@@ -14,21 +15,25 @@ namespace sandbox::exec {
 // What the engine remembers per session between batches.
 struct SessionState
 {
-    bool nocount = false;
+    SessionOptions options;      // SET ...: all of them, so a reset is one assignment
+    SessionOptions loginOptions; // what the login started with
     std::optional<int64_t> lastIdentity;
     uint64_t lastRowCount = 0;
     std::string identityInsertTable; // "db.schema.table" with IDENTITY_INSERT ON, lower case
-    int64_t lockTimeoutMs = -1;      // SET LOCK_TIMEOUT: -1 waits for ever
     TempTables temps;                // its #tables and the ##tables it created
 };
 
-// RESETCONNECTION: back to what a new session starts with (session_state.cpp). Every
+// RESETCONNECTION: back to what the session's login started with (session_state.cpp). Every
 // per-session setting belongs here; the caller drops the temporary tables first.
 void resetToLoginState(SessionState& state);
 // The end of a procedure or sp_executesql call: its SET options go back to what they were when
 // it began, as SQL Server restores them; @@IDENTITY, @@ROWCOUNT and the #tables are not SET
 // options and stay as the call left them.
 void restoreSetOptions(SessionState& state, const SessionState& before);
+
+struct Runtime;
+// EXISTS (subquery): whether the query returns a row (control_flow.cpp).
+bool subqueryHasRows(Runtime& rt, const sql::SelectStatement& select);
 
 struct Runtime
 {
@@ -41,8 +46,12 @@ struct Runtime
 
     EvalEnv env() const
     {
-        return EvalEnv{ctx.session(),      ctx.instance(), serverName,  state.lastIdentity,
-                       state.lastRowCount, parameters,     &state.temps};
+        EvalEnv env{ctx.session(),      ctx.instance(), serverName,  state.lastIdentity,
+                    state.lastRowCount, parameters,     &state.temps};
+        env.options = &state.options;
+        auto* self = const_cast<Runtime*>(this);
+        env.exists = [self](const sql::SelectStatement& s) { return subqueryHasRows(*self, s); };
+        return env;
     }
 };
 

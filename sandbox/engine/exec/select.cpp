@@ -217,7 +217,6 @@ QueryResult runSelect(Runtime& rt, const sql::SelectStatement& s)
         Column c = ev.typeOf(*item.expr);
         c.name = columnNameOf(item);
         result.intoNullable.push_back(item.expr->kind != Expr::Kind::Column || c.nullable);
-        c.nullable = true;
         result.columns.push_back(c);
         items.push_back({item.expr.get(), -1});
     }

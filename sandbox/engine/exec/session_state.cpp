@@ -1,5 +1,6 @@
 #include "engine/exec/call_scope.h"
 #include "engine/exec/runtime.h"
+#include "engine/runtime/sessions.h"
 
 #include <utility>
 
@@ -7,7 +8,10 @@ namespace sandbox::exec {
 
 void resetToLoginState(SessionState& state)
 {
+    const SessionOptions login = state.loginOptions;
     state = SessionState{};
+    state.options = login;
+    state.loginOptions = login;
 }
 
 void restoreSetOptions(SessionState& state, const SessionState& before)
@@ -25,8 +29,10 @@ void restoreSetOptions(SessionState& state, const SessionState& before)
 
 namespace sandbox::exec {
 
-CallScope::CallScope(storage::Instance& instance, SessionState& state, bool lockHeld)
-    : m_instance(instance), m_state(state), m_before(state), m_lockHeld(lockHeld)
+CallScope::CallScope(storage::Instance& instance, SessionRegistry& sessions, int spid,
+                     SessionState& state, bool lockHeld)
+    : m_instance(instance), m_sessions(sessions), m_spid(spid), m_state(state), m_before(state),
+      m_lockHeld(lockHeld)
 {
     ++m_state.temps.scope;
 }
@@ -34,6 +40,7 @@ CallScope::CallScope(storage::Instance& instance, SessionState& state, bool lock
 CallScope::~CallScope()
 {
     restoreSetOptions(m_state, m_before);
+    m_sessions.setOptions(m_spid, m_state.options);
     TempTables& temps = m_state.temps;
     // Most calls make none: they need not wait for the lock again.
     if (hasTempTables(temps, temps.scope)) {

@@ -59,13 +59,7 @@ void executeSet(Runtime& rt, const sql::SetStatement& s)
             s.value == "ON" ? text::lowerAscii(t.fullName()) : std::string();
         return;
     }
-    if (s.number && s.options.size() == 1 && s.options[0] == "LOCK_TIMEOUT") {
-        rt.state.lockTimeoutMs = *s.number;
-        return;
-    }
-    for (const auto& option : s.options)
-        if (option == "NOCOUNT")
-            rt.state.nocount = s.value == "ON";
+    applySetOptions(rt, s);
 }
 
 void executePrint(Runtime& rt, const sql::PrintStatement& s)

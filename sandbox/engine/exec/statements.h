@@ -22,9 +22,17 @@ void executeConnectPermission(Runtime& rt, const sql::ConnectPermissionStatement
 void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s);
 void executeDropTable(Runtime& rt, const sql::DropTableStatement& s);
 void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s);
+void executeAlterTable(Runtime& rt, const sql::AlterTableStatement& s); // alter_table.cpp
 
 void executeUse(Runtime& rt, const sql::UseStatement& s);
 void executeSet(Runtime& rt, const sql::SetStatement& s);
+// SET <option> ...: the session's SET options (set_options.cpp).
+void applySetOptions(Runtime& rt, const sql::SetStatement& s);
+// DBCC USEROPTIONS: the options that are set, and their values.
+void executeUserOptions(Runtime& rt, bool noInfoMsgs);
+struct QueryResult;
+// SET TEXTSIZE: (max) and text values of a result cut to that many bytes (UTF-16 for text).
+void applyTextSize(const SessionOptions& options, QueryResult& result);
 void executePrint(Runtime& rt, const sql::PrintStatement& s);
 void executeExec(Runtime& rt, const sql::ExecStatement& s);
 void executeSandbox(Runtime& rt, const sql::SandboxStatement& s);

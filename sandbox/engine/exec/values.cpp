@@ -1,9 +1,12 @@
 #include "engine/exec/values.h"
+#include "engine/exec/datetime2.h"
+#include "engine/exec/decimal.h"
 #include "engine/exec/messages.h"
 
 #include "engine/api/sql_error.h"
 #include "engine/util/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -14,26 +17,7 @@
 namespace sandbox::exec {
 
 namespace {
-__extension__ typedef __int128 Int128;
-
-Int128 pow10(int n)
-{
-    Int128 v = 1;
-    for (int i = 0; i < n; ++i)
-        v *= 10;
-    return v;
-}
-
-bool isIntegerType(SqlType t)
-{
-    return t == SqlType::TinyInt || t == SqlType::SmallInt || t == SqlType::Int ||
-           t == SqlType::BigInt || t == SqlType::Bit;
-}
-
-bool isNumericType(SqlType t)
-{
-    return isIntegerType(t) || t == SqlType::Decimal || t == SqlType::Real || t == SqlType::Float;
-}
+using decimal::pow10;
 
 std::string sourceTypeName(const Datum& d)
 {
@@ -99,8 +83,10 @@ std::optional<Int128> parseDecimal(const std::string& s, int scale)
             }
             ++fracDigits;
         }
+        if (v == 0 && c == '0' && !dot)
+            continue; // leading zeros take no precision
         v = v * 10 + (c - '0');
-        if (v > pow10(38))
+        if (v >= pow10(38))
             return std::nullopt;
     }
     if (!any)
@@ -111,51 +97,34 @@ std::optional<Int128> parseDecimal(const std::string& s, int scale)
     }
     if (roundDigit >= 5)
         v += 1;
+    if (v >= pow10(38))
+        return std::nullopt;
     return negative ? -v : v;
 }
 
+// A numeric value at `scale` (rounded half away from zero); ok is false when it has no exact
+// form within 38 digits.
 Int128 decimalOf(const Datum& d, int scale, bool& ok)
 {
     ok = true;
+    std::optional<Int128> v;
     if (isIntegerType(d.type))
-        return static_cast<Int128>(std::get<int64_t>(d.value)) * pow10(scale);
-    if (d.type == SqlType::Decimal) {
-        const Int128 v = std::get<int64_t>(d.value);
-        if (d.scale <= scale)
-            return v * pow10(scale - d.scale);
-        const Int128 div = pow10(d.scale - scale);
-        Int128 q = v / div;
-        const Int128 r = v % div;
-        if (r * 2 >= div)
-            ++q;
-        else if (r * 2 <= -div)
-            --q;
-        return q;
+        v = decimal::rescale(std::get<int64_t>(d.value), 0, scale);
+    else if (d.type == SqlType::Decimal)
+        v = decimal::rescale(decimalUnscaled(d.value), d.scale, scale);
+    else if (isMoneyType(d.type))
+        v = decimal::rescale(std::get<int64_t>(d.value), 4, scale);
+    else if (d.type == SqlType::Real || d.type == SqlType::Float) {
+        const long double x = static_cast<long double>(std::get<double>(d.value)) *
+                              std::pow(10.0L, static_cast<long double>(scale));
+        if (std::isfinite(x) && std::fabs(x) < 1e38L)
+            v = static_cast<Int128>(std::round(x));
     }
-    if (d.type == SqlType::Real || d.type == SqlType::Float) {
-        const double x = std::get<double>(d.value) * std::pow(10.0, scale);
-        if (!std::isfinite(x) || std::fabs(x) > 9.2e18) {
-            ok = false;
-            return 0;
-        }
-        return static_cast<Int128>(std::llround(x));
+    if (!v) {
+        ok = false;
+        return 0;
     }
-    ok = false;
-    return 0;
-}
-
-std::string formatDecimal(int64_t unscaled, int scale)
-{
-    const bool negative = unscaled < 0;
-    std::string digits = std::to_string(unscaled);
-    if (negative)
-        digits.erase(0, 1);
-    if (scale > 0) {
-        while (static_cast<int>(digits.size()) <= scale)
-            digits.insert(digits.begin(), '0');
-        digits.insert(digits.end() - scale, '.');
-    }
-    return (negative ? "-" : "") + digits;
+    return *v;
 }
 
 SqlError overflow(const Column& target, const Datum& source)
@@ -165,6 +134,8 @@ SqlError overflow(const Column& target, const Datum& source)
     }
     if (target.type == SqlType::Decimal)
         return errors::overflowConverting(sourceTypeName(source), "numeric", 8);
+    if (isMoneyType(target.type) && source.type != SqlType::NVarChar)
+        return errors::overflowConverting(sourceTypeName(source), typeName(target), 2);
     return errors::arithmeticOverflow(typeName(target));
 }
 
@@ -173,6 +144,269 @@ SqlError notAllowed(const Datum& d, const Column& target, Conversion mode)
     if (mode == Conversion::Explicit)
         return messages::explicitConversion(sourceTypeName(d), typeName(target));
     return messages::implicitConversion(sourceTypeName(d), typeName(target));
+}
+
+// "$1,234.56" and "-12.5": what CAST(... AS money) reads.
+std::optional<Int128> parseMoney(const std::string& s)
+{
+    std::string t;
+    for (char c : text::trim(s))
+        if (c != ',' && c != '$')
+            t.push_back(c);
+    if (t.empty())
+        return 0;
+    return parseDecimal(t, 4);
+}
+
+int64_t integerOf(const Datum& d, const Column& target, Conversion mode)
+{
+    if (isIntegerType(d.type))
+        return std::get<int64_t>(d.value);
+    if (d.type == SqlType::Decimal) {
+        const Int128 u = decimalUnscaled(d.value);
+        const Int128 v = u / pow10(d.scale);
+        if (target.type == SqlType::Bit)
+            return u != 0 ? 1 : 0;
+        if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+            throw overflow(target, d);
+        return static_cast<int64_t>(v);
+    }
+    if (isMoneyType(d.type)) {
+        // money to an integer rounds.
+        const int64_t m = std::get<int64_t>(d.value);
+        return static_cast<int64_t>(decimal::rescale(m, 4, 0).value_or(0));
+    }
+    if (d.type == SqlType::Real || d.type == SqlType::Float) {
+        const double x = std::get<double>(d.value);
+        if (!std::isfinite(x) || std::fabs(x) >= 9.2e18)
+            throw overflow(target, d);
+        if (target.type == SqlType::Bit && x != 0)
+            return 1;
+        return static_cast<int64_t>(std::trunc(x));
+    }
+    if (d.type == SqlType::NVarChar) {
+        const auto& s = std::get<std::string>(d.value);
+        if (target.type == SqlType::Bit && text::equalsIgnoreCase(text::trim(s), "true"))
+            return 1;
+        if (target.type == SqlType::Bit && text::equalsIgnoreCase(text::trim(s), "false"))
+            return 0;
+        if (auto parsed = parseInt(s))
+            return *parsed;
+        throw messages::conversionFailed(sourceTypeName(d), s, typeName(target));
+    }
+    if (d.type == SqlType::DateTime || d.type == SqlType::SmallDateTime) {
+        const auto dt = std::get<DateTimeValue>(d.value);
+        return dt.days + (dt.ticks >= 300u * 43200u ? 1 : 0);
+    }
+    if (d.type == SqlType::VarBinary) {
+        const auto& b = std::get<std::string>(d.value);
+        uint64_t u = 0;
+        for (size_t i = b.size() > 8 ? b.size() - 8 : 0; i < b.size(); ++i)
+            u = (u << 8) | static_cast<unsigned char>(b[i]);
+        return static_cast<int64_t>(u);
+    }
+    throw notAllowed(d, target, mode);
+}
+
+Value toInteger(const Datum& d, const Column& target, Conversion mode)
+{
+    const int64_t v = integerOf(d, target, mode);
+    if (target.type == SqlType::Bit)
+        return static_cast<int64_t>(v != 0 ? 1 : 0);
+    int64_t lo = std::numeric_limits<int64_t>::min(), hi = std::numeric_limits<int64_t>::max();
+    if (target.type == SqlType::TinyInt) {
+        lo = 0;
+        hi = 255;
+    } else if (target.type == SqlType::SmallInt) {
+        lo = -32768;
+        hi = 32767;
+    } else if (target.type == SqlType::Int) {
+        lo = -2147483648LL;
+        hi = 2147483647LL;
+    }
+    if (v < lo || v > hi)
+        throw overflow(target, d);
+    return v;
+}
+
+Value toDecimal(const Datum& d, const Column& target, Conversion mode)
+{
+    const int scale = std::max(0, target.scale);
+    const int precision = target.precision > 0 ? target.precision : 18;
+    Int128 u = 0;
+    if (d.type == SqlType::NVarChar) {
+        auto parsed = parseDecimal(std::get<std::string>(d.value), scale);
+        if (!parsed)
+            throw messages::conversionError(sourceTypeName(d), "numeric");
+        u = *parsed;
+    } else if (isNumericType(d.type)) {
+        bool ok = true;
+        u = decimalOf(d, scale, ok);
+        if (!ok)
+            throw overflow(target, d);
+    } else {
+        throw notAllowed(d, target, mode);
+    }
+    if (!decimal::fits(u, precision))
+        throw overflow(target, d);
+    return DecimalValue{u};
+}
+
+Value toMoney(const Datum& d, const Column& target, Conversion mode)
+{
+    Int128 u = 0;
+    if (d.type == SqlType::NVarChar) {
+        auto parsed = parseMoney(std::get<std::string>(d.value));
+        if (!parsed)
+            throw messages::conversionFailed(sourceTypeName(d), std::get<std::string>(d.value),
+                                             typeName(target));
+        u = *parsed;
+    } else if (isNumericType(d.type)) {
+        bool ok = true;
+        u = decimalOf(d, 4, ok);
+        if (!ok)
+            throw overflow(target, d);
+    } else {
+        throw notAllowed(d, target, mode);
+    }
+    const Int128 hi = target.type == SqlType::SmallMoney
+                          ? Int128{2147483647}
+                          : Int128{std::numeric_limits<int64_t>::max()};
+    if (u > hi || u < -hi - 1)
+        throw overflow(target, d);
+    return static_cast<int64_t>(u);
+}
+
+Value toText(const Datum& d, const Column& target, Conversion mode)
+{
+    std::string s = toText(d);
+    if (target.maxLength > 0 && text::utf16Length(s) > static_cast<size_t>(target.maxLength)) {
+        if (mode == Conversion::Store) {
+            const std::string trimmed = rtrimSpaces(s);
+            if (text::utf16Length(trimmed) > static_cast<size_t>(target.maxLength))
+                throw errors::truncation();
+        }
+        s = text::firstUtf16Units(s, static_cast<size_t>(target.maxLength));
+    }
+    if (target.fixedLength && target.maxLength > 0) {
+        const size_t n = text::utf16Length(s);
+        if (n < static_cast<size_t>(target.maxLength))
+            s.append(static_cast<size_t>(target.maxLength) - n, ' ');
+    }
+    return s;
+}
+
+Value toBinary(const Datum& d, const Column& target, Conversion mode)
+{
+    std::string b;
+    if (d.type == SqlType::VarBinary || d.type == SqlType::UniqueIdentifier) {
+        b = std::get<std::string>(d.value);
+    } else if (d.type == SqlType::NVarChar) {
+        if (mode != Conversion::Explicit)
+            throw notAllowed(d, target, mode);
+        b = std::get<std::string>(d.value);
+    } else if (isIntegerType(d.type) || isMoneyType(d.type)) {
+        const auto v = static_cast<uint64_t>(std::get<int64_t>(d.value));
+        const int bytes =
+            d.type == SqlType::BigInt || d.type == SqlType::Money
+                ? 8
+                : (d.type == SqlType::SmallInt
+                       ? 2
+                       : (d.type == SqlType::TinyInt || d.type == SqlType::Bit ? 1 : 4));
+        for (int i = bytes - 1; i >= 0; --i)
+            b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    } else {
+        throw notAllowed(d, target, mode);
+    }
+    if (target.maxLength > 0 && b.size() > static_cast<size_t>(target.maxLength)) {
+        if (mode == Conversion::Store)
+            throw errors::truncation();
+        b.resize(static_cast<size_t>(target.maxLength));
+    }
+    if (target.fixedLength && target.maxLength > 0)
+        b.resize(static_cast<size_t>(target.maxLength), '\0');
+    return b;
+}
+
+// 242: a well-formed date outside the target's range.
+SqlError outOfRange(const Datum& d, const Column& target)
+{
+    return SqlError(242, 16, 3,
+                    "The conversion of a " + sourceTypeName(d) + " data type to a " +
+                        typeName(target) + " data type resulted in an out-of-range value.",
+                    true);
+}
+
+Value toDateTimeValue(const Datum& d, const Column& target, Conversion mode)
+{
+    std::optional<DateTimeValue> v;
+    if (d.type == SqlType::DateTime || d.type == SqlType::SmallDateTime) {
+        v = std::get<DateTimeValue>(d.value);
+    } else if (isNewDateTimeType(d.type)) {
+        DateTime2Value p = toDateTime2(d.value);
+        if (d.type == SqlType::Time)
+            p.days = 0;
+        v = toDateTime(p);
+    } else if (d.type == SqlType::NVarChar) {
+        const auto& s = std::get<std::string>(d.value);
+        v = parseDateTime(s);
+        if (!v) {
+            bool offset = false;
+            const auto p = parseDateTime2(s, offset);
+            if (!p)
+                throw messages::dateConversionFailed();
+            if (p->days < -53690) // before 1753-01-01
+                throw outOfRange(d, target);
+            v = toDateTime(*p);
+        }
+    } else if (auto x = toDouble(d); x && !isMoneyType(d.type) && d.type != SqlType::Decimal) {
+        DateTimeValue t;
+        const double days = std::floor(*x);
+        t.days = static_cast<int32_t>(days);
+        t.ticks = static_cast<uint32_t>(std::llround((*x - days) * 300.0 * 86400.0));
+        v = t;
+    } else {
+        throw notAllowed(d, target, mode);
+    }
+    if (target.type == SqlType::SmallDateTime) {
+        *v = roundToMinute(*v);
+        if (v->days < 0 || v->days > 65378) { // 1900-01-01 to 2079-06-06
+            if (d.type == SqlType::NVarChar)
+                throw outOfRange(d, target);
+            throw errors::overflowConverting("expression", "smalldatetime", 1);
+        }
+    }
+    return *v;
+}
+
+Value toNewDateTime(const Datum& d, const Column& target, Conversion mode)
+{
+    DateTime2Value v;
+    if (d.type == SqlType::NVarChar) {
+        bool offset = false;
+        auto parsed = parseDateTime2(std::get<std::string>(d.value), offset);
+        if (!parsed)
+            throw messages::dateConversionFailed();
+        v = *parsed;
+    } else if (isDateTimeType(d.type)) {
+        v = toDateTime2(d.value);
+        if (d.type == SqlType::Time && target.type != SqlType::Time)
+            v.days = 0;
+    } else {
+        throw notAllowed(d, target, mode);
+    }
+    if (target.type != SqlType::DateTimeOffset)
+        v.offsetMinutes = 0;
+    if (target.type == SqlType::Date) {
+        v.time = 0;
+        return v;
+    }
+    v = roundToScale(v, std::clamp(target.scale, 0, 7));
+    if (target.type == SqlType::Time)
+        v.days = 0;
+    if (v.days < FirstDay || v.days > LastDay)
+        throw messages::dateConversionFailed();
+    return v;
 }
 } // namespace
 
@@ -209,123 +443,24 @@ Datum textDatum(std::string v)
     return d;
 }
 
-std::string typeName(const Column& c)
+Value convert(const Datum& d0, const Column& target, Conversion mode)
 {
-    switch (c.type) {
-    case SqlType::TinyInt:
-        return "tinyint";
-    case SqlType::SmallInt:
-        return "smallint";
-    case SqlType::Int:
-        return "int";
-    case SqlType::BigInt:
-        return "bigint";
-    case SqlType::Bit:
-        return "bit";
-    case SqlType::Real:
-        return "real";
-    case SqlType::Float:
-        return "float";
-    case SqlType::Decimal:
-        return "numeric";
-    case SqlType::NVarChar:
-        return "nvarchar";
-    case SqlType::DateTime:
-        return "datetime";
-    case SqlType::UniqueIdentifier:
-        return "uniqueidentifier";
-    case SqlType::VarBinary:
-        return "varbinary";
-    }
-    return "int";
-}
-
-Value convert(const Datum& d, const Column& target, Conversion mode)
-{
-    if (d.isNull())
+    if (d0.isNull())
         return std::monostate{};
+    Datum base;
+    const Datum& d = baseOf(d0, base);
     switch (target.type) {
     case SqlType::TinyInt:
     case SqlType::SmallInt:
     case SqlType::Int:
     case SqlType::BigInt:
-    case SqlType::Bit: {
-        int64_t v = 0;
-        if (isIntegerType(d.type)) {
-            v = std::get<int64_t>(d.value);
-        } else if (d.type == SqlType::Decimal) {
-            const Int128 u = std::get<int64_t>(d.value);
-            v = static_cast<int64_t>(u / pow10(d.scale));
-            if (target.type == SqlType::Bit && u != 0)
-                v = 1;
-        } else if (d.type == SqlType::Real || d.type == SqlType::Float) {
-            const double x = std::get<double>(d.value);
-            if (!std::isfinite(x) || std::fabs(x) >= 9.2e18)
-                throw overflow(target, d);
-            v = static_cast<int64_t>(std::trunc(x));
-            if (target.type == SqlType::Bit && x != 0)
-                v = 1;
-        } else if (d.type == SqlType::NVarChar) {
-            const auto& s = std::get<std::string>(d.value);
-            if (target.type == SqlType::Bit && text::equalsIgnoreCase(text::trim(s), "true"))
-                v = 1;
-            else if (target.type == SqlType::Bit && text::equalsIgnoreCase(text::trim(s), "false"))
-                v = 0;
-            else if (auto parsed = parseInt(s))
-                v = *parsed;
-            else
-                throw messages::conversionFailed(sourceTypeName(d), s, typeName(target));
-        } else if (d.type == SqlType::DateTime) {
-            const auto dt = std::get<DateTimeValue>(d.value);
-            v = dt.days + (dt.ticks >= 300u * 43200u ? 1 : 0);
-        } else if (d.type == SqlType::VarBinary) {
-            const auto& b = std::get<std::string>(d.value);
-            uint64_t u = 0;
-            for (size_t i = b.size() > 8 ? b.size() - 8 : 0; i < b.size(); ++i)
-                u = (u << 8) | static_cast<unsigned char>(b[i]);
-            v = static_cast<int64_t>(u);
-        } else {
-            throw notAllowed(d, target, mode);
-        }
-        if (target.type == SqlType::Bit)
-            return static_cast<int64_t>(v != 0 ? 1 : 0);
-        int64_t lo = std::numeric_limits<int64_t>::min(), hi = std::numeric_limits<int64_t>::max();
-        if (target.type == SqlType::TinyInt) {
-            lo = 0;
-            hi = 255;
-        } else if (target.type == SqlType::SmallInt) {
-            lo = -32768;
-            hi = 32767;
-        } else if (target.type == SqlType::Int) {
-            lo = -2147483648LL;
-            hi = 2147483647LL;
-        }
-        if (v < lo || v > hi)
-            throw overflow(target, d);
-        return v;
-    }
-    case SqlType::Decimal: {
-        const int scale = std::max(0, target.scale);
-        const int precision = target.precision > 0 ? target.precision : 18;
-        Int128 u = 0;
-        if (d.type == SqlType::NVarChar) {
-            auto parsed = parseDecimal(std::get<std::string>(d.value), scale);
-            if (!parsed)
-                throw messages::conversionError(sourceTypeName(d), "numeric");
-            u = *parsed;
-        } else if (isNumericType(d.type)) {
-            bool ok = true;
-            u = decimalOf(d, scale, ok);
-            if (!ok)
-                throw overflow(target, d);
-        } else {
-            throw notAllowed(d, target, mode);
-        }
-        const Int128 limit = pow10(std::min(precision, 18));
-        if (u >= limit || u <= -limit)
-            throw overflow(target, d);
-        return static_cast<int64_t>(u);
-    }
+    case SqlType::Bit:
+        return toInteger(d, target, mode);
+    case SqlType::Decimal:
+        return toDecimal(d, target, mode);
+    case SqlType::Money:
+    case SqlType::SmallMoney:
+        return toMoney(d, target, mode);
     case SqlType::Real:
     case SqlType::Float: {
         double x = 0;
@@ -344,36 +479,16 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             x = static_cast<double>(static_cast<float>(x));
         return x;
     }
-    case SqlType::NVarChar: {
-        std::string s = toText(d);
-        if (target.maxLength > 0 && text::utf16Length(s) > static_cast<size_t>(target.maxLength)) {
-            if (mode == Conversion::Store) {
-                const std::string trimmed = rtrimSpaces(s);
-                if (text::utf16Length(trimmed) > static_cast<size_t>(target.maxLength))
-                    throw errors::truncation();
-            }
-            s = text::firstUtf16Units(s, static_cast<size_t>(target.maxLength));
-        }
-        return s;
-    }
-    case SqlType::DateTime: {
-        if (d.type == SqlType::DateTime)
-            return d.value;
-        if (d.type == SqlType::NVarChar) {
-            auto parsed = parseDateTime(std::get<std::string>(d.value));
-            if (!parsed)
-                throw messages::dateConversionFailed();
-            return *parsed;
-        }
-        if (auto x = toDouble(d)) {
-            DateTimeValue v;
-            const double days = std::floor(*x);
-            v.days = static_cast<int32_t>(days);
-            v.ticks = static_cast<uint32_t>(std::llround((*x - days) * 300.0 * 86400.0));
-            return v;
-        }
-        throw notAllowed(d, target, mode);
-    }
+    case SqlType::NVarChar:
+        return toText(d, target, mode);
+    case SqlType::DateTime:
+    case SqlType::SmallDateTime:
+        return toDateTimeValue(d, target, mode);
+    case SqlType::Date:
+    case SqlType::Time:
+    case SqlType::DateTime2:
+    case SqlType::DateTimeOffset:
+        return toNewDateTime(d, target, mode);
     case SqlType::UniqueIdentifier: {
         if (d.type == SqlType::UniqueIdentifier)
             return d.value;
@@ -392,34 +507,16 @@ Value convert(const Datum& d, const Column& target, Conversion mode)
             throw notAllowed(d, target, mode);
         throw messages::operandTypeClash(sourceTypeName(d), "uniqueidentifier");
     }
-    case SqlType::VarBinary: {
-        std::string b;
-        if (d.type == SqlType::VarBinary || d.type == SqlType::UniqueIdentifier) {
-            b = std::get<std::string>(d.value);
-        } else if (d.type == SqlType::NVarChar) {
-            if (mode != Conversion::Explicit)
-                throw notAllowed(d, target, mode);
-            b = std::get<std::string>(d.value);
-        } else if (isIntegerType(d.type)) {
-            const auto v = static_cast<uint64_t>(std::get<int64_t>(d.value));
-            const int bytes =
-                d.type == SqlType::BigInt
-                    ? 8
-                    : (d.type == SqlType::SmallInt
-                           ? 2
-                           : (d.type == SqlType::TinyInt || d.type == SqlType::Bit ? 1 : 4));
-            for (int i = bytes - 1; i >= 0; --i)
-                b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        } else {
-            throw notAllowed(d, target, mode);
-        }
-        if (target.maxLength > 0 && b.size() > static_cast<size_t>(target.maxLength)) {
-            if (mode == Conversion::Store)
-                throw errors::truncation();
-            b.resize(static_cast<size_t>(target.maxLength));
-        }
-        return b;
-    }
+    case SqlType::VarBinary:
+        return toBinary(d, target, mode);
+    case SqlType::Variant:
+        // A base of int, bigint, float, datetime or text keeps its value; other bases travel as
+        // their text.
+        if ((isIntegerType(d.type) || d.type == SqlType::Float || d.type == SqlType::DateTime ||
+             d.type == SqlType::NVarChar) &&
+            !std::holds_alternative<DecimalValue>(d.value))
+            return d.value;
+        return toText(d);
     }
     return std::monostate{};
 }
@@ -429,32 +526,23 @@ Datum convertDatum(const Datum& d, const Column& target, Conversion mode)
     Datum out;
     out.value = convert(d, target, mode);
     out.type = target.type;
-    out.scale = target.type == SqlType::Decimal ? std::max(0, target.scale) : 0;
+    out.scale = target.type == SqlType::Decimal || target.type == SqlType::Time ||
+                        target.type == SqlType::DateTime2 || target.type == SqlType::DateTimeOffset
+                    ? std::max(0, target.scale)
+                    : 0;
+    if (isMoneyType(target.type))
+        out.scale = 4;
     out.unicode = true;
     return out;
 }
 
-std::optional<double> toDouble(const Datum& d)
+std::optional<int> compare(const Datum& a0, const Datum& b0)
 {
-    if (d.isNull())
+    if (a0.isNull() || b0.isNull())
         return std::nullopt;
-    if (isIntegerType(d.type))
-        return static_cast<double>(std::get<int64_t>(d.value));
-    if (d.type == SqlType::Decimal)
-        return static_cast<double>(std::get<int64_t>(d.value)) / std::pow(10.0, d.scale);
-    if (d.type == SqlType::Real || d.type == SqlType::Float)
-        return std::get<double>(d.value);
-    if (d.type == SqlType::DateTime) {
-        const auto v = std::get<DateTimeValue>(d.value);
-        return v.days + v.ticks / (300.0 * 86400.0);
-    }
-    return std::nullopt;
-}
-
-std::optional<int> compare(const Datum& a, const Datum& b)
-{
-    if (a.isNull() || b.isNull())
-        return std::nullopt;
+    Datum baseA, baseB;
+    const Datum& a = baseOf(a0, baseA);
+    const Datum& b = baseOf(b0, baseB);
     const auto sign = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
     const bool aText = a.type == SqlType::NVarChar, bText = b.type == SqlType::NVarChar;
     if (aText && bText)
@@ -469,73 +557,43 @@ std::optional<int> compare(const Datum& a, const Datum& b)
         Column target;
         target.type = other.type;
         target.precision = 38;
-        target.scale = other.type == SqlType::Decimal ? 10 : 0;
-        if (other.type == SqlType::Decimal || isIntegerType(other.type)) {
-            // Compare numerically at a wide type so '1.5' = 1.5 and '7' = 7 both work.
-            if (isIntegerType(other.type)) {
-                target.type = SqlType::BigInt;
-            }
-        }
+        target.scale = other.type == SqlType::Decimal ? 10 : 7;
+        // Compare numerically at a wide type so '1.5' = 1.5 and '7' = 7 both work.
+        if (isIntegerType(other.type))
+            target.type = SqlType::BigInt;
+        if (isMoneyType(other.type))
+            target.type = SqlType::Money;
         const Datum converted = convertDatum(aText ? a : b, target, Conversion::Implicit);
         return aText ? compare(converted, b) : compare(a, converted);
     }
-    if (a.type == SqlType::DateTime && b.type == SqlType::DateTime) {
-        const auto x = std::get<DateTimeValue>(a.value), y = std::get<DateTimeValue>(b.value);
+    if (isDateTimeType(a.type) && isDateTimeType(b.type)) {
+        const DateTime2Value x = toUtc(toDateTime2(a.value)), y = toUtc(toDateTime2(b.value));
         if (x.days != y.days)
             return sign(x.days, y.days);
-        return sign(x.ticks, y.ticks);
+        return sign(x.time, y.time);
     }
     if (a.type == SqlType::Real || a.type == SqlType::Float || b.type == SqlType::Real ||
-        b.type == SqlType::Float || a.type == SqlType::DateTime || b.type == SqlType::DateTime) {
+        b.type == SqlType::Float || isDateTimeType(a.type) || isDateTimeType(b.type)) {
         const auto x = toDouble(a), y = toDouble(b);
         if (!x || !y)
             return sign(a.value.index(), b.value.index());
         return sign(*x, *y);
     }
-    if (a.type == SqlType::Decimal || b.type == SqlType::Decimal) {
-        const int scale = std::max(a.scale, b.scale);
+    if (a.type == SqlType::Decimal || b.type == SqlType::Decimal || isMoneyType(a.type) ||
+        isMoneyType(b.type)) {
+        const auto scaleOf = [](const Datum& d) {
+            return d.type == SqlType::Decimal ? d.scale : isMoneyType(d.type) ? 4 : 0;
+        };
+        const int scale = std::max(scaleOf(a), scaleOf(b));
         bool ok1 = true, ok2 = true;
         const Int128 x = decimalOf(a, scale, ok1), y = decimalOf(b, scale, ok2);
-        return sign(x, y);
+        if (ok1 && ok2)
+            return sign(x, y);
+        return sign(*toDouble(a), *toDouble(b));
     }
     if (std::holds_alternative<int64_t>(a.value) && std::holds_alternative<int64_t>(b.value))
         return sign(std::get<int64_t>(a.value), std::get<int64_t>(b.value));
     return sign(a.value.index(), b.value.index());
-}
-
-std::string toText(const Datum& d)
-{
-    if (d.isNull())
-        return {};
-    switch (d.type) {
-    case SqlType::TinyInt:
-    case SqlType::SmallInt:
-    case SqlType::Int:
-    case SqlType::BigInt:
-    case SqlType::Bit:
-        return std::to_string(std::get<int64_t>(d.value));
-    case SqlType::Decimal:
-        return formatDecimal(std::get<int64_t>(d.value), d.scale);
-    case SqlType::Real:
-    case SqlType::Float: {
-        const double x = std::get<double>(d.value);
-        char buf[64];
-        if (std::fabs(x) < 1e15 && x == std::trunc(x))
-            std::snprintf(buf, sizeof buf, "%.0f", x);
-        else
-            std::snprintf(buf, sizeof buf, "%.15g", x);
-        return buf;
-    }
-    case SqlType::NVarChar:
-        return std::get<std::string>(d.value);
-    case SqlType::DateTime:
-        return formatDateTime(std::get<DateTimeValue>(d.value));
-    case SqlType::UniqueIdentifier:
-        return formatGuid(std::get<std::string>(d.value));
-    case SqlType::VarBinary:
-        return std::get<std::string>(d.value);
-    }
-    return {};
 }
 
 } // namespace sandbox::exec

@@ -6,16 +6,17 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sandbox::exec {
 
 // A value with the type it has in the expression (Value alone does not say whether an int64 is
-// an int, a bit or a decimal's unscaled digits).
+// an int, a bit or money's ten-thousandths).
 struct Datum
 {
     Value value;
     SqlType type = SqlType::Int;
-    int scale = 0;       // Decimal
+    int scale = 0;       // Decimal; Time, DateTime2, DateTimeOffset: fractional digits
     bool unicode = true; // strings: nvarchar (N'...') or varchar, for error texts
     bool isNull() const { return std::holds_alternative<std::monostate>(value); }
 };
@@ -24,6 +25,30 @@ Column makeColumn(SqlType type, int maxLength = 0, int precision = 0, int scale 
 Datum nullDatum(SqlType type = SqlType::Int);
 Datum intDatum(int64_t v, SqlType type = SqlType::Int);
 Datum textDatum(std::string v);
+
+bool isIntegerType(SqlType t);
+bool isNumericType(SqlType t); // integers, decimal, money, real, float
+bool isMoneyType(SqlType t);
+// date, time, datetime2, datetimeoffset (DateTime2Value) and datetime, smalldatetime.
+bool isNewDateTimeType(SqlType t);
+bool isDateTimeType(SqlType t);
+
+// A decimal's unscaled digits, whether held as DecimalValue or as int64.
+Int128 decimalUnscaled(const Value& v);
+// sql_variant: the value as a datum of its base type.
+Datum variantBase(const Datum& d);
+// d itself, or for a sql_variant its base put in `storage` (no copy of other values).
+inline const Datum& baseOf(const Datum& d, Datum& storage)
+{
+    if (d.type != SqlType::Variant)
+        return d;
+    storage = variantBase(d);
+    return storage;
+}
+
+// A column that holds a NULL in any of rows is reported nullable, whatever it was declared: its
+// values then go out as the nullable wire types.
+void nullableWhereNull(std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows);
 
 // The T-SQL name of a column type as SQL Server prints it in messages: "int", "nvarchar",
 // "numeric"...
@@ -54,6 +79,21 @@ std::optional<double> toDouble(const Datum& d);
 
 // DATETIME helpers.
 std::optional<DateTimeValue> parseDateTime(const std::string& text);
+// The session's SET DATEFORMAT (mdy, dmy, ymd, ...) for the strings the running statement
+// converts: set for a statement's duration on its thread, mdy when none is.
+class DateOrderScope
+{
+public:
+    explicit DateOrderScope(const std::string& order);
+    ~DateOrderScope();
+    DateOrderScope(const DateOrderScope&) = delete;
+    DateOrderScope& operator=(const DateOrderScope&) = delete;
+
+private:
+    std::string m_previous;
+};
+// Whether that DATEFORMAT puts the day before the month (dmy, dym, ydm).
+bool dateOrderDayFirst();
 std::string formatDateTime(DateTimeValue v);
 std::optional<std::string> parseGuid(const std::string& text); // 16 bytes, wire order
 std::string formatGuid(const std::string& bytes);

@@ -1,5 +1,6 @@
 // RESTORE HEADERONLY | FILELISTONLY | VERIFYONLY | LABELONLY FROM DISK = N'...' [WITH FILE = n]
 #include "engine/api/server_version.h"
+#include "engine/exec/values.h"
 #include "engine/maintenance/backup_device.h"
 #include "engine/maintenance/maintenance.h"
 #include "engine/maintenance/messages.h"
@@ -309,9 +310,10 @@ std::vector<Value> labelRow(const BackupMedia& media)
             integer(0)};
 }
 
-void sendResult(ExecContext& ctx, const std::vector<Column>& columns,
+void sendResult(ExecContext& ctx, std::vector<Column> columns,
                 const std::vector<std::vector<Value>>& rows)
 {
+    exec::nullableWhereNull(columns, rows);
     ctx.sink().beginResult(columns);
     for (const auto& row : rows)
         ctx.sink().row(row);

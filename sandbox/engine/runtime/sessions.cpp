@@ -34,6 +34,13 @@ void SessionRegistry::setDatabase(int spid, const std::string& database)
         it->second.session.database = database;
 }
 
+void SessionRegistry::setOptions(int spid, const SessionOptions& options)
+{
+    std::lock_guard lock(m_mutex);
+    if (auto it = m_sessions.find(spid); it != m_sessions.end())
+        it->second.session.options = options;
+}
+
 void SessionRegistry::close(int spid)
 {
     std::lock_guard lock(m_mutex);

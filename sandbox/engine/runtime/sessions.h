@@ -5,6 +5,7 @@
 // Thread-safe: sessions come and go without the instance lock.
 
 #include "engine/api/engine_api.h"
+#include "engine/runtime/session_options.h"
 
 #include <functional>
 #include <map>
@@ -29,11 +30,13 @@ public:
         DateTimeValue loginTime;
         std::optional<ConnectionFacts> connection; // none: no row in sys.dm_exec_connections
         DateTimeValue connectTime;
+        SessionOptions options; // as its last SET left them, for sys.dm_exec_sessions
     };
 
     // Registers the session or refreshes what it says about itself (its database included).
     void open(const SessionContext& session);
     void setDatabase(int spid, const std::string& database);
+    void setOptions(int spid, const SessionOptions& options);
     void close(int spid);
 
     std::vector<Session> snapshot() const; // ordered by spid

@@ -38,6 +38,7 @@ struct TypeSpec
 
 struct Expr;
 using ExprPtr = std::shared_ptr<const Expr>;
+struct SelectStatement;
 
 struct Expr
 {
@@ -56,6 +57,7 @@ struct Expr
         Between,  // args[0] [NOT] BETWEEN args[1] AND args[2]
         Cast,     // CAST(args[0] AS castType) / CONVERT(castType, args[0])
         Case,     // CASE [args[0] when operand] WHEN .. THEN .. [ELSE] END: see caseHasOperand
+        Exists,   // [NOT] EXISTS (subquery): negated for NOT
     };
     Kind kind = Kind::Literal;
     Value literal;
@@ -74,6 +76,7 @@ struct Expr
     bool caseHasElse = false; // CASE: args = [operand?] (when, then)* [else]
     TypeSpec castType;
     std::string sourceText; // the expression as written, for unnamed result columns and messages
+    std::shared_ptr<const SelectStatement> subquery; // Exists
 };
 
 // ---------------------------------------------------------------- data statements
@@ -252,12 +255,29 @@ struct CreateTableStatement
     ObjectName table;
     std::vector<ColumnSpec> columns;
     std::vector<TableConstraint> constraints;
+    bool textImageOn = false; // TEXTIMAGE_ON filegroup: needs a large-value column (1709)
 };
 
 struct DropTableStatement
 {
     std::vector<ObjectName> tables;
     bool ifExists = false;
+};
+
+// ALTER TABLE t [WITH CHECK | NOCHECK] ADD [CONSTRAINT n] PRIMARY KEY | UNIQUE (...) [, ...]
+// and ADD [CONSTRAINT n] DEFAULT expr FOR column, as script generators write them.
+struct DefaultConstraint
+{
+    std::string name; // not kept
+    std::string column;
+    ExprPtr value;
+};
+
+struct AlterTableStatement
+{
+    ObjectName table;
+    std::vector<TableConstraint> keys;
+    std::vector<DefaultConstraint> defaults;
 };
 
 struct CreateIndexStatement
@@ -365,6 +385,45 @@ struct SandboxStatement
     int milliseconds = 0; // Delay, LoginDelay, RefuseConnections
     std::string database; // DamageDatabase
     int64_t bytes = 0;    // VolumeFree
+};
+
+// ---------------------------------------------------------------- control of flow
+
+struct Block; // statements in order (below, after Statement)
+using BlockPtr = std::shared_ptr<const Block>;
+
+// IF condition statement [ELSE statement]; each branch a single statement or BEGIN ... END.
+struct IfStatement
+{
+    ExprPtr condition;
+    BlockPtr then;
+    BlockPtr otherwise; // null without ELSE
+};
+
+// BEGIN ... END
+struct BlockStatement
+{
+    BlockPtr body;
+};
+
+// RAISERROR ({msg_id | msg_str | @var}, severity, state [, argument ...]) [WITH option, ...]
+struct RaiserrorStatement
+{
+    ExprPtr message;
+    ExprPtr severity;
+    ExprPtr state;
+    std::vector<ExprPtr> arguments;
+    bool withLog = false;
+    bool withNowait = false;
+    bool withSetError = false;
+};
+
+// THROW number, message, state (the re-throw form without arguments needs a CATCH block).
+struct ThrowStatement
+{
+    ExprPtr number;
+    ExprPtr message;
+    ExprPtr state;
 };
 
 // ---------------------------------------------------------------- maintenance statements
@@ -513,10 +572,11 @@ struct DbccCheckDbStatement
     bool noInfoMsgs = false;
 };
 
-// Any other DBCC command: 2526 at run time.
+// Any other DBCC command: 2526 at run time, except USEROPTIONS (the session's SET options).
 struct DbccOtherStatement
 {
     std::string command; // upper case
+    bool noInfoMsgs = false;
 };
 
 // CHECKPOINT [duration]
@@ -535,13 +595,19 @@ using StatementNode = std::variant<
     TransactionStatement, ExecStatement, SandboxStatement, BackupStatement, RestoreStatement,
     RestoreInfoStatement, AttachDatabaseStatement, AlterIndexStatement, DbccShrinkDatabaseStatement,
     DbccCheckCatalogStatement, DbccCheckDbStatement, DbccDbReindexStatement, DbccOtherStatement,
-    CheckpointStatement, DeclareStatement, SetVariableStatement>;
+    CheckpointStatement, DeclareStatement, SetVariableStatement, IfStatement, BlockStatement,
+    RaiserrorStatement, ThrowStatement, AlterTableStatement>;
 
 struct Statement
 {
     StatementNode node;
     std::string text; // the statement's source text, trimmed, without the ';'
     int line = 1;     // line of its first token within the batch
+};
+
+struct Block
+{
+    std::vector<Statement> statements;
 };
 
 } // namespace sandbox::sql

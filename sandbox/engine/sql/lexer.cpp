@@ -63,7 +63,8 @@ bool Token::isWord(std::string_view upperWord) const
     return kind == Kind::Identifier && text::equalsIgnoreCase(text, upperWord);
 }
 
-std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
+std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens,
+                               bool quotedIdentifier)
 {
     size_t i = 0;
     const size_t n = s.size();
@@ -139,6 +140,15 @@ std::vector<SqlError> tokenize(std::string_view s, std::vector<Token>& tokens)
             if (!scanDelimited(s, j, close, value))
                 return {errors::unclosedQuote(value).atLine(t.line),
                         errors::syntaxNear(value).atLine(t.line)};
+            if (c == '"' && !quotedIdentifier) {
+                // SET QUOTED_IDENTIFIER OFF: "..." is a string literal.
+                t.kind = Token::Kind::String;
+                t.text = std::move(value);
+                t.end = j;
+                tokens.push_back(std::move(t));
+                i = j;
+                continue;
+            }
             if (value.empty())
                 return {
                     SqlError(

@@ -40,7 +40,9 @@ struct Token
 // Tokenises the whole batch. On a lexical error returns the errors SQL Server sends for it
 // (e.g. 105 followed by 102 for an unclosed quotation mark; 103 for an identifier over 128
 // characters) and leaves `tokens` incomplete.
-std::vector<SqlError> tokenize(std::string_view batch, std::vector<Token>& tokens);
+// With quotedIdentifier false (SET QUOTED_IDENTIFIER OFF) "..." is a string literal.
+std::vector<SqlError> tokenize(std::string_view batch, std::vector<Token>& tokens,
+                               bool quotedIdentifier = true);
 
 // T-SQL reserved keywords (the ones the parser must not take as aliases or names).
 bool isReservedKeyword(std::string_view word);

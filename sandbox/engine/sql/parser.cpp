@@ -18,11 +18,12 @@ std::string ObjectName::display() const
     return out + name;
 }
 
-ParseResult parseBatch(std::string_view batch, const std::vector<std::string>& predeclared)
+ParseResult parseBatch(std::string_view batch, const std::vector<std::string>& predeclared,
+                       bool quotedIdentifier)
 {
     ParseResult result;
     std::vector<Token> tokens;
-    result.errors = tokenize(batch, tokens);
+    result.errors = tokenize(batch, tokens, quotedIdentifier);
     if (!result.errors.empty())
         return result;
     try {
@@ -210,11 +211,11 @@ std::string Parser::parseString()
 
 bool Parser::startsStatement(const Token& token) const
 {
-    static const std::array<std::string_view, 28> starters = {
-        "SELECT",  "INSERT", "UPDATE",     "DELETE",  "CREATE",  "DROP",    "ALTER",
-        "USE",     "SET",    "PRINT",      "EXEC",    "EXECUTE", "SANDBOX", "BACKUP",
-        "RESTORE", "DBCC",   "CHECKPOINT", "WAITFOR", "BEGIN",   "COMMIT",  "ROLLBACK",
-        "DECLARE", "IF",     "WHILE",      "RETURN",  "GRANT",   "REVOKE",  "DENY"};
+    static const std::array<std::string_view, 29> starters = {
+        "SELECT",     "INSERT",  "UPDATE", "DELETE",  "CREATE",   "DROP",    "ALTER",   "USE",
+        "SET",        "PRINT",   "EXEC",   "EXECUTE", "SANDBOX",  "BACKUP",  "RESTORE", "DBCC",
+        "CHECKPOINT", "WAITFOR", "BEGIN",  "COMMIT",  "ROLLBACK", "DECLARE", "IF",      "WHILE",
+        "RETURN",     "GRANT",   "REVOKE", "DENY",    "RAISERROR"};
     if (token.kind != Token::Kind::Identifier)
         return false;
     for (auto word : starters)
@@ -349,6 +350,14 @@ StatementNode Parser::parseStatement(bool firstInBatch)
         s.milliseconds = ((parts[0] * 60LL + parts[1]) * 60 + parts[2]) * 1000 + ms;
         return s;
     }
+    if (t.isWord("IF"))
+        return parseIf();
+    if (t.isWord("RAISERROR"))
+        return parseRaiserror();
+    if (t.isWord("THROW"))
+        return parseThrow();
+    if (t.isWord("BEGIN") && !peek(1).isWord("TRAN") && !peek(1).isWord("TRANSACTION"))
+        return parseBlock();
     if (t.isWord("BEGIN")) {
         next();
         if (!acceptWord("TRAN") && !acceptWord("TRANSACTION"))

@@ -20,6 +20,8 @@ struct ParseResult
 
 // predeclared: the @names already known (a parameterised batch's parameters). A variable used
 // before its DECLARE is 137, one declared twice 134, both before anything runs.
-ParseResult parseBatch(std::string_view batch, const std::vector<std::string>& predeclared = {});
+// quotedIdentifier: the session's SET QUOTED_IDENTIFIER as the batch starts.
+ParseResult parseBatch(std::string_view batch, const std::vector<std::string>& predeclared = {},
+                       bool quotedIdentifier = true);
 
 } // namespace sandbox::sql

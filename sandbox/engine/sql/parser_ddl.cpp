@@ -133,6 +133,13 @@ StatementNode Parser::parseCreateTable()
                     acceptWord("DESC");
             } while (acceptSymbol(","));
             expectSymbol(")");
+            // Script generators add the index options and the filegroup: accepted, not kept.
+            if (acceptWord("WITH")) {
+                expectSymbol("(");
+                skipToClosingParenthesis();
+            }
+            if (acceptWord("ON"))
+                parseName();
             s.constraints.push_back(std::move(c));
             continue;
         }
@@ -179,6 +186,10 @@ StatementNode Parser::parseCreateTable()
     expectSymbol(")");
     if (acceptWord("ON"))
         parseName(); // filegroup
+    if (acceptWord("TEXTIMAGE_ON")) {
+        parseName(); // the filegroup of text, ntext, image and (max) values
+        s.textImageOn = true;
+    }
     return s;
 }
 
@@ -272,6 +283,8 @@ StatementNode Parser::parseDrop()
 StatementNode Parser::parseAlter()
 {
     expectWord("ALTER");
+    if (peek().isWord("TABLE"))
+        return parseAlterTable();
     if (acceptWord("DATABASE")) {
         AlterDatabaseStatement s;
         s.name = parseName();

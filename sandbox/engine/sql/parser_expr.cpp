@@ -37,38 +37,30 @@ Expr numberLiteral(const std::string& text)
         e.literal = std::strtod(text.c_str(), nullptr);
         return e;
     }
-    if (dot == std::string::npos) {
-        int64_t v = 0;
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec == std::errc() && ptr == text.data() + text.size()) {
-            e.literal = v;
-            e.literalType = (v <= 2147483647) ? SqlType::Int : SqlType::BigInt;
-            return e;
-        }
-        e.literalType = SqlType::Float;
-        e.literal = std::strtod(text.c_str(), nullptr);
-        return e;
-    }
-    std::string intPart = text.substr(0, dot);
-    std::string fracPart = text.substr(dot + 1);
-    while (intPart.size() > 1 && intPart[0] == '0')
+    std::string intPart = dot == std::string::npos ? text : text.substr(0, dot);
+    const std::string fracPart = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    while (!intPart.empty() && intPart[0] == '0')
         intPart.erase(0, 1);
-    if (intPart == "0" || intPart.empty())
-        intPart.clear();
     const std::string digits = intPart + fracPart;
-    if (digits.size() > 18) {
-        e.literalType = SqlType::Float;
-        e.literal = std::strtod(text.c_str(), nullptr);
-        return e;
-    }
-    int64_t unscaled = 0;
+    if (digits.size() > 38 || intPart.size() > 38)
+        throw SqlError(1007, 15, 1,
+                       "The number '" + text +
+                           "' is out of the range for numeric representation (maximum "
+                           "precision 38).");
+    Int128 unscaled = 0;
     for (char c : digits)
         unscaled = unscaled * 10 + (c - '0');
+    if (dot == std::string::npos && unscaled <= 2147483647) {
+        e.literal = static_cast<int64_t>(unscaled);
+        e.literalType = SqlType::Int;
+        return e;
+    }
+    // Beyond int, and any constant with a decimal point, is numeric of exactly its digits.
     e.literalType = SqlType::Decimal;
-    e.literal = unscaled;
+    e.literal = DecimalValue{unscaled};
     e.literalScale = static_cast<int>(fracPart.size());
-    e.literalPrecision =
-        std::max<int>(1, static_cast<int>(std::max(digits.size(), fracPart.size())));
+    e.literalPrecision = std::max<int>(
+        1, static_cast<int>(std::max(intPart.size() + fracPart.size(), fracPart.size())));
     return e;
 }
 } // namespace
@@ -131,6 +123,15 @@ ExprPtr Parser::parseNot()
 ExprPtr Parser::parsePredicate()
 {
     const size_t begin = m_pos;
+    if (peek().isWord("EXISTS")) {
+        next();
+        expectSymbol("(");
+        Expr e;
+        e.kind = Expr::Kind::Exists;
+        e.subquery = std::make_shared<SelectStatement>(parseSelect());
+        expectSymbol(")");
+        return finish(std::move(e), begin);
+    }
     ExprPtr left = parseAdditive();
     const Token& t = peek();
     static const char* comparisons[] = {"=", "<>", "!=", "<", ">", "<=", ">=", "!<", "!>"};
@@ -238,14 +239,19 @@ ExprPtr Parser::parseUnary()
     if (t.isSymbol("-") || t.isSymbol("+") || t.isSymbol("~")) {
         const std::string op = next().text;
         ExprPtr operand = parseUnary();
-        // Fold "-5" into a literal so that -2147483648 is still an int.
+        // Fold "-5" into a literal: a constant stays a constant (-2147483648 is numeric, as
+        // its digits are beyond int).
         if (op == "-" && operand->kind == Expr::Kind::Literal &&
             std::holds_alternative<int64_t>(operand->literal) &&
             operand->literalType != SqlType::VarBinary) {
             Expr e = *operand;
             e.literal = -std::get<int64_t>(operand->literal);
-            if (e.literalType == SqlType::BigInt && std::get<int64_t>(e.literal) >= -2147483648LL)
-                e.literalType = SqlType::Int;
+            return finish(std::move(e), begin);
+        }
+        if (op == "-" && operand->kind == Expr::Kind::Literal &&
+            std::holds_alternative<DecimalValue>(operand->literal)) {
+            Expr e = *operand;
+            e.literal = DecimalValue{-std::get<DecimalValue>(operand->literal).unscaled};
             return finish(std::move(e), begin);
         }
         if (op == "-" && operand->kind == Expr::Kind::Literal &&

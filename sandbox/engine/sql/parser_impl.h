@@ -65,7 +65,9 @@ public:
     StatementNode parseCreateDatabase();
     StatementNode parseDrop();
     StatementNode parseAlter();
-    StatementNode parseSet(); // parser_session.cpp
+    StatementNode parseAlterTable();                      // parser_alter_table.cpp
+    TableConstraint parseKeyConstraint(std::string name); // after CONSTRAINT name
+    StatementNode parseSet();                             // parser_session.cpp
     StatementNode parseExec(bool explicitExec);
     StatementNode parseSandbox();
     StatementNode parseDeclare(); // parser_variables.cpp
@@ -76,6 +78,12 @@ public:
     void checkVariables(const std::vector<std::string>& predeclared);
     void requireDeclared(const Token& variable) const;
     const std::vector<VariableDeclaration>& declaredVariables() const { return m_declared; }
+    StatementNode parseIf(); // parser_control_flow.cpp
+    StatementNode parseBlock();
+    StatementNode parseRaiserror();
+    StatementNode parseThrow();
+    // One statement of a block or branch, with its text and line.
+    Statement parseOneStatement();
     StatementNode parseBackup(); // parser_maintenance.cpp
     StatementNode parseRestore();
     StatementNode parseDbcc();

@@ -336,8 +336,8 @@ StatementNode Parser::parseDbcc()
     if (acceptSymbol("(")) {
         skipToClosingParenthesis();
     }
-    parseDbccWith(*this);
-    return DbccOtherStatement{command};
+    const bool noInfoMsgs = parseDbccWith(*this);
+    return DbccOtherStatement{command, noInfoMsgs};
 }
 
 } // namespace sandbox::sql

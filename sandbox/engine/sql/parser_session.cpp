@@ -2,7 +2,55 @@
 #include "engine/sql/parser_impl.h"
 #include "engine/util/text.h"
 
+#include <array>
+#include <span>
+
 namespace sandbox::sql {
+
+namespace {
+// The options SET takes with ON / OFF, and those that take a value.
+bool isSetOption(const std::string& option, bool onOff)
+{
+    static const std::array<std::string_view, 29> flags = {"ANSI_DEFAULTS",
+                                                           "ANSI_NULLS",
+                                                           "ANSI_NULL_DFLT_ON",
+                                                           "ANSI_NULL_DFLT_OFF",
+                                                           "ANSI_PADDING",
+                                                           "ANSI_WARNINGS",
+                                                           "ARITHABORT",
+                                                           "ARITHIGNORE",
+                                                           "CONCAT_NULL_YIELDS_NULL",
+                                                           "CURSOR_CLOSE_ON_COMMIT",
+                                                           "FMTONLY",
+                                                           "FORCEPLAN",
+                                                           "IMPLICIT_TRANSACTIONS",
+                                                           "NOCOUNT",
+                                                           "NOEXEC",
+                                                           "NUMERIC_ROUNDABORT",
+                                                           "PARSEONLY",
+                                                           "QUOTED_IDENTIFIER",
+                                                           "REMOTE_PROC_TRANSACTIONS",
+                                                           "SHOWPLAN_ALL",
+                                                           "SHOWPLAN_TEXT",
+                                                           "SHOWPLAN_XML",
+                                                           "STATISTICS IO",
+                                                           "STATISTICS TIME",
+                                                           "STATISTICS PROFILE",
+                                                           "STATISTICS XML",
+                                                           "XACT_ABORT",
+                                                           "NO_BROWSETABLE",
+                                                           "DISABLE_DEF_CNST_CHK"};
+    static const std::array<std::string_view, 8> valued = {
+        "TEXTSIZE",          "LANGUAGE", "DATEFIRST",    "DATEFORMAT",
+        "DEADLOCK_PRIORITY", "ROWCOUNT", "CONTEXT_INFO", "QUERY_GOVERNOR_COST_LIMIT"};
+    for (auto name : onOff ? std::span<const std::string_view>(flags)
+                           : std::span<const std::string_view>(valued))
+        if (option == name)
+            return true;
+    // DEADLOCK_PRIORITY LOW / NORMAL / HIGH read as names, not ON / OFF.
+    return false;
+}
+} // namespace
 
 StatementNode Parser::parseSet()
 {
@@ -46,22 +94,39 @@ StatementNode Parser::parseSet()
         s.value = std::to_string(*s.number);
         return s;
     }
+    std::vector<std::string> written; // as written, for 195
     do {
         if (peek().kind != Token::Kind::Identifier)
             failHere();
-        s.options.push_back(text::upperAscii(next().text));
+        written.push_back(next().text);
+        std::string option = text::upperAscii(written.back());
+        // STATISTICS IO | TIME | PROFILE | XML is one option of two words.
+        if (option == "STATISTICS" && peek().kind == Token::Kind::Identifier) {
+            option += ' ' + text::upperAscii(next().text);
+            written.back() = option;
+        }
+        s.options.push_back(std::move(option));
     } while (acceptSymbol(","));
+    bool onOff = true;
     if (acceptWord("ON")) {
         s.value = "ON";
     } else if (acceptWord("OFF")) {
         s.value = "OFF";
     } else if (peek().kind == Token::Kind::Number || peek().isSymbol("-")) {
-        s.value = std::to_string(parseInteger());
-    } else if (peek().kind == Token::Kind::String || peek().isName()) {
+        s.number = parseInteger();
+        s.value = std::to_string(*s.number);
+        onOff = false;
+    } else if (peek().kind == Token::Kind::String || peek().isName() ||
+               peek().kind == Token::Kind::Binary) {
         s.value = next().text;
+        onOff = false;
     } else {
         failHere();
     }
+    for (size_t i = 0; i < s.options.size(); ++i)
+        if (!isSetOption(s.options[i], onOff))
+            throw SqlError(195, 15, onOff ? 5 : 7,
+                           "'" + written[i] + "' is not a recognized SET option.");
     return s;
 }
 

@@ -67,6 +67,16 @@ void ByteWriter::value(const Value& v)
         str(*s);
     else if (const auto* t = std::get_if<DateTimeValue>(&v))
         date(*t);
+    else if (const auto* t2 = std::get_if<DateTime2Value>(&v)) {
+        u32(static_cast<uint32_t>(t2->days));
+        i64(t2->time);
+        u32(static_cast<uint32_t>(static_cast<int32_t>(t2->offsetMinutes)));
+    } else if (const auto* dec = std::get_if<DecimalValue>(&v)) {
+        __extension__ typedef unsigned __int128 Bits;
+        const auto bits = static_cast<Bits>(dec->unscaled);
+        u64(static_cast<uint64_t>(bits));
+        u64(static_cast<uint64_t>(bits >> 64));
+    }
 }
 
 void ByteReader::need(size_t n) const
@@ -134,6 +144,12 @@ void ByteReader::skipValue()
     case 3:
         (void)raw(u32());
         return;
+    case 5: // datetime2 / datetimeoffset: days, time, offset
+        (void)raw(4 + 8 + 4);
+        return;
+    case 6: // decimal: a 128-bit coefficient
+        (void)raw(16);
+        return;
     default:
         throw FormatError("unknown value kind");
     }
@@ -152,6 +168,19 @@ Value ByteReader::value()
         return str();
     case 4:
         return date();
+    case 5: {
+        DateTime2Value t;
+        t.days = static_cast<int32_t>(u32());
+        t.time = i64();
+        t.offsetMinutes = static_cast<int16_t>(static_cast<int32_t>(u32()));
+        return t;
+    }
+    case 6: {
+        __extension__ typedef unsigned __int128 Bits;
+        const Bits low = u64();
+        const Bits high = u64();
+        return DecimalValue{static_cast<Int128>((high << 64) | low)};
+    }
     default:
         throw FormatError("unknown value kind");
     }

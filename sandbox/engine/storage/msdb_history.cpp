@@ -20,6 +20,8 @@ ColumnDef column(const std::string& name, SqlType type, const std::string& typeN
     c.column.nullable = nullable;
     c.typeName = typeName;
     c.fixedLength = typeName == "char";
+    c.column.fixedLength = c.fixedLength;
+    c.column.ansi = typeName == "char" || typeName == "varchar";
     return c;
 }
 

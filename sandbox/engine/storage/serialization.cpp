@@ -37,12 +37,35 @@ void writeColumn(ByteWriter& w, const ColumnDef& c)
         w.value(*c.defaultValue);
 }
 
+// Files written before money and the date and time types had types of their own held them as
+// decimal(19,4) / (10,4) and datetime; the declared name says what they are. The wire flags of
+// char/varchar/nchar/binary follow from it too.
+void upgradeColumnType(ColumnDef& c)
+{
+    const std::string& n = c.typeName;
+    Column& col = c.column;
+    col.fixedLength = c.fixedLength;
+    col.ansi = n == "char" || n == "varchar" || n == "text";
+    if (col.type == SqlType::Decimal && (n == "money" || n == "smallmoney"))
+        col.type = n == "money" ? SqlType::Money : SqlType::SmallMoney;
+    if (col.type != SqlType::DateTime)
+        return;
+    if (n == "smalldatetime")
+        col.type = SqlType::SmallDateTime;
+    else if (n == "date")
+        col.type = SqlType::Date;
+    else if (n == "datetime2" || n == "datetimeoffset") {
+        col.type = n == "datetime2" ? SqlType::DateTime2 : SqlType::DateTimeOffset;
+        col.scale = 7;
+    }
+}
+
 ColumnDef readColumn(ByteReader& r)
 {
     ColumnDef c;
     c.column.name = r.str();
     const uint8_t type = r.u8();
-    if (type > static_cast<uint8_t>(SqlType::VarBinary))
+    if (type > static_cast<uint8_t>(SqlType::Variant))
         throw FormatError("unknown column type");
     c.column.type = static_cast<SqlType>(type);
     c.column.maxLength = static_cast<int32_t>(r.u32());
@@ -51,6 +74,7 @@ ColumnDef readColumn(ByteReader& r)
     c.column.nullable = r.u8() != 0;
     c.typeName = r.str();
     c.fixedLength = r.u8() != 0;
+    upgradeColumnType(c);
     if (r.u8()) {
         Identity id;
         id.seed = r.i64();

@@ -1,4 +1,5 @@
 // The account-set registry ZTDB in master, created from the shipped ztdb.sql when missing.
+#include "generator_script.h"
 #include "sandbox_fixture.h"
 
 #include "core/registry/account_set_registry.h"
@@ -135,6 +136,44 @@ TEST_F(Registry, ScriptLinesKeepTheirBreaksAndGoSeparatesBatches)
     EXPECT_EQ(batches[1], shipped->join(QStringLiteral("\r\n")));
     registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
     EXPECT_TRUE(isRegistered(*session, QStringLiteral("zt001")));
+}
+
+TEST_F(Registry, ScriptsWrittenBySqlServersGeneratorsCreateTheTable)
+{
+    struct Form
+    {
+        GeneratorForm form;
+        int batches;
+    };
+    for (const Form& f :
+         {Form{GeneratorForm::EnterpriseManager, 4}, Form{GeneratorForm::ManagementStudio, 6}}) {
+        SCOPED_TRACE(f.batches);
+        QStringList lines;
+        for (const std::string& line : generatorScriptLines(f.form))
+            lines.append(QString::fromStdString(line));
+        QFile script(programDir() + QStringLiteral("/ztdb.sql"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const std::optional<QByteArray> bytes = encodeLinesCrLf(lines);
+        ASSERT_TRUE(bytes.has_value());
+        script.write(*bytes);
+        script.close();
+        ASSERT_EQ(readRegistryScript(places().registryScript()).size(), f.batches);
+
+        setup("DROP TABLE IF EXISTS [dbo].[ZTDB]");
+        registerAccountSet(*session, QStringLiteral("ZT001"), QStringLiteral("一"));
+        EXPECT_TRUE(hasRegistryTable(*session));
+        registerAccountSet(*session, QStringLiteral("ZT002"), QStringLiteral("二"));
+        const std::vector<AccountSet> both{{QStringLiteral("ZT001"), QStringLiteral("一")},
+                                           {QStringLiteral("ZT002"), QStringLiteral("二")}};
+        EXPECT_EQ(listAccountSets(*session).sets, both);
+
+        // Gone again: the same script, whose first batch now finds nothing to drop, makes it
+        // anew.
+        setup("DROP TABLE [dbo].[ZTDB]");
+        registerAccountSet(*session, QStringLiteral("ZT003"), QStringLiteral("三"));
+        const std::vector<AccountSet> fresh{{QStringLiteral("ZT003"), QStringLiteral("三")}};
+        EXPECT_EQ(listAccountSets(*session).sets, fresh);
+    }
 }
 
 TEST_F(Registry, ListingFollowsTheStoredCredentials)

@@ -198,10 +198,12 @@ TEST_F(RoundTrip, EveryColumnType)
     EXPECT_EQ(cols[7].scale, 3);
     EXPECT_EQ(intOf(row[7]), -123456789125LL);
     EXPECT_EQ(intOf(row[8]), 99999);
+    EXPECT_EQ(cols[9].type, SqlType::Money);
     EXPECT_EQ(cols[9].scale, 4);
     EXPECT_EQ(intOf(row[9]), 123456);
     EXPECT_EQ(cols[10].type, SqlType::NVarChar);
     EXPECT_EQ(cols[10].maxLength, 4);
+    EXPECT_TRUE(cols[10].fixedLength && cols[10].ansi); // char: BIGCHAR on the wire
     EXPECT_EQ(textOf(row[10]), "ab  ");
     EXPECT_EQ(textOf(row[11]), "xyz");
     EXPECT_EQ(textOf(row[12]), "中  ");
@@ -210,7 +212,8 @@ TEST_F(RoundTrip, EveryColumnType)
     const auto dt = std::get<DateTimeValue>(row[14]);
     EXPECT_EQ(dt.days, 45349); // 2024-02-29
     EXPECT_EQ(dt.ticks, (13u * 3600 + 14 * 60 + 15) * 300 + 299);
-    EXPECT_EQ(std::get<DateTimeValue>(row[15]).days, 45350);
+    EXPECT_EQ(cols[15].type, SqlType::Date);
+    EXPECT_EQ(std::get<DateTime2Value>(row[15]).days, 45350);
     EXPECT_EQ(cols[16].type, SqlType::UniqueIdentifier);
     const std::string guid = textOf(row[16]);
     ASSERT_EQ(guid.size(), 16u);

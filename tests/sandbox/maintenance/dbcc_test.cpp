@@ -75,6 +75,18 @@ TEST_F(DbccTest, DbReindexCompletesWith2528)
         "Cannot find a table or object with the name \"dbo.Missing\". Check the system catalog.");
 }
 
+TEST_F(DbccTest, UserOptionsListsTheSessionsOptionsThen2528)
+{
+    auto r = h.runOk("DBCC USEROPTIONS");
+    ASSERT_EQ(r.numbers(), (std::vector<int>{2528}));
+    EXPECT_EQ(r.messages[0].text, dbccDone);
+    EXPECT_EQ(r.result().text(0, "Set Option"), "textsize");
+    EXPECT_EQ(r.dones.back().status & 0x10, 0x10) << "DONE_COUNT with its rows";
+    EXPECT_EQ(r.dones.back().rowCount, r.result().rows.size());
+    r = h.runOk("DBCC USEROPTIONS WITH NO_INFOMSGS");
+    EXPECT_TRUE(r.numbers().empty());
+}
+
 TEST_F(DbccTest, ShrinkDatabaseReturnsOneRowPerFileThen2528)
 {
     const auto r = h.runOk("DBCC SHRINKDATABASE (N'Shop', 10)");

@@ -1,5 +1,6 @@
 // The script runner: GO splitting and error reports.
 #include "engine_bed.h"
+#include "generator_script.h"
 #include "sample_data.h"
 #include "server/script_runner.h"
 
@@ -64,6 +65,31 @@ TEST(ScriptRunner, RunsEveryBatchAndReportsTheFirstFailureWithItsLine)
 
     EXPECT_FALSE(sandbox::runScriptFile(h.engine(), h.sa(), h.root() / "missing.sql", error));
     EXPECT_NE(error.find("missing.sql"), std::string::npos);
+}
+
+TEST(ScriptRunner, RunsAScriptInTheFormOfSqlServersGenerator)
+{
+    EngineBed h;
+    using corvane::testing::GeneratorForm;
+    for (const GeneratorForm form :
+         {GeneratorForm::EnterpriseManager, GeneratorForm::ManagementStudio}) {
+        std::string script;
+        for (const std::string& line : corvane::testing::generatorScriptLines(form))
+            script += line + "\r\n";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            std::string error;
+            ASSERT_TRUE(sandbox::tools::runScript(h.engine(), h.sa(), script, error)) << error;
+            h.runOk("INSERT INTO dbo.ZTDB (dbname, ztname) VALUES (N'ZT001', N'一')");
+            EXPECT_EQ(countRows(h, "master", "dbo", "ZTDB"), 1) << "the old table was dropped";
+        }
+    }
+    // A failing IF branch is reported with its line in the script.
+    std::string error;
+    EXPECT_FALSE(sandbox::tools::runScript(
+        h.engine(), h.sa(),
+        "SELECT 1\nGO\nIF 1 = 1\nBEGIN\n  RAISERROR(N'stop %d', 16, 1, 7)\nEND\n", error));
+    EXPECT_EQ(error.rfind("line 5: Msg 50000, Level 16, State 1: stop 7", 0), 0u) << error;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -169,11 +170,10 @@ Bytes preloginPayload(uint8_t encryption)
 
 Bytes login7Payload(const std::string& user, const std::string& password,
                     const std::string& database, const std::string& app, uint32_t tdsVersion,
-                    uint32_t packetSize)
+                    uint32_t packetSize, uint8_t optionFlags2, const std::string& language)
 {
     const std::string host = "rawhost";
     const std::string library = "raw";
-    const std::string language = "us_english";
     Bytes scrambled = ucs2(password);
     for (auto& b : scrambled)
         b = static_cast<uint8_t>((((b & 0x0F) << 4) | (b >> 4)) ^ 0xA5);
@@ -207,7 +207,7 @@ Bytes login7Payload(const std::string& user, const std::string& password,
     put32le(header, packetSize);
     std::copy(header.begin(), header.end(), fixed.begin());
     fixed[24] = 0xE0;
-    fixed[25] = 0x03;
+    fixed[25] = optionFlags2;
     Bytes out(fixed.size() + variable.size());
     std::copy(variable.begin(), variable.end(), std::copy(fixed.begin(), fixed.end(), out.begin()));
     return out;
@@ -338,6 +338,35 @@ Bytes rpcCall(const std::string& name, uint16_t id, const std::vector<RawRpcPara
             }
             break;
         }
+        case RawRpcParameter::Kind::Decimal: {
+            b.push_back(0x6A);
+            b.push_back(17);
+            b.push_back(static_cast<uint8_t>(p.precision));
+            b.push_back(static_cast<uint8_t>(p.scale));
+            if (!p.text) {
+                b.push_back(0);
+                break;
+            }
+            // The digits as one integer of `scale` decimals, little-endian after the sign.
+            __extension__ unsigned __int128 magnitude = 0;
+            int decimals = -1;
+            for (const char c : *p.text) {
+                if (c == '.') {
+                    decimals = 0;
+                } else if (c >= '0' && c <= '9') {
+                    magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+                    if (decimals >= 0)
+                        ++decimals;
+                }
+            }
+            for (int k = decimals < 0 ? 0 : decimals; k < p.scale; ++k)
+                magnitude *= 10;
+            b.push_back(17);
+            b.push_back(p.text->front() == '-' ? 0 : 1);
+            for (int k = 0; k < 16; ++k)
+                b.push_back(static_cast<uint8_t>(magnitude >> (8 * k)));
+            break;
+        }
         }
     }
     return b;
@@ -405,38 +434,85 @@ private:
     bool m_ok = true;
 };
 
-struct RawColumn
+using RawColumn = RawColumnInfo;
+__extension__ typedef unsigned __int128 U128;
+__extension__ typedef __int128 I128;
+
+bool isFixed(uint8_t t, size_t& size)
 {
-    uint8_t type = 0;
-    size_t length = 0; // max length from TYPE_INFO
-};
+    switch (t) {
+    case 0x30: // INT1
+    case 0x32: // BIT
+        size = 1;
+        return true;
+    case 0x34: // INT2
+        size = 2;
+        return true;
+    case 0x38: // INT4
+    case 0x3A: // DATETIM4
+    case 0x3B: // FLT4
+    case 0x7A: // MONEY4
+        size = 4;
+        return true;
+    case 0x3C: // MONEY
+    case 0x3D: // DATETIME
+    case 0x3E: // FLT8
+    case 0x7F: // INT8
+        size = 8;
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool readTypeInfo(TokenReader& r, RawColumn& c)
 {
     c.type = static_cast<uint8_t>(r.le(1));
+    size_t fixedSize = 0;
+    if (isFixed(c.type, fixedSize))
+        return r.ok();
     switch (c.type) {
     case 0x26: // INTN
     case 0x68: // BITN
     case 0x6D: // FLTN
+    case 0x6E: // MONEYN
     case 0x6F: // DATETIMN
     case 0x24: // GUID
         c.length = r.le(1);
         return r.ok();
+    case 0x28: // DATEN
+        return r.ok();
+    case 0x29: // TIMEN
+    case 0x2A: // DATETIME2N
+    case 0x2B: // DATETIMEOFFSETN
+        c.scale = static_cast<int>(r.le(1));
+        return r.ok();
     case 0x6A: // DECIMALN
     case 0x6C:
         c.length = r.le(1);
-        r.le(2);
+        c.precision = static_cast<int>(r.le(1));
+        c.scale = static_cast<int>(r.le(1));
         return r.ok();
     case 0xE7: // NVARCHAR
+    case 0xEF: // NCHAR
+    case 0xAF: // BIGCHAR
         c.length = r.le(2);
         r.raw(5);
         return r.ok();
     case 0xA5: // BIGVARBINARY
+    case 0xAD: // BIGBINARY
         c.length = r.le(2);
+        return r.ok();
+    case 0x62: // SSVARIANT
+        c.length = r.le(4);
         return r.ok();
     case 0x63: // NTEXT (7.1 for nvarchar(max)): LONGLEN, collation, table name
         c.length = r.le(4);
         r.raw(5);
+        r.raw(r.le(2) * 2);
+        return r.ok();
+    case 0x22: // IMAGE (7.1 for varbinary(max)): LONGLEN, table name
+        c.length = r.le(4);
         r.raw(r.le(2) * 2);
         return r.ok();
     default:
@@ -444,9 +520,76 @@ bool readTypeInfo(TokenReader& r, RawColumn& c)
     }
 }
 
+std::string hexOf(const Bytes& b)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out = "0x";
+    for (uint8_t x : b) {
+        out += digits[x >> 4];
+        out += digits[x & 15];
+    }
+    return out;
+}
+
+std::string decimalText(U128 magnitude, bool negative, int scale)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (scale > 0) {
+        while (static_cast<int>(digits.size()) <= scale)
+            digits.insert(digits.begin(), '0');
+        digits.insert(digits.end() - scale, '.');
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+std::string moneyText(int64_t v)
+{
+    const bool negative = v < 0;
+    const auto m = static_cast<U128>(negative ? -static_cast<I128>(v) : static_cast<I128>(v));
+    return decimalText(m, negative, 4);
+}
+
+// The value of a fixed-size type (or an N type's value of n bytes).
+std::string fixedText(TokenReader& r, uint8_t type, size_t n)
+{
+    switch (type) {
+    case 0x30:
+    case 0x34:
+    case 0x38:
+    case 0x7F:
+    case 0x26:
+    case 0x32:
+    case 0x68: {
+        const uint64_t v = r.le(n);
+        const uint64_t sign = uint64_t{1} << (8 * n - 1);
+        return std::to_string(n == 1 ? int64_t(v) : int64_t((v ^ sign) - sign));
+    }
+    case 0x3C:
+    case 0x7A:
+    case 0x6E:
+        if (n == 4) {
+            const uint64_t v = r.le(4);
+            return moneyText(int64_t(int32_t(uint32_t(v))));
+        } else {
+            const uint64_t high = r.le(4), low = r.le(4);
+            return moneyText(int64_t((high << 32) | low));
+        }
+    default:
+        return hexOf(r.raw(n));
+    }
+}
+
 std::optional<std::string> readValue(TokenReader& r, const RawColumn& c)
 {
-    if (c.type == 0xE7 || c.type == 0xA5) {
+    size_t fixedSize = 0;
+    if (isFixed(c.type, fixedSize))
+        return fixedText(r, c.type, fixedSize);
+    if (c.type == 0xE7 || c.type == 0xA5 || c.type == 0xEF || c.type == 0xAF || c.type == 0xAD) {
+        const bool unicode = c.type == 0xE7 || c.type == 0xEF;
         if (c.length == 0xFFFF) { // PLP
             const uint64_t total = r.le(8);
             if (total == ~uint64_t{0})
@@ -457,37 +600,64 @@ std::optional<std::string> readValue(TokenReader& r, const RawColumn& c)
                 const uint64_t chunk = r.le(4);
                 if (chunk == 0 || !r.ok())
                     break;
-                if (c.type == 0xE7)
+                if (unicode)
                     out += r.ucs2Text(chunk / 2);
                 else
                     bytes += r.raw(chunk).size();
             }
-            return c.type == 0xE7 ? out : std::to_string(bytes) + " bytes";
+            return unicode ? out : std::to_string(bytes) + " bytes";
         }
         const uint64_t n = r.le(2);
         if (n == 0xFFFF)
             return std::nullopt;
-        if (c.type == 0xE7)
+        if (unicode)
             return r.ucs2Text(n / 2);
-        return std::to_string(r.raw(n).size()) + " bytes";
+        const Bytes b = r.raw(n);
+        if (c.type == 0xAF)
+            return std::string(b.begin(), b.end());
+        if (c.type == 0xAD)
+            return hexOf(b);
+        return std::to_string(b.size()) + " bytes";
     }
-    if (c.type == 0x63) {
+    if (c.type == 0x63 || c.type == 0x22) {
         const uint64_t pointer = r.le(1);
         if (pointer == 0)
             return std::nullopt;
         r.raw(pointer + 8); // text pointer and timestamp
-        return r.ucs2Text(r.le(4) / 2);
+        const uint64_t n = r.le(4);
+        if (c.type == 0x63)
+            return r.ucs2Text(n / 2);
+        return std::to_string(r.raw(n).size()) + " bytes";
+    }
+    if (c.type == 0x62) {
+        const uint64_t total = r.le(4);
+        if (total == 0)
+            return std::nullopt;
+        const auto base = static_cast<uint8_t>(r.le(1));
+        const size_t props = r.le(1);
+        const size_t n = total - 2 - props;
+        char prefix[24];
+        if (base == 0xE7 && props == 7) { // collation, then the maximum length
+            r.raw(5);
+            std::snprintf(prefix, sizeof prefix, "E7(%u):", static_cast<unsigned>(r.le(2)));
+            return prefix + r.ucs2Text(n / 2);
+        }
+        r.raw(props);
+        std::snprintf(prefix, sizeof prefix, "%02X:", base);
+        return prefix + fixedText(r, base, n);
     }
     const uint64_t n = r.le(1);
     if (n == 0)
         return std::nullopt;
-    if (c.type == 0x26 || c.type == 0x68) {
-        const uint64_t v = r.le(n);
-        const uint64_t sign = uint64_t{1} << (8 * n - 1);
-        return std::to_string(n == 1 ? int64_t(v) : int64_t((v ^ sign) - sign));
+    if (c.type == 0x6A || c.type == 0x6C) {
+        const bool positive = r.le(1) != 0;
+        U128 magnitude = 0;
+        const Bytes b = r.raw(n - 1);
+        for (size_t i = b.size(); i > 0; --i)
+            magnitude = (magnitude << 8) | b[i - 1];
+        return decimalText(magnitude, !positive, c.scale);
     }
-    r.raw(n);
-    return std::to_string(n) + " bytes";
+    return fixedText(r, c.type, n);
 }
 
 } // namespace
@@ -546,13 +716,14 @@ std::vector<RawToken> decodeTokens(const Bytes& m, uint32_t tdsVersion, bool& co
             columns.assign(count == 0xFFFF ? 0 : count, {});
             for (RawColumn& c : columns) {
                 r.le(v72 ? 4 : 2);
-                r.le(2);
+                c.flags = static_cast<uint16_t>(r.le(2));
                 if (!readTypeInfo(r, c)) {
                     complete = false;
                     return out;
                 }
                 t.values.push_back(r.ucs2Text(r.le(1)));
             }
+            t.columns = columns;
             break;
         }
         case 0xD1:
@@ -571,6 +742,7 @@ std::vector<RawToken> decodeTokens(const Bytes& m, uint32_t tdsVersion, bool& co
                 return out;
             }
             t.values.push_back(readValue(r, c));
+            t.columns = {c};
             break;
         }
         default:

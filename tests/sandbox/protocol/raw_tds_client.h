@@ -38,10 +38,12 @@ Bytes tdsPacket(uint8_t type, uint8_t status, const Bytes& payload, uint16_t spi
 // Splits payload into packets of at most packetSize bytes, the last with end-of-message.
 Bytes tdsMessage(uint8_t type, const Bytes& payload, size_t packetSize = 4096);
 Bytes preloginPayload(uint8_t encryption = 0x02);
-// tdsVersion as LOGIN7 carries it (0x74000004 = 7.4, 0x71000001 = 7.1).
+// tdsVersion as LOGIN7 carries it (0x74000004 = 7.4, 0x71000001 = 7.1). optionFlags2 0x03 is
+// fLanguage + fODBC, as ODBC drivers send it; 0x01 leaves fODBC off as DB-Library does.
 Bytes login7Payload(const std::string& user, const std::string& password,
                     const std::string& database = "", const std::string& app = "raw-test",
-                    uint32_t tdsVersion = 0x74000004, uint32_t packetSize = 4096);
+                    uint32_t tdsVersion = 0x74000004, uint32_t packetSize = 4096,
+                    uint8_t optionFlags2 = 0x03, const std::string& language = "us_english");
 // With ALL_HEADERS (7.2 and later) or without (7.1).
 Bytes sqlBatchPayload(const std::string& asciiSql, bool allHeaders = true);
 
@@ -53,10 +55,13 @@ struct RawRpcParameter
         Int,      // INTN(4)
         NVarChar, // NVARCHAR(4000), collation of the sandbox
         NText,    // NTEXT, as FreeTDS sends statement texts
+        Decimal,  // DECIMALN(precision, scale), 17 bytes; the value in text ("-12.34")
     } kind = Kind::Int;
     std::string name; // empty: positional
     std::optional<int32_t> integer;
     std::optional<std::string> text; // ASCII
+    int precision = 38;              // Decimal
+    int scale = 0;
     bool output = false;
 };
 // One call: by name when name is not empty, else by well-known id.
@@ -64,7 +69,21 @@ Bytes rpcCall(const std::string& name, uint16_t id, const std::vector<RawRpcPara
 // Calls joined by the batch separator 0x80, with ALL_HEADERS in front when allHeaders.
 Bytes rpcPayload(const std::vector<Bytes>& calls, bool allHeaders = true);
 
-// The tokens of a server message, decoded for the types the sandbox sends.
+// A column as COLMETADATA describes it.
+struct RawColumnInfo
+{
+    uint8_t type = 0;   // the TDS type byte
+    uint16_t flags = 0; // 0x0001: nullable
+    size_t length = 0;  // the TYPE_INFO length (0 for the fixed-length types and DATEN)
+    int precision = -1;
+    int scale = -1; // decimal; time, datetime2, datetimeoffset
+};
+
+// The tokens of a server message, decoded for the types the sandbox sends. Values read as text:
+// integers, bit and decimals as numbers, money with four decimals, character types as text
+// (non-ASCII as '?'), varbinary as "<n> bytes", and the date and time types, binary and float as
+// "0x" and their bytes in wire order; sql_variant as "<base type byte in hex>:<value>", an
+// nvarchar base as "E7(<maximum length>):<text>".
 struct RawToken
 {
     uint8_t type = 0;
@@ -74,6 +93,7 @@ struct RawToken
     std::string text;                               // message text, RETURNVALUE's name
     std::vector<std::optional<std::string>> values; // ROW, RETURNVALUE (as text)
     uint16_t ordinal = 0;                           // RETURNVALUE
+    std::vector<RawColumnInfo> columns;             // COLMETADATA; RETURNVALUE's type
 };
 // Decodes as a client of tdsVersion would (row counts, user types and line numbers are shorter
 // before 7.2). complete is false when a token could not be decoded.

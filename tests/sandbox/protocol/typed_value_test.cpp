@@ -18,6 +18,19 @@ std::string describe(const Value& v)
         return std::to_string(*d);
     if (const auto* s = std::get_if<std::string>(&v))
         return "'" + *s + "'";
+    if (const auto* d = std::get_if<DecimalValue>(&v)) {
+        __extension__ typedef unsigned __int128 Bits;
+        Bits m = d->unscaled < 0 ? Bits(0) - Bits(d->unscaled) : Bits(d->unscaled);
+        std::string digits;
+        do {
+            digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+            m /= 10;
+        } while (m != 0);
+        return (d->unscaled < 0 ? "-" : "") + digits;
+    }
+    if (const auto* t = std::get_if<DateTime2Value>(&v))
+        return std::to_string(t->days) + "d" + std::to_string(t->time) + "u" +
+               (t->offsetMinutes ? std::to_string(t->offsetMinutes) + "m" : "");
     const auto& dt = std::get<DateTimeValue>(v);
     return std::to_string(dt.days) + "d" + std::to_string(dt.ticks) + "t";
 }
@@ -65,11 +78,23 @@ TEST(TypedValue, DecodesEveryTypeTheSandboxTakes)
          0x74000004,
          SqlType::Decimal,
          "-1234"},
+        {"NUMERICN(38) of 38 nines",
+         {0x6C, 17,   38,   0,    17,   1,    0xFF, 0xFF, 0xFF, 0xFF, 0x3F,
+          0x22, 0x8A, 0x09, 0x7A, 0xC4, 0x86, 0x5A, 0xA8, 0x4C, 0x3B, 0x4B},
+         0x74000004,
+         SqlType::Decimal,
+         "99999999999999999999999999999999999999"},
         {"MONEYN 1.5",
          {0x6E, 8, 8, 0, 0, 0, 0, 0x98, 0x3A, 0, 0},
          0x74000004,
-         SqlType::Decimal,
+         SqlType::Money,
          "15000"},
+        {"MONEY4 -1", {0x7A, 0xF0, 0xD8, 0xFF, 0xFF}, 0x74000004, SqlType::SmallMoney, "-10000"},
+        {"DATETIM4 1900-01-02 00:01",
+         {0x3A, 1, 0, 1, 0},
+         0x74000004,
+         SqlType::SmallDateTime,
+         "1d18000t"},
         {"DATETIMN",
          {0x6F, 8, 8, 1, 0, 0, 0, 0x2C, 0x01, 0, 0},
          0x74000004,
@@ -78,9 +103,15 @@ TEST(TypedValue, DecodesEveryTypeTheSandboxTakes)
         {"DATETIME2N(3) 1900-01-02 00:00:01.000",
          {0x2A, 3, 7, 0xE8, 0x03, 0, 0, 0x5C, 0x95, 0x0A},
          0x74000004,
-         SqlType::DateTime,
-         "1d300t"},
-        {"DATEN 1900-01-01", {0x28, 3, 0x5B, 0x95, 0x0A}, 0x74000004, SqlType::DateTime, "0d0t"},
+         SqlType::DateTime2,
+         "1d10000000u"},
+        {"DATEN 1900-01-01", {0x28, 3, 0x5B, 0x95, 0x0A}, 0x74000004, SqlType::Date, "0d0u"},
+        {"TIMEN(7) 100 ns", {0x29, 7, 5, 1, 0, 0, 0, 0}, 0x74000004, SqlType::Time, "0d1u"},
+        {"DATETIMEOFFSETN(0) 1900-01-01 23:00 UTC at +02:00",
+         {0x2B, 0, 8, 0x70, 0x43, 0x01, 0x5B, 0x95, 0x0A, 0x78, 0x00},
+         0x74000004,
+         SqlType::DateTimeOffset,
+         "1d36000000000u120m"},
         {"NVARCHAR", joined({0xE7, 0x10, 0x00}, latin, {4, 0, 0x26, 0x8D, 0x57, 0x59}), 0x74000004,
          SqlType::NVarChar, "'账套'"},
         {"NVARCHAR NULL", joined({0xE7, 0x10, 0x00}, latin, {0xFF, 0xFF}), 0x74000004,
@@ -121,10 +152,15 @@ TEST(TypedValue, RefusesWhatItCannotTakeAndWhatIsMalformed)
     } cases[] = {
         {"xml", {0xF1, 0}, 0x74000004, true},
         {"sql_variant", {0x62, 0, 0, 0, 0}, 0x74000004, true},
-        {"decimal beyond 18 digits",
-         {0x6C, 17, 38, 0, 17, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+        {"decimal beyond 38 digits",
+         {0x6C, 17, 38, 0, 17, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4C},
          0x74000004,
          true},
+        {"decimal with a scale above its precision",
+         {0x6C, 5, 2, 3, 5, 1, 1, 0, 0, 0},
+         0x74000004,
+         true},
+        {"decimal of precision 39", {0x6C, 5, 39, 0, 5, 1, 1, 0, 0, 0}, 0x74000004, true},
         {"value past the end", {0x26, 4, 4, 1, 2}, 0x74000004, false},
         {"integer of length 3", {0x26, 4, 3, 1, 2, 3}, 0x74000004, false},
         {"a max type before 7.2",

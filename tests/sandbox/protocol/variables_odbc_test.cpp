@@ -190,6 +190,50 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatch)
         EXPECT_EQ(value(k.sql), k.expected) << k.name;
 }
 
+TEST_F(SandboxVariables, VariablesAndOutputParametersCarryTheirDeclaredTypes)
+{
+    const std::string big = "123456789012345678901234567890123456.78";
+    struct Case
+    {
+        const char* name;
+        std::string sql;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"decimal(38,2) holds 38 digits", "DECLARE @d decimal(38,2) = " + big + " SELECT @d", big},
+        {"decimal rounds to its scale", "DECLARE @d decimal(38,2) SET @d = 1.005 SELECT @d",
+         "1.01"},
+        {"datetime2(7) keeps 100 ns",
+         "DECLARE @t datetime2(7) = '2024-01-02 13:45:30.1234567' "
+         "SELECT CAST(@t AS nvarchar(30))",
+         "2024-01-02 13:45:30.1234567"},
+        {"decimal(38,2) OUTPUT of EXEC sp_executesql",
+         "DECLARE @r decimal(38,2) EXEC sp_executesql N'SET @o = @i * 2', "
+         "N'@i decimal(38,2), @o decimal(38,2) OUTPUT', "
+         "@i = 61728394506172839450617283945061728.39, @o = @r OUTPUT SELECT @r",
+         big},
+        {"an IF on a decimal variable",
+         "DECLARE @d decimal(38,2) = " + big + " IF @d > 1e30 SELECT N'big' ELSE SELECT N'small'",
+         "big"},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(value(k.sql), k.expected) << k.name;
+}
+
+TEST_F(SandboxVariables, DateStringsOfTheNewTypesFollowDateFormat)
+{
+    // a/b/yyyy follows SET DATEFORMAT for date and datetime2 as for datetime; yyyy-mm-dd stays
+    // ISO for the new types.
+    EXPECT_EQ(value("SET DATEFORMAT dmy SELECT CAST(CAST('02/01/2024' AS date) AS nvarchar(30))"),
+              "2024-01-02");
+    EXPECT_EQ(value("SET DATEFORMAT dmy SELECT CAST(CAST('02/01/2024 10:00' AS "
+                    "datetime2(0)) AS nvarchar(30))"),
+              "2024-01-02 10:00:00");
+    EXPECT_EQ(value("SET DATEFORMAT dmy SELECT CAST(CAST('2024-01-02' AS date) AS nvarchar(30))"),
+              "2024-01-02");
+    EXPECT_EQ(value("SET DATEFORMAT mdy SELECT CAST(CAST('02/01/2024' AS date) AS nvarchar(30))"),
+              "2024-02-01");
+}
+
 TEST_F(SandboxVariables, ExecuteSqlInsideABatchRefusesAsSqlServer)
 {
     struct Case

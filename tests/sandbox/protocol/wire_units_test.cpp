@@ -110,6 +110,12 @@ TEST(Login7, DecodesFieldsAndUnscramblesThePassword)
     EXPECT_EQ(r.appName, "corvane-test");
     EXPECT_EQ(r.hostName, "rawhost");
     EXPECT_EQ(r.language, "us_english");
+    EXPECT_TRUE(r.odbcOrOleDb) << "fODBC, as ODBC drivers send it";
+    // DB-Library leaves fODBC off; OLE DB says so in TypeFlags instead.
+    auto dbLibrary = login7Payload("bob", "x", "", "app", 0x74000004, 4096, 0x01, "Deutsch");
+    EXPECT_FALSE(tds::parseLogin7(dbLibrary).odbcOrOleDb);
+    dbLibrary[26] = 0x10;
+    EXPECT_TRUE(tds::parseLogin7(dbLibrary).odbcOrOleDb);
 }
 
 TEST(Login7, RejectsEveryFieldThatPointsOutsideTheMessage)
