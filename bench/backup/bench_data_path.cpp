@@ -60,7 +60,9 @@ void fill(SandboxProcess& sandbox, int megabytes)
     require(admin.execute("ALTER DATABASE [ZT001] SET RECOVERY SIMPLE").ok, "ALTER DATABASE");
     TestConnection db(sandbox.connectionString("sa", sandbox.options().saPassword, "ZT001"));
     require(db.execute("CREATE TABLE dbo.Big (v nvarchar(max) NULL)").ok, "CREATE TABLE");
-    require(db.execute("INSERT INTO dbo.Big VALUES (REPLICATE(N'0123456789', 100000))").ok,
+    require(db.execute("INSERT INTO dbo.Big VALUES (REPLICATE(CAST(N'0123456789' AS "
+                       "nvarchar(max)), 100000))")
+                .ok,
             "INSERT");
     for (int rows = 1; rows < megabytes; rows *= 2)
         require(db.execute("INSERT INTO dbo.Big SELECT v FROM dbo.Big").ok, "INSERT SELECT");
@@ -153,6 +155,8 @@ int main(int argc, char** argv)
     require(runProcess(bsqldb, backupSql).ok, "BACKUP");
     const double bytes = double(std::filesystem::file_size(direct));
     std::printf("backup file: %.1f MB\n", bytes / 1e6);
+    // A fill that came out small would make every row below measure the wrong thing.
+    require(bytes >= 0.9 * megabytes * 1024 * 1024, "a backup of the size asked for");
     const std::string size = std::to_string(megabytes) + " MB";
     const Argv ddWrite{"dd", "if=" + direct, "of=" + copy, "bs=1M", "conv=fsync", "status=none"};
 
