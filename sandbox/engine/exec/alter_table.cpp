@@ -72,17 +72,7 @@ void addKey(Runtime& rt, storage::Database& db, const storage::Schema& schema,
     try {
         checkUniqueKeys(probe, probe.rows, schema.name);
     } catch (const SqlError&) {
-        std::string key;
-        std::vector<std::string> seen;
-        for (const auto& row : probe.rows) {
-            const std::string k = text::foldKey(keyText(probe, ix, row));
-            for (const auto& x : seen)
-                if (x == k)
-                    key = keyText(probe, ix, row);
-            if (!key.empty())
-                break;
-            seen.push_back(k);
-        }
+        const std::string key = duplicateKey(probe, ix);
         refuse(rt, messages::uniqueIndexDuplicate(schema.name + "." + table.name, ix.name, key));
     }
     db.addIndex(table, std::move(ix));

@@ -452,17 +452,7 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
             checkUniqueKeys(probe, probe.rows, schema->name);
         } catch (const SqlError&) {
             // Report it the way CREATE UNIQUE INDEX does.
-            std::string key;
-            std::vector<std::string> seen;
-            for (const auto& row : probe.rows) {
-                const std::string k = text::foldKey(keyText(probe, ix, row));
-                for (const auto& x : seen)
-                    if (x == k)
-                        key = keyText(probe, ix, row);
-                if (!key.empty())
-                    break;
-                seen.push_back(k);
-            }
+            const std::string key = duplicateKey(probe, ix);
             throw messages::uniqueIndexDuplicate(schema->name + "." + table->name, s.name, key);
         }
     }
