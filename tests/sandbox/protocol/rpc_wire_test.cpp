@@ -3,21 +3,14 @@
 // several calls in one message.
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
+#include "tds_codes.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane::testing;
+using namespace corvane::testing::tds;
 
 namespace {
-
-constexpr uint8_t Rpc = 0x03;
-constexpr uint8_t TokenError = 0xAA;
-constexpr uint8_t TokenRow = 0xD1;
-constexpr uint8_t TokenReturnStatus = 0x79;
-constexpr uint8_t TokenReturnValue = 0xAC;
-constexpr uint8_t TokenDoneProc = 0xFE;
-constexpr uint8_t TokenDoneInProc = 0xFF;
-constexpr uint32_t Tds74 = 0x74000004;
 
 class SandboxRpcWire : public ::testing::Test
 {

@@ -4,25 +4,14 @@
 // decimal(38,2) OUTPUT parameter assigned inside a branch.
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
+#include "tds_codes.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane::testing;
+using namespace corvane::testing::tds;
 
 namespace {
-
-constexpr uint8_t SqlBatch = 0x01;
-constexpr uint8_t Rpc = 0x03;
-constexpr uint8_t TokenError = 0xAA;
-constexpr uint8_t TokenRow = 0xD1;
-constexpr uint8_t TokenReturnStatus = 0x79;
-constexpr uint8_t TokenReturnValue = 0xAC;
-constexpr uint8_t TokenDoneProc = 0xFE;
-constexpr uint8_t TokenDoneInProc = 0xFF;
-constexpr uint8_t EndOfMessage = 0x01;
-constexpr uint8_t ResetConnection = 0x08;
-constexpr uint16_t DoneCount = 0x0010;
-constexpr uint32_t Tds74 = 0x74000004;
 
 RawRpcParameter decimal(std::optional<std::string> value, bool output = false)
 {
