@@ -42,6 +42,9 @@ void executeSandbox(Runtime& rt, const sql::SandboxStatement& s);
 // unique index that allows it.
 std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
                     const storage::Row& row);
+// The name SQL Server makes for a PRIMARY KEY or UNIQUE constraint given none: PK__ or UQ__,
+// the table's first 8 characters, __ and 16 random hex digits.
+std::string generatedKeyName(bool primaryKey, const std::string& table);
 // The first key of `table`'s rows that an earlier row already has for index `ix`, as keyText
 // prints it (what 1505 names); empty when none repeats.
 std::string duplicateKey(const storage::Table& table, const storage::IndexDef& ix);
