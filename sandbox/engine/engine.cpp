@@ -33,6 +33,19 @@ using batch::commandName;
 using batch::curCmdOf;
 using batch::hasProgressSteps;
 
+// An error found before any statement ran (parsing, binding the parameters): on the line it
+// names, or the first.
+void sendBeforeRunning(ResultSink& sink, const SqlError& e)
+{
+    Message m;
+    m.number = e.number();
+    m.severity = e.severity();
+    m.state = e.state();
+    m.text = e.text();
+    m.line = e.line() > 0 ? e.line() : 1;
+    sink.message(m);
+}
+
 // Sleeps without any lock, polling the client's attention. False when cancelled.
 bool sleepPolling(ResultSink& sink, int milliseconds)
 {
@@ -164,13 +177,7 @@ BatchOutcome EngineImpl::executeParameterised(SessionContext& session,
     try {
         bindings = exec::bindParameters(batch);
     } catch (const SqlError& e) {
-        Message m;
-        m.number = e.number();
-        m.severity = e.severity();
-        m.state = e.state();
-        m.text = e.text();
-        m.line = e.line() > 0 ? e.line() : 1;
-        sink.message(m);
+        sendBeforeRunning(sink, e);
         sink.done(DoneError, 0);
         return {BatchOutcome::Error, e.number()};
     }
@@ -248,15 +255,8 @@ BatchOutcome EngineImpl::run(SessionContext& session, const std::string& sqlUtf8
         }
     } copyBack{parameters, variables};
     if (!parsed.errors.empty()) {
-        for (const auto& e : parsed.errors) {
-            Message m;
-            m.number = e.number();
-            m.severity = e.severity();
-            m.state = e.state();
-            m.text = e.text();
-            m.line = e.line() > 0 ? e.line() : 1;
-            sink.message(m);
-        }
+        for (const auto& e : parsed.errors)
+            sendBeforeRunning(sink, e);
         sink.done(DoneError, 0);
         outcome.kind = BatchOutcome::Error;
         outcome.firstError = parsed.errors.front().number();
