@@ -55,11 +55,7 @@ Flow runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& stat
             octx.batch().cancelled = true;
             return Flow::Cancelled;
         }
-        ExecContext ctx(octx.session(), octx.sink(), octx.instance(), octx.sessions(),
-                        octx.backupLocks(), octx.faults(), octx.request(), octx.lock(),
-                        octx.batch(), statement.text, statement.line);
-        ctx.setServerName(octx.serverName());
-        ctx.setSimulatedDelays(octx.simulatedDelays());
+        ExecContext ctx(octx, statement.text, statement.line);
         ctx.setLockTimeoutMs(outer.state.options.lockTimeoutMs);
         exec::Runtime rt{ctx, outer.state, outer.requests, outer.serverName, &variables};
         const exec::DateOrderScope dateOrder(outer.state.options.dateFormat);
