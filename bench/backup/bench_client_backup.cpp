@@ -137,8 +137,8 @@ void benchClientBackup(const QString& workDir)
         totalMs.push_back(total);
         clientMs.push_back(total - serverBackupMs(sandbox));
     }
-    printRow("click to message, whole backup (sandbox)", kRuns, medianMs(totalMs), 0);
-    printRow("client time added to a backup (less server time)", kRuns, medianMs(clientMs), 50);
+    printRow("click to message, whole backup (sandbox)", kRuns, median(totalMs), 0);
+    printRow("client time added to a backup (less server time)", kRuns, median(clientMs), 50);
 }
 
 } // namespace corvane::bench

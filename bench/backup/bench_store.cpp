@@ -77,7 +77,7 @@ void benchBackupLogStore(const QString& workDir)
                 std::fprintf(stderr, "append failed\n");
         }));
     }
-    printRow("append one log row (durable commit)", kAppendRuns, medianMs(appendMs), 5);
+    printRow("append one log row (durable commit)", kAppendRuns, median(appendMs), 5);
 
     const BackupLogStore listStore(freshStore(workDir, QStringLiteral("list.mdb")));
     fillStore(listStore.filePath(), kListRows);
@@ -87,7 +87,7 @@ void benchBackupLogStore(const QString& workDir)
         listMs.push_back(timeMs([&] { listed = listStore.listBackupLogEntries().entries.size(); }));
     if (listed != size_t(kListRows))
         std::fprintf(stderr, "listed %zu rows, expected %d\n", listed, kListRows);
-    printRow("list 100 000 log rows newest first", kListRuns, medianMs(listMs), 200);
+    printRow("list 100 000 log rows newest first", kListRuns, median(listMs), 200);
 }
 
 } // namespace corvane::bench

@@ -1,4 +1,6 @@
 #pragma once
+// The backup benchmarks' own table: one line a measure, its median against a target; the
+// medians and the shared row format come from bench_table.h.
 
 #include "bench_table.h"
 
@@ -9,16 +11,6 @@
 #include <vector>
 
 namespace corvane::bench {
-
-// Median of the samples in milliseconds.
-inline double medianMs(std::vector<double> samples)
-{
-    if (samples.empty())
-        return 0;
-    std::sort(samples.begin(), samples.end());
-    const size_t mid = samples.size() / 2;
-    return samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
-}
 
 template <typename Work> double timeMs(Work&& work)
 {

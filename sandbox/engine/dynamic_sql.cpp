@@ -55,50 +55,22 @@ Flow runStatements(exec::Runtime& outer, const std::vector<sql::Statement>& stat
             octx.batch().cancelled = true;
             return Flow::Cancelled;
         }
-        ExecContext ctx(octx.session(), octx.sink(), octx.instance(), octx.sessions(),
-                        octx.backupLocks(), octx.faults(), octx.request(), octx.lock(),
-                        octx.batch(), statement.text, statement.line);
-        ctx.setServerName(octx.serverName());
-        ctx.setSimulatedDelays(octx.simulatedDelays());
+        ExecContext ctx(octx, statement.text, statement.line);
         ctx.setLockTimeoutMs(outer.state.options.lockTimeoutMs);
         exec::Runtime rt{ctx, outer.state, outer.requests, outer.serverName, &variables};
         const exec::DateOrderScope dateOrder(outer.state.options.dateFormat);
-        const sql::Block* branch = nullptr;
-        const bool controlsFlow = std::holds_alternative<sql::IfStatement>(statement.node) ||
-                                  std::holds_alternative<sql::BlockStatement>(statement.node);
-        bool failed = false;
-        bool abortBatch = false;
-        try {
-            if (const auto* ifs = std::get_if<sql::IfStatement>(&statement.node))
-                branch = exec::chooseBranch(rt, *ifs);
-            else if (const auto* block = std::get_if<sql::BlockStatement>(&statement.node))
-                branch = block->body.get();
-            else
-                dispatch(rt, statement.node);
-        } catch (const SqlError& e) {
-            ctx.sendError(e);
-            failed = true;
-            abortBatch = e.abortsBatch();
-        }
+        const batch::StatementRun ran = runBody(rt, statement);
         if (octx.batch().cancelled)
             return Flow::Cancelled;
-        outer.state.lastRowCount = std::holds_alternative<sql::SetVariableStatement>(statement.node)
-                                       ? 1
-                                       : ctx.rowCount().value_or(0);
-        uint16_t status = DoneMore;
         uint64_t rows = 0;
-        if (failed) {
-            status |= DoneError;
-        } else if (ctx.rowCount() && !outer.state.options.nocount) {
-            status |= DoneCount;
-            rows = *ctx.rowCount();
-        }
-        if (failed || !controlsFlow)
+        const uint16_t status = finishStatement(rt, statement, ran, DoneMore, rows);
+        if (ran.failed || !ran.controlsFlow)
             ctx.sink().done(status, rows, curCmdOf(statement.node), true);
-        if (abortBatch)
+        if (ran.abortBatch)
             return Flow::Abort;
-        if (branch) {
-            if (const Flow f = runStatements(outer, branch->statements, variables); f != Flow::Next)
+        if (ran.branch) {
+            if (const Flow f = runStatements(outer, ran.branch->statements, variables);
+                f != Flow::Next)
                 return f;
         }
     }

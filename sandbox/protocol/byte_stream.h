@@ -20,6 +20,33 @@ public:
     virtual bool write(const uint8_t* data, size_t size) = 0;
 };
 
+// How reading exactly a number of bytes ended.
+enum class ReadEnd
+{
+    Full,         // all of them
+    Closed,       // the peer closed the stream before the first
+    ClosedInside, // the peer closed it part way
+    Failed,       // a read error (errno says which)
+};
+
+// Reads exactly size bytes, retrying EINTR.
+inline ReadEnd readExactly(ByteStream& stream, uint8_t* out, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = stream.read(out + done, size - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0)
+            return ReadEnd::Failed;
+        else
+            return done == 0 ? ReadEnd::Closed : ReadEnd::ClosedInside;
+    }
+    return ReadEnd::Full;
+}
+
 // A connected socket, unencrypted.
 class SocketStream : public ByteStream
 {

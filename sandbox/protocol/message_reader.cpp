@@ -7,22 +7,16 @@ namespace sandbox::tds {
 
 bool MessageReader::readExactly(uint8_t* out, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = m_stream.read(out + done, size - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (done == 0 && n == 0)
-                return false;
-            if (n == 0)
-                throw ProtocolError("connection closed inside a packet");
-            return false;
-        }
+    switch (tds::readExactly(m_stream, out, size)) {
+    case ReadEnd::Full:
+        return true;
+    case ReadEnd::ClosedInside:
+        throw ProtocolError("connection closed inside a packet");
+    case ReadEnd::Closed:
+    case ReadEnd::Failed:
+        break;
     }
-    return true;
+    return false;
 }
 
 std::optional<ClientMessage> MessageReader::next(std::initializer_list<uint8_t> accepted)

@@ -19,22 +19,18 @@ constexpr size_t HandshakePacketSize = tds::DefaultPacketSize;
 
 int ConnectionStream::readSocket(uint8_t* out, size_t size)
 {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = m_socket.read(out + done, size - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            if (done == 0 && n == 0)
-                return 0;
-            if (n == 0)
-                errno = ECONNRESET; // closed inside: the caller must not take it for an end
-            return -1;
-        }
+    switch (tds::readExactly(m_socket, out, size)) {
+    case tds::ReadEnd::Full:
+        return 1;
+    case tds::ReadEnd::Closed:
+        return 0;
+    case tds::ReadEnd::ClosedInside:
+        errno = ECONNRESET; // closed inside: the caller must not take it for an end
+        return -1;
+    case tds::ReadEnd::Failed:
+        break;
     }
-    return 1;
+    return -1;
 }
 
 bool ConnectionStream::sendHandshakePackets(const std::vector<uint8_t>& records)

@@ -143,6 +143,19 @@ bool TestResult::hasMessage(int native) const
     return false;
 }
 
+bool TestResult::hasMessage(int native, const std::string& text) const
+{
+    bool found = false;
+    for (const TestDiag& d : messages) {
+        if (d.native != native)
+            continue;
+        if (d.text != text)
+            return false;
+        found = true;
+    }
+    return found;
+}
+
 TestConnection::TestConnection(const std::string& connectionString, int loginTimeoutSeconds)
 {
     SQLHENV env = SQL_NULL_HENV;

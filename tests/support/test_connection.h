@@ -35,6 +35,9 @@ struct TestResult
 
     // True when some message has this native number.
     bool hasMessage(int native) const;
+    // True when some message has this native number and every one that has it reads `text`
+    // (the driver's prefix included).
+    bool hasMessage(int native, const std::string& text) const;
     // Every message as "SQLSTATE native text", one a line: for failure output.
     std::string describe() const;
 };

@@ -4,21 +4,9 @@
 #include "engine/exec/statements.h"
 #include "engine/util/text.h"
 
-#include <random>
-
 namespace sandbox::exec {
 
 namespace {
-
-std::string generatedSuffix()
-{
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i)
-        out.push_back(digits[random() % 16]);
-    return out;
-}
 
 // Every failure to add a constraint ends with 1750 after the reason.
 [[noreturn]] void refuse(Runtime& rt, const SqlError& reason)
@@ -58,9 +46,7 @@ void addKey(Runtime& rt, storage::Database& db, const storage::Schema& schema,
             refuse(rt, messages::nullablePrimaryKey(table.name));
         ix.columns.push_back(column.column.name);
     }
-    ix.name = c.name.empty() ? (c.primaryKey ? "PK__" : "UQ__") +
-                                   text::firstCodePoints(table.name, 8) + "__" + generatedSuffix()
-                             : c.name;
+    ix.name = c.name.empty() ? generatedKeyName(c.primaryKey, table.name) : c.name;
     if (db.findTable(schema.schemaId, ix.name) || db.constraintNameTaken(schema.schemaId, ix.name))
         refuse(rt, errors::objectExists(ix.name, 5));
     int maxId = 1;
@@ -72,17 +58,7 @@ void addKey(Runtime& rt, storage::Database& db, const storage::Schema& schema,
     try {
         checkUniqueKeys(probe, probe.rows, schema.name);
     } catch (const SqlError&) {
-        std::string key;
-        std::vector<std::string> seen;
-        for (const auto& row : probe.rows) {
-            const std::string k = text::foldKey(keyText(probe, ix, row));
-            for (const auto& x : seen)
-                if (x == k)
-                    key = keyText(probe, ix, row);
-            if (!key.empty())
-                break;
-            seen.push_back(k);
-        }
+        const std::string key = duplicateKey(probe, ix);
         refuse(rt, messages::uniqueIndexDuplicate(schema.name + "." + table.name, ix.name, key));
     }
     db.addIndex(table, std::move(ix));

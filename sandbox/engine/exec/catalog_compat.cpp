@@ -1,34 +1,15 @@
 // The compatibility views and the session columns beside the catalog views: dbo.sysobjects as
 // SQL Server 2000's tools read it, and the SET options of sys.dm_exec_sessions.
 #include "engine/exec/catalog_compat.h"
+#include "engine/exec/view_columns.h"
 
 namespace sandbox::exec {
 
 namespace {
-Column col(const char* name, SqlType type, int maxLength = 0, bool nullable = false)
-{
-    Column c;
-    c.name = name;
-    c.type = type;
-    c.maxLength = maxLength;
-    c.nullable = nullable;
-    return c;
-}
-
-Column sysname(const char* name, bool nullable = false)
-{
-    return col(name, SqlType::NVarChar, 128, nullable);
-}
-
-Value text(const std::string& s)
-{
-    return s;
-}
-
-Value num(int64_t v)
-{
-    return v;
-}
+using views::col;
+using views::num;
+using views::sysname;
+using views::text;
 } // namespace
 
 std::vector<Column> sessionOptionColumns()

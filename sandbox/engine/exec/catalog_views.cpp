@@ -1,6 +1,7 @@
 // sys.* and INFORMATION_SCHEMA views, built from the instance on each query.
 #include "engine/exec/catalog_compat.h"
 #include "engine/exec/runtime.h"
+#include "engine/exec/view_columns.h"
 
 #include "engine/api/server_version.h"
 #include "engine/storage/file_size.h"
@@ -12,30 +13,10 @@
 namespace sandbox::exec {
 
 namespace {
-Column col(const char* name, SqlType type, int maxLength = 0, bool nullable = false)
-{
-    Column c;
-    c.name = name;
-    c.type = type;
-    c.maxLength = maxLength;
-    c.nullable = nullable;
-    return c;
-}
-
-Column sysname(const char* name, bool nullable = false)
-{
-    return col(name, SqlType::NVarChar, 128, nullable);
-}
-
-Value text(const std::string& s)
-{
-    return s;
-}
-
-Value num(int64_t v)
-{
-    return v;
-}
+using views::col;
+using views::num;
+using views::sysname;
+using views::text;
 
 void fileRows(Relation& r, const storage::Database& db, bool withDatabaseId)
 {

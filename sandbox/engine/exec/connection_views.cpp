@@ -2,19 +2,12 @@
 // connection is made of (the server fills SessionContext::connection at login).
 #include "engine/exec/messages.h"
 #include "engine/exec/runtime.h"
+#include "engine/exec/view_columns.h"
 
 namespace sandbox::exec {
 namespace {
 
-Column column(const char* name, SqlType type, int maxLength, bool nullable)
-{
-    Column c;
-    c.name = name;
-    c.type = type;
-    c.maxLength = maxLength;
-    c.nullable = nullable;
-    return c;
-}
+using views::col;
 
 } // namespace
 
@@ -26,21 +19,21 @@ Relation connectionsView(Runtime& rt)
     Relation r;
     // The documented types; the two varchar(48) addresses travel as nvarchar, like every
     // varchar of the sandbox.
-    r.columns = {column("session_id", SqlType::Int, 0, true),
-                 column("most_recent_session_id", SqlType::Int, 0, true),
-                 column("connect_time", SqlType::DateTime, 0, false),
-                 column("net_transport", SqlType::NVarChar, 40, false),
-                 column("protocol_type", SqlType::NVarChar, 40, true),
-                 column("protocol_version", SqlType::Int, 0, true),
-                 column("endpoint_id", SqlType::Int, 0, true),
-                 column("encrypt_option", SqlType::NVarChar, 40, false),
-                 column("auth_scheme", SqlType::NVarChar, 40, false),
-                 column("node_affinity", SqlType::SmallInt, 0, false),
-                 column("net_packet_size", SqlType::Int, 0, true),
-                 column("client_net_address", SqlType::NVarChar, 48, true),
-                 column("client_tcp_port", SqlType::Int, 0, true),
-                 column("local_net_address", SqlType::NVarChar, 48, true),
-                 column("local_tcp_port", SqlType::Int, 0, true)};
+    r.columns = {col("session_id", SqlType::Int, 0, true),
+                 col("most_recent_session_id", SqlType::Int, 0, true),
+                 col("connect_time", SqlType::DateTime, 0, false),
+                 col("net_transport", SqlType::NVarChar, 40, false),
+                 col("protocol_type", SqlType::NVarChar, 40, true),
+                 col("protocol_version", SqlType::Int, 0, true),
+                 col("endpoint_id", SqlType::Int, 0, true),
+                 col("encrypt_option", SqlType::NVarChar, 40, false),
+                 col("auth_scheme", SqlType::NVarChar, 40, false),
+                 col("node_affinity", SqlType::SmallInt, 0, false),
+                 col("net_packet_size", SqlType::Int, 0, true),
+                 col("client_net_address", SqlType::NVarChar, 48, true),
+                 col("client_tcp_port", SqlType::Int, 0, true),
+                 col("local_net_address", SqlType::NVarChar, 48, true),
+                 col("local_tcp_port", SqlType::Int, 0, true)};
     for (const auto& s : rt.ctx.sessions().snapshot()) {
         if (!s.connection)
             continue;

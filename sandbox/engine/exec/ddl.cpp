@@ -28,16 +28,6 @@ void checkNewFile(Runtime& rt, const fs::path& path)
     }
 }
 
-std::string hex16()
-{
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (int i = 0; i < 16; ++i)
-        out.push_back(digits[random() % 16]);
-    return out;
-}
-
 // Tables and PRIMARY KEY / UNIQUE constraints share one name space per schema.
 bool constraintNameTaken(const storage::Database& db, int schemaId, const std::string& name)
 {
@@ -53,6 +43,16 @@ storage::Database& requireDatabase(Runtime& rt, const std::string& name)
     return *db;
 }
 } // namespace
+
+std::string generatedKeyName(bool primaryKey, const std::string& table)
+{
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    static const char* digits = "0123456789ABCDEF";
+    std::string suffix;
+    for (int i = 0; i < 16; ++i)
+        suffix.push_back(digits[random() % 16]);
+    return (primaryKey ? "PK__" : "UQ__") + text::firstCodePoints(table, 8) + "__" + suffix;
+}
 
 void executeCreateDatabase(Runtime& rt, const sql::CreateDatabaseStatement& s)
 {
@@ -374,8 +374,7 @@ void executeCreateTable(Runtime& rt, const sql::CreateTableStatement& s)
         }
         ix.name = c.name;
         if (ix.name.empty())
-            ix.name = (c.primaryKey ? "PK__" : "UQ__") + text::firstCodePoints(s.table.name, 8) +
-                      "__" + hex16();
+            ix.name = generatedKeyName(c.primaryKey, s.table.name);
         if (constraintNameTaken(db, schema->schemaId, ix.name)) {
             rt.ctx.sendError(errors::objectExists(ix.name, 5));
             throw messages::constraintNotCreated();
@@ -452,17 +451,7 @@ void executeCreateIndex(Runtime& rt, const sql::CreateIndexStatement& s)
             checkUniqueKeys(probe, probe.rows, schema->name);
         } catch (const SqlError&) {
             // Report it the way CREATE UNIQUE INDEX does.
-            std::string key;
-            std::vector<std::string> seen;
-            for (const auto& row : probe.rows) {
-                const std::string k = text::foldKey(keyText(probe, ix, row));
-                for (const auto& x : seen)
-                    if (x == k)
-                        key = keyText(probe, ix, row);
-                if (!key.empty())
-                    break;
-                seen.push_back(k);
-            }
+            const std::string key = duplicateKey(probe, ix);
             throw messages::uniqueIndexDuplicate(schema->name + "." + table->name, s.name, key);
         }
     }

@@ -106,6 +106,19 @@ std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
     return out + ")";
 }
 
+std::string duplicateKey(const storage::Table& table, const storage::IndexDef& ix)
+{
+    std::vector<std::string> seen;
+    for (const auto& row : table.rows) {
+        const std::string k = text::foldKey(keyText(table, ix, row));
+        for (const auto& x : seen)
+            if (x == k)
+                return keyText(table, ix, row);
+        seen.push_back(k);
+    }
+    return {};
+}
+
 void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows,
                      const std::string& schemaName, const std::vector<storage::Row>& added)
 {

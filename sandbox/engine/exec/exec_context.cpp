@@ -14,6 +14,15 @@ ExecContext::ExecContext(SessionContext& session, ResultSink& sink, storage::Ins
 {
 }
 
+ExecContext::ExecContext(ExecContext& outer, std::string statementText, int line)
+    : ExecContext(outer.m_session, outer.m_sink, outer.m_instance, outer.m_sessions,
+                  outer.m_backupLocks, outer.m_faults, outer.m_request, outer.m_lock, outer.m_batch,
+                  std::move(statementText), line)
+{
+    m_serverName = outer.m_serverName;
+    m_simulatedDelays = outer.m_simulatedDelays;
+}
+
 storage::Database* ExecContext::currentDatabase()
 {
     return m_instance.find(m_session.database);

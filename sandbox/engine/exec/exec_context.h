@@ -37,6 +37,9 @@ public:
                 SessionRegistry& sessions, BackupLocks& backupLocks, FaultRegistry& faults,
                 RequestRegistry::Handle& request, std::unique_lock<std::mutex>& lock,
                 BatchState& batch, std::string statementText, int line);
+    // A statement run inside the one `outer` runs (EXEC sp_executesql): the same session,
+    // lock, request and batch, server name and delays.
+    ExecContext(ExecContext& outer, std::string statementText, int line);
 
     SessionContext& session() { return m_session; }
     const SessionContext& session() const { return m_session; }

@@ -42,6 +42,12 @@ void executeSandbox(Runtime& rt, const sql::SandboxStatement& s);
 // unique index that allows it.
 std::string keyText(const storage::Table& table, const storage::IndexDef& ix,
                     const storage::Row& row);
+// The name SQL Server makes for a PRIMARY KEY or UNIQUE constraint given none: PK__ or UQ__,
+// the table's first 8 characters, __ and 16 random hex digits.
+std::string generatedKeyName(bool primaryKey, const std::string& table);
+// The first key of `table`'s rows that an earlier row already has for index `ix`, as keyText
+// prints it (what 1505 names); empty when none repeats.
+std::string duplicateKey(const storage::Table& table, const storage::IndexDef& ix);
 // Throws 2627 / 2601 if `rows` hold two equal keys for a unique index of `table`.
 void checkUniqueKeys(const storage::Table& table, const std::vector<storage::Row>& rows,
                      const std::string& schemaName, const std::vector<storage::Row>& added = {});

@@ -138,6 +138,18 @@ BackupSet readVersion1Set(std::string_view payload)
     return set;
 }
 
+// MEDIANAME and MEDIADESCRIPTION: which are present (bits 1 and 2), then both strings.
+void readMediaNames(storage::ByteReader& r, BackupMedia& media)
+{
+    const uint8_t present = r.u8();
+    std::string name = r.str();
+    std::string description = r.str();
+    if (present & 1)
+        media.mediaName = std::move(name);
+    if (present & 2)
+        media.mediaDescription = std::move(description);
+}
+
 BackupMedia parseVersion1(std::string_view bytes)
 {
     storage::ByteReader r(bytes.substr(headerBytes));
@@ -153,13 +165,7 @@ BackupMedia parseVersion1(std::string_view bytes)
     if (!r.atEnd()) {
         if (r.u32() != mediaMarker)
             throw storage::FormatError("media header marker missing");
-        const uint8_t present = r.u8();
-        std::string name = r.str();
-        std::string description = r.str();
-        if (present & 1)
-            media.mediaName = std::move(name);
-        if (present & 2)
-            media.mediaDescription = std::move(description);
+        readMediaNames(r, media);
     }
     if (!r.atEnd())
         throw storage::FormatError("trailing bytes after the last backup set");
@@ -195,13 +201,7 @@ BackupMedia parseDirectory(std::string_view directory, uint64_t imagesEnd)
     if (r.u32() != directoryMarker)
         throw storage::FormatError("backup directory marker missing");
     BackupMedia media;
-    const uint8_t present = r.u8();
-    std::string name = r.str();
-    std::string description = r.str();
-    if (present & 1)
-        media.mediaName = std::move(name);
-    if (present & 2)
-        media.mediaDescription = std::move(description);
+    readMediaNames(r, media);
     for (uint32_t n = r.u32(); n > 0; --n) {
         const uint32_t length = r.u32();
         storage::ByteReader d(r.raw(length));

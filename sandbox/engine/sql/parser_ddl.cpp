@@ -112,35 +112,10 @@ StatementNode Parser::parseCreateTable()
     expectSymbol("(");
     do {
         if (peek().isWord("CONSTRAINT") || peek().isWord("PRIMARY") || peek().isWord("UNIQUE")) {
-            TableConstraint c;
+            std::string name;
             if (acceptWord("CONSTRAINT"))
-                c.name = parseName();
-            if (acceptWord("PRIMARY")) {
-                expectWord("KEY");
-                c.primaryKey = true;
-            } else {
-                expectWord("UNIQUE");
-                c.unique = true;
-            }
-            if (acceptWord("CLUSTERED"))
-                c.clustered = true;
-            else if (acceptWord("NONCLUSTERED"))
-                c.clustered = false;
-            expectSymbol("(");
-            do {
-                c.columns.push_back(parseName());
-                if (!acceptWord("ASC"))
-                    acceptWord("DESC");
-            } while (acceptSymbol(","));
-            expectSymbol(")");
-            // Script generators add the index options and the filegroup: accepted, not kept.
-            if (acceptWord("WITH")) {
-                expectSymbol("(");
-                skipToClosingParenthesis();
-            }
-            if (acceptWord("ON"))
-                parseName();
-            s.constraints.push_back(std::move(c));
+                name = parseName();
+            s.constraints.push_back(parseKeyConstraint(std::move(name)));
             continue;
         }
         ColumnSpec col;

@@ -66,7 +66,7 @@ public:
     StatementNode parseDrop();
     StatementNode parseAlter();
     StatementNode parseAlterTable();                      // parser_alter_table.cpp
-    TableConstraint parseKeyConstraint(std::string name); // after CONSTRAINT name
+    TableConstraint parseKeyConstraint(std::string name); // after CONSTRAINT name, if any
     StatementNode parseSet();                             // parser_session.cpp
     StatementNode parseExec(bool explicitExec);
     StatementNode parseSandbox();

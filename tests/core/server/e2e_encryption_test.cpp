@@ -30,6 +30,34 @@ bool contains(const std::string& haystack, const std::string& needle)
 // The catalog query the tool sends for its database list, as it travels (UTF-16LE).
 const std::string listingText = utf16le("sys.databases");
 
+AppSettings withEncryption(AppSettings settings, const char* encryption)
+{
+    settings.encryption = QString::fromLatin1(encryption);
+    return settings;
+}
+
+// A sandbox started with these arguments, reached through a relay that keeps what the tool
+// sends, and a session with this Encryption setting.
+struct RelayedLogon
+{
+    RelayedLogon(std::vector<std::string> sandboxArguments, const char* encryption)
+        : bed(sandboxWith(std::move(sandboxArguments))), relay(bed.sandbox().port()),
+          settings(withEncryption(bed.settings(), encryption)),
+          session(settings, bed.home().places())
+    {
+    }
+    bool logOn()
+    {
+        return session.tryConnect(QStringLiteral("127.0.0.1,%1").arg(relay.port()),
+                                  QStringLiteral("sa"), kSaPassword);
+    }
+
+    TestBed bed;
+    TcpProxy relay;
+    AppSettings settings;
+    ServerSession session;
+};
+
 } // namespace
 
 TEST(ToolEncryption, EachSettingEncryptsWhatItShould)
@@ -51,14 +79,10 @@ TEST(ToolEncryption, EachSettingEncryptsWhatItShould)
         {"request, server offers none", {"--tls", "off"}, "request", false, true, true},
     };
     for (const Case& c : cases) {
-        TestBed bed(sandboxWith(c.sandboxArguments));
-        TcpProxy relay(bed.sandbox().port());
-        AppSettings settings = bed.settings();
-        settings.encryption = QString::fromLatin1(c.encryption);
-        ServerSession session(settings, bed.home().places());
-        ASSERT_TRUE(session.tryConnect(QStringLiteral("127.0.0.1,%1").arg(relay.port()),
-                                       QStringLiteral("sa"), kSaPassword))
-            << c.name << ": " << session.lastError().toStdString();
+        RelayedLogon logon(c.sandboxArguments, c.encryption);
+        ServerSession& session = logon.session;
+        TcpProxy& relay = logon.relay;
+        ASSERT_TRUE(logon.logOn()) << c.name << ": " << session.lastError().toStdString();
         EXPECT_TRUE(session.server()->catalog().listDatabases().contains(QStringLiteral("master")))
             << c.name;
         EXPECT_EQ(session.server()->loginEncrypted(), std::optional<bool>(c.loginEncrypted))
@@ -91,19 +115,15 @@ TEST(ToolEncryption, RefusedLogonsSayWhy)
                         "[Server] Encryption=off)")},
     };
     for (const Case& c : cases) {
-        TestBed bed(sandboxWith(c.sandboxArguments));
-        TcpProxy relay(bed.sandbox().port());
-        AppSettings settings = bed.settings();
-        settings.encryption = QString::fromLatin1(c.encryption);
-        ServerSession session(settings, bed.home().places());
-        EXPECT_FALSE(session.tryConnect(QStringLiteral("127.0.0.1,%1").arg(relay.port()),
-                                        QStringLiteral("sa"), kSaPassword))
-            << c.encryption;
+        RelayedLogon logon(c.sandboxArguments, c.encryption);
+        ServerSession& session = logon.session;
+        TcpProxy& relay = logon.relay;
+        EXPECT_FALSE(logon.logOn()) << c.encryption;
         EXPECT_TRUE(session.lastError().contains(c.expected)) << session.lastError().toStdString();
         const std::string sent = relay.fromClients();
         EXPECT_FALSE(contains(sent, obfuscatedPassword(utf8(kSaPassword)))) << c.encryption;
         // Nothing the sandbox logged came from the tool.
-        for (const auto& entry : bed.sandbox().statementLog())
+        for (const auto& entry : logon.bed.sandbox().statementLog())
             EXPECT_NE(entry.app, "corvane") << entry.text;
     }
 }

@@ -36,6 +36,13 @@ private:
     const char* m_name;
     std::optional<QByteArray> m_old;
 };
+
+// Replaces the file's contents with text.
+bool writeIni(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
 } // namespace
 
 TEST(AppSettings, DefaultsWithoutFileOrEnvironment)
@@ -59,11 +66,9 @@ TEST(AppSettings, UnquotedValuesWithCommasAreReadAsWritten)
     EnvGuard a("CORVANE_LOCAL_SERVER", nullptr);
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Server]\nLocalServer=127.0.0.1,14330\nOdbcDriver=/usr/lib/odbc/libtdsodbc.so\n"
-            "StartServiceCommand=sc start MSSQL$A,B\n");
-    f.close();
+    ASSERT_TRUE(writeIni(
+        ini, "[Server]\nLocalServer=127.0.0.1,14330\nOdbcDriver=/usr/lib/odbc/libtdsodbc.so\n"
+             "StartServiceCommand=sc start MSSQL$A,B\n"));
     const AppSettings s = AppSettings::load(ini);
     EXPECT_EQ(s.localServer, QStringLiteral("127.0.0.1,14330"));
     EXPECT_EQ(s.odbcDriver, QStringLiteral("/usr/lib/odbc/libtdsodbc.so"));
@@ -79,20 +84,15 @@ TEST(AppSettings, SwitchesAreOffForFalseZeroNoAndOff)
     EXPECT_TRUE(defaults.restoreSafetyBackup);
     for (const char* word : {"false", "0", "no", "OFF", " No "}) {
         SCOPED_TRACE(word);
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("[Backup]\nChecksum=") + word + "\nVerifyAfterBackup=" + word +
-                "\n[Restore]\nSafetyBackup=" + word + "\n");
-        f.close();
+        ASSERT_TRUE(writeIni(ini, QByteArray("[Backup]\nChecksum=") + word +
+                                      "\nVerifyAfterBackup=" + word +
+                                      "\n[Restore]\nSafetyBackup=" + word + "\n"));
         const AppSettings s = AppSettings::load(ini);
         EXPECT_FALSE(s.backupChecksum);
         EXPECT_FALSE(s.restoreSafetyBackup);
         EXPECT_FALSE(loadVerifyAfterBackup(ini));
     }
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Backup]\nChecksum=true\n[Restore]\nSafetyBackup=1\n");
-    f.close();
+    ASSERT_TRUE(writeIni(ini, "[Backup]\nChecksum=true\n[Restore]\nSafetyBackup=1\n"));
     EXPECT_TRUE(AppSettings::load(ini).backupChecksum);
     EXPECT_TRUE(AppSettings::load(ini).restoreSafetyBackup);
 }
@@ -103,17 +103,14 @@ TEST(AppSettings, DriverEncryptionAndTrustFromTheServerSection)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Server]\nOdbcDriver=\nEncryption= Require \nTrustServerCertificate=yes\n");
-    f.close();
+    ASSERT_TRUE(
+        writeIni(ini, "[Server]\nOdbcDriver=\nEncryption= Require \nTrustServerCertificate=yes\n"));
     const AppSettings s = AppSettings::load(ini);
     EXPECT_TRUE(s.odbcDriver.isEmpty());
     EXPECT_EQ(s.encryption, QStringLiteral("require"));
     EXPECT_TRUE(s.trustServerCertificate);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("[Server]\nOdbcDriver=ODBC Driver 18 for SQL Server\nTrustServerCertificate=no\n");
-    f.close();
+    ASSERT_TRUE(writeIni(
+        ini, "[Server]\nOdbcDriver=ODBC Driver 18 for SQL Server\nTrustServerCertificate=no\n"));
     const AppSettings t = AppSettings::load(ini);
     EXPECT_EQ(t.odbcDriver, QStringLiteral("ODBC Driver 18 for SQL Server"));
     EXPECT_EQ(t.encryption, QStringLiteral("request"));
@@ -124,11 +121,9 @@ TEST(AppSettings, FileValuesThenEnvironmentOverrides)
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("corvane.ini"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Server]\nLocalServer=\"10.1.1.1,1500\"\nStartServiceCommand=\n"
-            "[Discovery]\nTargets=\"10.1.1.255:1434,10.2.2.2:1435\"\nWaitMs=800\n");
-    f.close();
+    ASSERT_TRUE(writeIni(ini,
+                         "[Server]\nLocalServer=\"10.1.1.1,1500\"\nStartServiceCommand=\n"
+                         "[Discovery]\nTargets=\"10.1.1.255:1434,10.2.2.2:1435\"\nWaitMs=800\n"));
     {
         EnvGuard a("CORVANE_LOCAL_SERVER", nullptr);
         EnvGuard b("CORVANE_DISCOVERY", nullptr);

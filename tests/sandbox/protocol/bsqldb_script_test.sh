@@ -5,25 +5,9 @@
 set -euo pipefail
 sandbox=$1
 bsqldb=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/script_sandbox.sh"
 
-password="Throwaway#$RANDOM$RANDOM"
-printf 'sa\t%s\tsysadmin\n' "$password" > "$work/logins"
-chmod 600 "$work/logins"
-"$sandbox" --data "$work/instance" --port 0 --logins "$work/logins" > "$work/out" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^listening ' "$work/out" 2>/dev/null && break
-  sleep 0.1
-done
-port=$(sed -n 's/^listening 127\.0\.0\.1://p' "$work/out")
-[ -n "$port" ] || { echo "sandbox did not start"; exit 1; }
+start_sandbox
 
 cat > "$work/script.sql" <<'SQL'
 DECLARE @r int, @label nvarchar(20) = N'dblib total'

@@ -283,6 +283,24 @@ bool containsToken(const Bytes& message, uint8_t token)
     return found;
 }
 
+RawRpcParameter rpcText(std::string value, std::string name)
+{
+    RawRpcParameter p;
+    p.kind = RawRpcParameter::Kind::NVarChar;
+    p.text = std::move(value);
+    p.name = std::move(name);
+    return p;
+}
+
+RawRpcParameter rpcInteger(std::optional<int32_t> value, bool output, std::string name)
+{
+    RawRpcParameter p;
+    p.integer = value;
+    p.output = output;
+    p.name = std::move(name);
+    return p;
+}
+
 Bytes rpcCall(const std::string& name, uint16_t id, const std::vector<RawRpcParameter>& params)
 {
     static const Bytes collation = {0x09, 0x04, 0xD0, 0x00, 0x34};
@@ -754,6 +772,16 @@ std::vector<RawToken> decodeTokens(const Bytes& m, uint32_t tdsVersion, bool& co
             return out;
         }
         out.push_back(std::move(t));
+    }
+    return out;
+}
+
+std::vector<const RawToken*> tokensOfType(const std::vector<RawToken>& tokens, uint8_t type)
+{
+    std::vector<const RawToken*> out;
+    for (const RawToken& t : tokens) {
+        if (t.type == type)
+            out.push_back(&t);
     }
     return out;
 }

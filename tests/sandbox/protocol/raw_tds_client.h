@@ -66,6 +66,10 @@ struct RawRpcParameter
 };
 // One call: by name when name is not empty, else by well-known id.
 Bytes rpcCall(const std::string& name, uint16_t id, const std::vector<RawRpcParameter>& params);
+// The parameters the tests pass most: NVARCHAR text, and INTN(4) (NULL when no value).
+RawRpcParameter rpcText(std::string value, std::string name = "");
+RawRpcParameter rpcInteger(std::optional<int32_t> value, bool output = false,
+                           std::string name = "");
 // Calls joined by the batch separator 0x80, with ALL_HEADERS in front when allHeaders.
 Bytes rpcPayload(const std::vector<Bytes>& calls, bool allHeaders = true);
 
@@ -98,6 +102,8 @@ struct RawToken
 // Decodes as a client of tdsVersion would (row counts, user types and line numbers are shorter
 // before 7.2). complete is false when a token could not be decoded.
 std::vector<RawToken> decodeTokens(const Bytes& message, uint32_t tdsVersion, bool& complete);
+// The decoded tokens of one type, in order.
+std::vector<const RawToken*> tokensOfType(const std::vector<RawToken>& tokens, uint8_t type);
 // Offsets of the token types found while walking a server message; stops at an unknown token.
 bool containsDoneWithStatus(const Bytes& message, uint16_t statusBits);
 bool containsDoneProcWithStatus(const Bytes& message, uint16_t statusBits);

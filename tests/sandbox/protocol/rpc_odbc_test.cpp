@@ -159,14 +159,8 @@ TEST_F(SandboxRpcOdbc, ErrorsComeAsForBatches)
             std::vector<TestParameter> params{bound(SQL_WVARCHAR, "abc", 10)};
             const TestResult r = c.executeWithParameters(k.sql, params, executions);
             EXPECT_FALSE(r.ok) << k.name;
-            bool found = false;
-            for (const TestDiag& d : r.messages) {
-                if (d.native == k.native) {
-                    found = true;
-                    EXPECT_EQ(d.text, k.text) << k.name;
-                }
-            }
-            EXPECT_TRUE(found) << k.name << " (" << executions << ")\n" << r.describe();
+            EXPECT_TRUE(r.hasMessage(k.native, k.text)) << k.name << " (" << executions << ")\n"
+                                                        << r.describe();
         }
     }
     const TestResult after = c.execute("SELECT 1");

@@ -3,56 +3,14 @@
 // of each statement, and RESETCONNECTION on a request's first packet.
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
+#include "tds_codes.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane::testing;
+using namespace corvane::testing::tds;
 
 namespace {
-
-constexpr uint8_t SqlBatch = 0x01;
-constexpr uint8_t Rpc = 0x03;
-constexpr uint8_t TokenError = 0xAA;
-constexpr uint8_t TokenEnvChange = 0xE3;
-constexpr uint8_t TokenRow = 0xD1;
-constexpr uint8_t TokenReturnStatus = 0x79;
-constexpr uint8_t TokenReturnValue = 0xAC;
-constexpr uint8_t TokenDoneProc = 0xFE;
-constexpr uint8_t TokenDoneInProc = 0xFF;
-constexpr uint8_t EndOfMessage = 0x01;
-constexpr uint8_t ResetConnection = 0x08;
-constexpr uint8_t ResetConnectionSkipTran = 0x10;
-constexpr uint16_t DoneError = 0x0002;
-constexpr uint16_t DoneCount = 0x0010;
-constexpr uint32_t Tds74 = 0x74000004;
-
-RawRpcParameter text(std::string value, std::string name = "")
-{
-    RawRpcParameter p;
-    p.kind = RawRpcParameter::Kind::NVarChar;
-    p.text = std::move(value);
-    p.name = std::move(name);
-    return p;
-}
-
-RawRpcParameter integer(std::optional<int32_t> value, bool output = false, std::string name = "")
-{
-    RawRpcParameter p;
-    p.integer = value;
-    p.output = output;
-    p.name = std::move(name);
-    return p;
-}
-
-std::vector<const RawToken*> ofType(const std::vector<RawToken>& tokens, uint8_t type)
-{
-    std::vector<const RawToken*> out;
-    for (const RawToken& t : tokens) {
-        if (t.type == type)
-            out.push_back(&t);
-    }
-    return out;
-}
 
 class SandboxRpcScope : public ::testing::Test
 {
@@ -115,33 +73,34 @@ TEST_F(SandboxRpcScope, SystemProcedureParametersAreTakenByPosition)
         {"other names", "@x", "@y"},
     };
     for (const Case& k : cases) {
-        const auto tokens = call(rpcCall("sp_executesql", 0,
-                                         {text("SELECT @a + 1", k.statementName),
-                                          text("@a int", k.paramsName), integer(41, false, "@a")}));
-        const auto rows = ofType(tokens, TokenRow);
+        const auto tokens =
+            call(rpcCall("sp_executesql", 0,
+                         {rpcText("SELECT @a + 1", k.statementName),
+                          rpcText("@a int", k.paramsName), rpcInteger(41, false, "@a")}));
+        const auto rows = tokensOfType(tokens, TokenRow);
         ASSERT_EQ(rows.size(), 1u) << k.name;
         EXPECT_EQ(rows[0]->values.at(0), "42") << k.name;
-        EXPECT_TRUE(ofType(tokens, TokenError).empty()) << k.name;
+        EXPECT_TRUE(tokensOfType(tokens, TokenError).empty()) << k.name;
     }
 
     // The prepared-statement procedures alike: handle, declarations, text; then the handle.
     for (const std::string handleName : {"@handle", "@h", ""}) {
-        const auto prepared =
-            call(rpcCall("", 13,
-                         {integer(std::nullopt, true, handleName),
-                          text("@n int", handleName.empty() ? "" : "@whatever"),
-                          text("SELECT @n * 2", handleName.empty() ? "" : "@s"), integer(4)}));
-        ASSERT_EQ(ofType(prepared, TokenRow).size(), 1u) << handleName;
-        EXPECT_EQ(ofType(prepared, TokenRow)[0]->values.at(0), "8") << handleName;
-        const auto handles = ofType(prepared, TokenReturnValue);
+        const auto prepared = call(
+            rpcCall("", 13,
+                    {rpcInteger(std::nullopt, true, handleName),
+                     rpcText("@n int", handleName.empty() ? "" : "@whatever"),
+                     rpcText("SELECT @n * 2", handleName.empty() ? "" : "@s"), rpcInteger(4)}));
+        ASSERT_EQ(tokensOfType(prepared, TokenRow).size(), 1u) << handleName;
+        EXPECT_EQ(tokensOfType(prepared, TokenRow)[0]->values.at(0), "8") << handleName;
+        const auto handles = tokensOfType(prepared, TokenReturnValue);
         ASSERT_EQ(handles.size(), 1u) << handleName;
         const int handle = std::stoi(handles[0]->values.at(0).value_or("0"));
         const auto executed =
-            call(rpcCall("", 12, {integer(handle, false, handleName), integer(5)}));
-        ASSERT_EQ(ofType(executed, TokenRow).size(), 1u) << handleName;
-        EXPECT_EQ(ofType(executed, TokenRow)[0]->values.at(0), "10") << handleName;
-        const auto unprepared = call(rpcCall("", 15, {integer(handle, false, handleName)}));
-        EXPECT_TRUE(ofType(unprepared, TokenError).empty()) << handleName;
+            call(rpcCall("", 12, {rpcInteger(handle, false, handleName), rpcInteger(5)}));
+        ASSERT_EQ(tokensOfType(executed, TokenRow).size(), 1u) << handleName;
+        EXPECT_EQ(tokensOfType(executed, TokenRow)[0]->values.at(0), "10") << handleName;
+        const auto unprepared = call(rpcCall("", 15, {rpcInteger(handle, false, handleName)}));
+        EXPECT_TRUE(tokensOfType(unprepared, TokenError).empty()) << handleName;
     }
 }
 
@@ -153,17 +112,17 @@ TEST_F(SandboxRpcScope, WrongTypeOfSystemParameterIs214)
         Bytes rpc;
         std::string text;
     } cases[] = {
-        {"statement as int", rpcCall("", 10, {integer(1, false, "@stmt")}),
+        {"statement as int", rpcCall("", 10, {rpcInteger(1, false, "@stmt")}),
          "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'."},
-        {"params as int", rpcCall("", 10, {text("SELECT 1"), integer(1, false, "@params")}),
+        {"params as int", rpcCall("", 10, {rpcText("SELECT 1"), rpcInteger(1, false, "@params")}),
          "Procedure expects parameter '@params' of type 'ntext/nchar/nvarchar'."},
         {"prepexec text as int",
-         rpcCall("", 13, {integer(std::nullopt, true), text("@a int"), integer(1)}),
+         rpcCall("", 13, {rpcInteger(std::nullopt, true), rpcText("@a int"), rpcInteger(1)}),
          "Procedure expects parameter '@stmt' of type 'ntext/nchar/nvarchar'."},
     };
     for (const Case& k : cases) {
         const auto tokens = call(k.rpc);
-        const auto errors = ofType(tokens, TokenError);
+        const auto errors = tokensOfType(tokens, TokenError);
         ASSERT_EQ(errors.size(), 1u) << k.name;
         EXPECT_EQ(errors[0]->number, 214) << k.name;
         EXPECT_EQ(errors[0]->text, k.text) << k.name;
@@ -190,10 +149,10 @@ TEST_F(SandboxRpcScope, OutputParametersComeBackWithTheValueTheStatementGaveThem
     for (const Case& k : cases) {
         const auto tokens =
             call(rpcCall("", 10,
-                         {text(k.statement), text("@i int, @o int OUTPUT"),
-                          integer(21, false, "@i"), integer(std::nullopt, true, "@o")}));
-        EXPECT_TRUE(ofType(tokens, TokenError).empty()) << k.name;
-        const auto values = ofType(tokens, TokenReturnValue);
+                         {rpcText(k.statement), rpcText("@i int, @o int OUTPUT"),
+                          rpcInteger(21, false, "@i"), rpcInteger(std::nullopt, true, "@o")}));
+        EXPECT_TRUE(tokensOfType(tokens, TokenError).empty()) << k.name;
+        const auto values = tokensOfType(tokens, TokenReturnValue);
         ASSERT_EQ(values.size(), 1u) << k.name << ": only the parameter sent by reference";
         EXPECT_EQ(values[0]->text, "@o") << k.name;
         EXPECT_EQ(values[0]->ordinal, 3) << k.name;
@@ -205,18 +164,18 @@ TEST_F(SandboxRpcScope, OutputParametersComeBackWithTheValueTheStatementGaveThem
         EXPECT_EQ(tokens.back().type, TokenDoneProc) << k.name;
     }
     // Declared OUTPUT but sent by value: nothing comes back.
-    const auto byValue =
-        call(rpcCall("", 10, {text("SET @o = 1"), text("@o int OUTPUT"), integer(5, false, "@o")}));
-    EXPECT_TRUE(ofType(byValue, TokenReturnValue).empty());
+    const auto byValue = call(rpcCall(
+        "", 10, {rpcText("SET @o = 1"), rpcText("@o int OUTPUT"), rpcInteger(5, false, "@o")}));
+    EXPECT_TRUE(tokensOfType(byValue, TokenReturnValue).empty());
 }
 
 TEST_F(SandboxRpcScope, EachStatementEndsWithItsDoneInProc)
 {
     const auto tokens =
         call(rpcCall("", 10,
-                     {text("SELECT 1 AS a SET @o = 2 SELECT @o = 3 SELECT CAST(N'x' AS int)"),
-                      text("@o int OUTPUT"), integer(std::nullopt, true, "@o")}));
-    const auto dones = ofType(tokens, TokenDoneInProc);
+                     {rpcText("SELECT 1 AS a SET @o = 2 SELECT @o = 3 SELECT CAST(N'x' AS int)"),
+                      rpcText("@o int OUTPUT"), rpcInteger(std::nullopt, true, "@o")}));
+    const auto dones = tokensOfType(tokens, TokenDoneInProc);
     ASSERT_EQ(dones.size(), 4u);
     EXPECT_EQ(dones[0]->status & (DoneCount | DoneError), DoneCount) << "SELECT: its count";
     EXPECT_EQ(dones[0]->rowCount, 1u);
@@ -224,7 +183,7 @@ TEST_F(SandboxRpcScope, EachStatementEndsWithItsDoneInProc)
     EXPECT_EQ(dones[2]->status & (DoneCount | DoneError), DoneCount) << "SELECT @o =: a count";
     EXPECT_EQ(dones[2]->rowCount, 1u);
     EXPECT_EQ(dones[3]->status & DoneError, DoneError) << "a failed statement";
-    const auto values = ofType(tokens, TokenReturnValue);
+    const auto values = tokensOfType(tokens, TokenReturnValue);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0]->values.at(0), "3") << "the value before the failure stays";
 }
@@ -232,7 +191,7 @@ TEST_F(SandboxRpcScope, EachStatementEndsWithItsDoneInProc)
 TEST_F(SandboxRpcScope, ResetConnectionBringsBackTheLoginState)
 {
     ASSERT_TRUE(
-        ofType(batch("USE tempdb SET NOCOUNT ON CREATE TABLE #kept (a int NULL)"), TokenError)
+        tokensOfType(batch("USE tempdb SET NOCOUNT ON CREATE TABLE #kept (a int NULL)"), TokenError)
             .empty());
     const std::string probe = "SELECT DB_NAME() AS db, OBJECT_ID(N'tempdb..#kept') AS t";
     for (const uint8_t bit : {ResetConnection, ResetConnectionSkipTran}) {
@@ -240,33 +199,33 @@ TEST_F(SandboxRpcScope, ResetConnectionBringsBackTheLoginState)
         ASSERT_FALSE(tokens.empty());
         EXPECT_EQ(tokens.front().type, TokenEnvChange) << "the answer opens with the ack";
         EXPECT_EQ(tokens.front().status, 18) << "ENVCHANGE 18";
-        const auto rows = ofType(tokens, TokenRow);
+        const auto rows = tokensOfType(tokens, TokenRow);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]->values.at(0), "master") << "the login's database";
         EXPECT_EQ(rows[0]->values.at(1), std::nullopt) << "temporary tables dropped";
         EXPECT_EQ(tokens.back().status & DoneCount, DoneCount) << "NOCOUNT is off again";
-        ASSERT_TRUE(
-            ofType(batch("USE tempdb SET NOCOUNT ON CREATE TABLE #kept (a int NULL)"), TokenError)
-                .empty());
+        ASSERT_TRUE(tokensOfType(batch("USE tempdb SET NOCOUNT ON CREATE TABLE #kept (a int NULL)"),
+                                 TokenError)
+                        .empty());
     }
     // Without the bit nothing is reset, and no acknowledgement.
     const auto plain = batch(probe);
-    EXPECT_TRUE(ofType(plain, TokenEnvChange).empty());
-    ASSERT_EQ(ofType(plain, TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(plain, TokenRow)[0]->values.at(0), "tempdb");
-    EXPECT_TRUE(ofType(plain, TokenRow)[0]->values.at(1).has_value());
+    EXPECT_TRUE(tokensOfType(plain, TokenEnvChange).empty());
+    ASSERT_EQ(tokensOfType(plain, TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(plain, TokenRow)[0]->values.at(0), "tempdb");
+    EXPECT_TRUE(tokensOfType(plain, TokenRow)[0]->values.at(1).has_value());
 
     // On an RPC request alike.
-    const auto rpc = call(rpcCall("", 10, {text(probe)}), ResetConnection);
+    const auto rpc = call(rpcCall("", 10, {rpcText(probe)}), ResetConnection);
     ASSERT_FALSE(rpc.empty());
     EXPECT_EQ(rpc.front().type, TokenEnvChange);
-    ASSERT_EQ(ofType(rpc, TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(rpc, TokenRow)[0]->values.at(0), "master");
+    ASSERT_EQ(tokensOfType(rpc, TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(rpc, TokenRow)[0]->values.at(0), "master");
 }
 
 TEST_F(SandboxRpcScope, ResetConnectionOnATransactionManagerRequest)
 {
-    ASSERT_TRUE(ofType(batch("USE tempdb"), TokenError).empty());
+    ASSERT_TRUE(tokensOfType(batch("USE tempdb"), TokenError).empty());
     // TM_BEGIN_XACT: refused (no transactions here), but the reset is done and acknowledged.
     const Bytes beginTransaction{0x16, 0, 0, 0, 0x12, 0, 0, 0, 0x02, 0, 0, 0, 0, 0,
                                  0,    0, 0, 0, 0,    0, 1, 0, 0,    0, 5, 0, 0};
@@ -274,13 +233,13 @@ TEST_F(SandboxRpcScope, ResetConnectionOnATransactionManagerRequest)
     ASSERT_FALSE(tokens.empty());
     EXPECT_EQ(tokens.front().type, TokenEnvChange);
     EXPECT_EQ(tokens.front().status, 18);
-    ASSERT_EQ(ofType(batch("SELECT DB_NAME()"), TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(batch("SELECT DB_NAME()"), TokenRow)[0]->values.at(0), "master");
+    ASSERT_EQ(tokensOfType(batch("SELECT DB_NAME()"), TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(batch("SELECT DB_NAME()"), TokenRow)[0]->values.at(0), "master");
 }
 
 TEST_F(SandboxRpcScope, ResetBitOnALaterPacketOrBothBitsAreNotAReset)
 {
-    ASSERT_TRUE(ofType(batch("USE tempdb"), TokenError).empty());
+    ASSERT_TRUE(tokensOfType(batch("USE tempdb"), TokenError).empty());
     // The reset is read from the first packet only.
     const Bytes payload = sqlBatchPayload("SELECT DB_NAME()");
     const size_t half = payload.size() / 2;
@@ -291,9 +250,9 @@ TEST_F(SandboxRpcScope, ResetBitOnALaterPacketOrBothBitsAreNotAReset)
     ASSERT_TRUE(reply);
     bool complete = false;
     const auto tokens = decodeTokens(*reply, Tds74, complete);
-    EXPECT_TRUE(ofType(tokens, TokenEnvChange).empty());
-    ASSERT_EQ(ofType(tokens, TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(tokens, TokenRow)[0]->values.at(0), "tempdb");
+    EXPECT_TRUE(tokensOfType(tokens, TokenEnvChange).empty());
+    ASSERT_EQ(tokensOfType(tokens, TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(tokens, TokenRow)[0]->values.at(0), "tempdb");
 
     // Both bits at once: a protocol error, the connection ends.
     ASSERT_TRUE(
@@ -305,14 +264,14 @@ TEST_F(SandboxRpcScope, ResetBitOnALaterPacketOrBothBitsAreNotAReset)
 TEST_F(SandboxRpcScope, ResetConnectionSkipTranMeansNothingBeforeTds73)
 {
     s = login(0x72090002);
-    ASSERT_TRUE(ofType(batch("USE tempdb"), TokenError).empty());
+    ASSERT_TRUE(tokensOfType(batch("USE tempdb"), TokenError).empty());
     const auto tokens = batch("SELECT DB_NAME()", ResetConnectionSkipTran);
-    EXPECT_TRUE(ofType(tokens, TokenEnvChange).empty());
-    ASSERT_EQ(ofType(tokens, TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(tokens, TokenRow)[0]->values.at(0), "tempdb");
+    EXPECT_TRUE(tokensOfType(tokens, TokenEnvChange).empty());
+    ASSERT_EQ(tokensOfType(tokens, TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(tokens, TokenRow)[0]->values.at(0), "tempdb");
     const auto reset = batch("SELECT DB_NAME()", ResetConnection);
-    ASSERT_EQ(ofType(reset, TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(reset, TokenRow)[0]->values.at(0), "master");
+    ASSERT_EQ(tokensOfType(reset, TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(reset, TokenRow)[0]->values.at(0), "master");
 }
 
 TEST_F(SandboxRpcScope, SetOptionsChangedInsideACallGoBackWhenItEnds)
@@ -322,14 +281,14 @@ TEST_F(SandboxRpcScope, SetOptionsChangedInsideACallGoBackWhenItEnds)
     };
     // Inside the call NOCOUNT holds; after it, it is off again.
     const auto nested = batch("EXEC sp_executesql N'SET NOCOUNT ON SELECT 1' SELECT 2");
-    const auto inProc = ofType(nested, TokenDoneInProc);
+    const auto inProc = tokensOfType(nested, TokenDoneInProc);
     ASSERT_EQ(inProc.size(), 2u);
     EXPECT_EQ(inProc[1]->status & DoneCount, 0) << "the call's SELECT under its NOCOUNT";
     EXPECT_TRUE(countOfLastDone(nested)) << "the caller's SELECT counts again";
 
-    const auto rpc = call(rpcCall("", 10, {text("SET NOCOUNT ON SELECT 1")}));
-    ASSERT_EQ(ofType(rpc, TokenDoneInProc).size(), 2u);
-    EXPECT_EQ(ofType(rpc, TokenDoneInProc)[1]->status & DoneCount, 0);
+    const auto rpc = call(rpcCall("", 10, {rpcText("SET NOCOUNT ON SELECT 1")}));
+    ASSERT_EQ(tokensOfType(rpc, TokenDoneInProc).size(), 2u);
+    EXPECT_EQ(tokensOfType(rpc, TokenDoneInProc)[1]->status & DoneCount, 0);
     EXPECT_TRUE(countOfLastDone(batch("SELECT 1"))) << "an RPC call is a scope as well";
 
     // A batch's own SET lasts for the session.
@@ -348,23 +307,23 @@ TEST_F(SandboxRpcScope, ExecuteSqlInABatchAnswersAsAProcedureCall)
     const std::vector<uint8_t> expected{TokenRow,        TokenDoneInProc,   TokenRow,
                                         TokenDoneInProc, TokenReturnStatus, TokenDoneProc};
     EXPECT_EQ(types, expected);
-    const auto status = ofType(tokens, TokenReturnStatus);
+    const auto status = tokensOfType(tokens, TokenReturnStatus);
     ASSERT_EQ(status.size(), 1u);
     EXPECT_EQ(status[0]->rowCount, 0u);
 
     const auto failed = batch("EXEC sp_executesql N'SELECT CAST(N''x'' AS int)'");
-    const auto failedStatus = ofType(failed, TokenReturnStatus);
+    const auto failedStatus = tokensOfType(failed, TokenReturnStatus);
     ASSERT_EQ(failedStatus.size(), 1u);
     EXPECT_NE(failedStatus[0]->rowCount, 0u) << "a failed call returns a status other than 0";
-    ASSERT_FALSE(ofType(failed, TokenDoneInProc).empty());
-    EXPECT_EQ(ofType(failed, TokenDoneInProc)[0]->status & DoneError, DoneError);
+    ASSERT_FALSE(tokensOfType(failed, TokenDoneInProc).empty());
+    EXPECT_EQ(tokensOfType(failed, TokenDoneInProc)[0]->status & DoneError, DoneError);
 }
 
 TEST_F(SandboxRpcScope, UseInsideACallLastsUntilItEnds)
 {
     const auto databases = [](const std::vector<RawToken>& tokens) {
         std::vector<std::optional<std::string>> out;
-        for (const RawToken* row : ofType(tokens, TokenRow))
+        for (const RawToken* row : tokensOfType(tokens, TokenRow))
             out.push_back(row->values.at(0));
         return out;
     };
@@ -373,10 +332,10 @@ TEST_F(SandboxRpcScope, UseInsideACallLastsUntilItEnds)
                               "SELECT DB_NAME()")),
               inThenBack);
 
-    const auto rpc = call(rpcCall("", 10, {text("USE tempdb SELECT DB_NAME()")}));
+    const auto rpc = call(rpcCall("", 10, {rpcText("USE tempdb SELECT DB_NAME()")}));
     EXPECT_EQ(databases(rpc), std::vector<std::optional<std::string>>{"tempdb"});
     // The client is told both ways: into tempdb, and back when the call ends.
-    EXPECT_EQ(ofType(rpc, TokenEnvChange).size(), 2u);
+    EXPECT_EQ(tokensOfType(rpc, TokenEnvChange).size(), 2u);
     EXPECT_EQ(databases(batch("SELECT DB_NAME()")),
               std::vector<std::optional<std::string>>{"master"});
 

@@ -3,39 +3,14 @@
 // several calls in one message.
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
+#include "tds_codes.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane::testing;
+using namespace corvane::testing::tds;
 
 namespace {
-
-constexpr uint8_t Rpc = 0x03;
-constexpr uint8_t TokenError = 0xAA;
-constexpr uint8_t TokenRow = 0xD1;
-constexpr uint8_t TokenReturnStatus = 0x79;
-constexpr uint8_t TokenReturnValue = 0xAC;
-constexpr uint8_t TokenDoneProc = 0xFE;
-constexpr uint8_t TokenDoneInProc = 0xFF;
-constexpr uint32_t Tds74 = 0x74000004;
-
-RawRpcParameter text(std::string value, std::string name = "")
-{
-    RawRpcParameter p;
-    p.kind = RawRpcParameter::Kind::NVarChar;
-    p.text = std::move(value);
-    p.name = std::move(name);
-    return p;
-}
-
-RawRpcParameter integer(std::optional<int32_t> value, bool output = false, std::string name = "")
-{
-    RawRpcParameter p;
-    p.integer = value;
-    p.output = output;
-    p.name = std::move(name);
-    return p;
-}
 
 class SandboxRpcWire : public ::testing::Test
 {
@@ -63,16 +38,6 @@ protected:
         return tokens;
     }
 
-    static std::vector<const RawToken*> ofType(const std::vector<RawToken>& tokens, uint8_t type)
-    {
-        std::vector<const RawToken*> out;
-        for (const RawToken& t : tokens) {
-            if (t.type == type)
-                out.push_back(&t);
-        }
-        return out;
-    }
-
     SandboxProcess sandbox;
     std::unique_ptr<RawSocket> s;
 };
@@ -86,24 +51,26 @@ TEST_F(SandboxRpcWire, ExecuteSqlByNameAndByIdAnswerTheSame)
         const char* name;
         Bytes call;
     } cases[] = {
-        {"by id", rpcCall("", 10, {text("SELECT @a + 1 AS v"), text("@a int"), integer(41)})},
-        {"by name",
-         rpcCall("sp_executesql", 0, {text("SELECT @a + 1 AS v"), text("@a int"), integer(41)})},
-        {"by qualified name", rpcCall("[sys].[SP_EXECUTESQL]", 0,
-                                      {text("SELECT @a + 1 AS v"), text("@a int"), integer(41)})},
+        {"by id",
+         rpcCall("", 10, {rpcText("SELECT @a + 1 AS v"), rpcText("@a int"), rpcInteger(41)})},
+        {"by name", rpcCall("sp_executesql", 0,
+                            {rpcText("SELECT @a + 1 AS v"), rpcText("@a int"), rpcInteger(41)})},
+        {"by qualified name",
+         rpcCall("[sys].[SP_EXECUTESQL]", 0,
+                 {rpcText("SELECT @a + 1 AS v"), rpcText("@a int"), rpcInteger(41)})},
         {"named parameters", rpcCall("", 10,
-                                     {text("SELECT @a + 1 AS v", "@stmt"),
-                                      text("@a int", "@params"), integer(41, false, "@a")})},
+                                     {rpcText("SELECT @a + 1 AS v", "@stmt"),
+                                      rpcText("@a int", "@params"), rpcInteger(41, false, "@a")})},
     };
     for (const Case& k : cases) {
         const auto tokens = call({k.call});
-        const auto rows = ofType(tokens, TokenRow);
+        const auto rows = tokensOfType(tokens, TokenRow);
         ASSERT_EQ(rows.size(), 1u) << k.name;
         EXPECT_EQ(rows[0]->values.at(0), "42") << k.name;
         // The statement ends with DONEINPROC, the procedure with RETURNSTATUS 0 and DONEPROC.
-        ASSERT_EQ(ofType(tokens, TokenDoneInProc).size(), 1u) << k.name;
-        EXPECT_EQ(ofType(tokens, TokenDoneInProc)[0]->rowCount, 1u) << k.name;
-        const auto status = ofType(tokens, TokenReturnStatus);
+        ASSERT_EQ(tokensOfType(tokens, TokenDoneInProc).size(), 1u) << k.name;
+        EXPECT_EQ(tokensOfType(tokens, TokenDoneInProc)[0]->rowCount, 1u) << k.name;
+        const auto status = tokensOfType(tokens, TokenReturnStatus);
         ASSERT_EQ(status.size(), 1u) << k.name;
         EXPECT_EQ(status[0]->rowCount, 0u) << k.name;
         ASSERT_FALSE(tokens.empty());
@@ -114,35 +81,35 @@ TEST_F(SandboxRpcWire, ExecuteSqlByNameAndByIdAnswerTheSame)
 
 TEST_F(SandboxRpcWire, PrepareExecuteUnprepareThroughTheHandle)
 {
-    const auto prepared = call(
-        {rpcCall("", 11, {integer(std::nullopt, true), text("@n int"), text("SELECT @n * 2")})});
-    const auto handles = ofType(prepared, TokenReturnValue);
+    const auto prepared = call({rpcCall(
+        "", 11, {rpcInteger(std::nullopt, true), rpcText("@n int"), rpcText("SELECT @n * 2")})});
+    const auto handles = tokensOfType(prepared, TokenReturnValue);
     ASSERT_EQ(handles.size(), 1u) << "sp_prepare hands the handle back as an output parameter";
     EXPECT_EQ(handles[0]->ordinal, 0);
     ASSERT_TRUE(handles[0]->values.at(0));
     const int handle = std::stoi(*handles[0]->values.at(0));
-    EXPECT_TRUE(ofType(prepared, TokenRow).empty()) << "nothing runs on prepare";
+    EXPECT_TRUE(tokensOfType(prepared, TokenRow).empty()) << "nothing runs on prepare";
 
     for (int n : {5, 7}) {
-        const auto executed = call({rpcCall("", 12, {integer(handle), integer(n)})});
-        const auto rows = ofType(executed, TokenRow);
+        const auto executed = call({rpcCall("", 12, {rpcInteger(handle), rpcInteger(n)})});
+        const auto rows = tokensOfType(executed, TokenRow);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0]->values.at(0), std::to_string(n * 2));
     }
 
-    const auto prepexec = call({rpcCall(
-        "", 13,
-        {integer(std::nullopt, true), text("@s nvarchar(10)"), text("SELECT @s"), text("hello")})});
-    ASSERT_EQ(ofType(prepexec, TokenRow).size(), 1u);
-    EXPECT_EQ(ofType(prepexec, TokenRow)[0]->values.at(0), "hello");
-    const auto second = ofType(prepexec, TokenReturnValue);
+    const auto prepexec = call({rpcCall("", 13,
+                                        {rpcInteger(std::nullopt, true), rpcText("@s nvarchar(10)"),
+                                         rpcText("SELECT @s"), rpcText("hello")})});
+    ASSERT_EQ(tokensOfType(prepexec, TokenRow).size(), 1u);
+    EXPECT_EQ(tokensOfType(prepexec, TokenRow)[0]->values.at(0), "hello");
+    const auto second = tokensOfType(prepexec, TokenReturnValue);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second[0]->values.at(0), std::to_string(handle)) << "a new handle";
 
-    const auto unprepared = call({rpcCall("", 15, {integer(handle)})});
-    EXPECT_TRUE(ofType(unprepared, TokenError).empty());
-    const auto gone = call({rpcCall("", 12, {integer(handle), integer(1)})});
-    const auto errors = ofType(gone, TokenError);
+    const auto unprepared = call({rpcCall("", 15, {rpcInteger(handle)})});
+    EXPECT_TRUE(tokensOfType(unprepared, TokenError).empty());
+    const auto gone = call({rpcCall("", 12, {rpcInteger(handle), rpcInteger(1)})});
+    const auto errors = tokensOfType(gone, TokenError);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->number, 8179);
     EXPECT_EQ(errors[0]->text,
@@ -160,45 +127,49 @@ TEST_F(SandboxRpcWire, RefusedCallsGetSqlServersErrors)
         int number;
         std::string text;
     } cases[] = {
-        {"unknown procedure", rpcCall("dbo.NoSuchProc", 0, {integer(1)}), 2812,
+        {"unknown procedure", rpcCall("dbo.NoSuchProc", 0, {rpcInteger(1)}), 2812,
          "Could not find stored procedure 'dbo.NoSuchProc'."},
-        {"statement not Unicode", rpcCall("", 10, {integer(1)}), 214,
+        {"statement not Unicode", rpcCall("", 10, {rpcInteger(1)}), 214,
          "Procedure expects parameter '@statement' of type 'ntext/nchar/nvarchar'."},
-        {"declared but not supplied", rpcCall("", 10, {text("SELECT @a"), text("@a int")}), 8178,
+        {"declared but not supplied", rpcCall("", 10, {rpcText("SELECT @a"), rpcText("@a int")}),
+         8178,
          "The parameterized query '(@a int)SELECT @a' expects the parameter '@a', which was not "
          "supplied."},
         {"supplied but not declared",
-         rpcCall("", 10, {text("SELECT 1"), text(""), integer(5, false, "@zz")}), 8145,
+         rpcCall("", 10, {rpcText("SELECT 1"), rpcText(""), rpcInteger(5, false, "@zz")}), 8145,
          "@zz is not a parameter for procedure sp_executesql."},
-        {"not convertible", rpcCall("", 10, {text("SELECT @a"), text("@a int"), text("abc")}), 8114,
+        {"not convertible",
+         rpcCall("", 10, {rpcText("SELECT @a"), rpcText("@a int"), rpcText("abc")}), 8114,
          "Error converting data type nvarchar to int."},
-        {"undeclared variable", rpcCall("", 10, {text("SELECT @nope")}), 137,
+        {"undeclared variable", rpcCall("", 10, {rpcText("SELECT @nope")}), 137,
          "Must declare the scalar variable \"@nope\"."},
     };
     for (const Case& k : cases) {
         const auto tokens = call({k.call});
-        const auto errors = ofType(tokens, TokenError);
+        const auto errors = tokensOfType(tokens, TokenError);
         ASSERT_FALSE(errors.empty()) << k.name;
         EXPECT_EQ(errors[0]->number, k.number) << k.name;
         EXPECT_EQ(errors[0]->text, k.text) << k.name;
         ASSERT_FALSE(tokens.empty());
         EXPECT_EQ(tokens.back().type, TokenDoneProc) << k.name;
     }
-    const auto after = call({rpcCall("", 10, {text("SELECT 1")})});
-    EXPECT_EQ(ofType(after, TokenRow).size(), 1u) << "the session goes on";
+    const auto after = call({rpcCall("", 10, {rpcText("SELECT 1")})});
+    EXPECT_EQ(tokensOfType(after, TokenRow).size(), 1u) << "the session goes on";
 }
 
 TEST_F(SandboxRpcWire, OutputParametersAndSeveralCallsInOneMessage)
 {
     const auto tokens = call({
-        rpcCall("", 10, {text("SELECT @x AS seen"), text("@x int OUTPUT"), integer(9, true, "@x")}),
-        rpcCall("", 10, {text("SELECT 2 AS second")}),
+        rpcCall(
+            "", 10,
+            {rpcText("SELECT @x AS seen"), rpcText("@x int OUTPUT"), rpcInteger(9, true, "@x")}),
+        rpcCall("", 10, {rpcText("SELECT 2 AS second")}),
     });
-    const auto procs = ofType(tokens, TokenDoneProc);
+    const auto procs = tokensOfType(tokens, TokenDoneProc);
     ASSERT_EQ(procs.size(), 2u);
     EXPECT_EQ(procs[0]->status, 0x0081) << "DONE_MORE | DONE_RPCINBATCH on the first call";
     EXPECT_EQ(procs[1]->status, 0x0000);
-    const auto values = ofType(tokens, TokenReturnValue);
+    const auto values = tokensOfType(tokens, TokenReturnValue);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0]->text, "@x");
     EXPECT_EQ(values[0]->ordinal, 2);
@@ -215,14 +186,14 @@ TEST_F(SandboxRpcWire, OutputParametersAndSeveralCallsInOneMessage)
     }
     EXPECT_LT(statusAt, valueAt);
     EXPECT_LT(valueAt, firstProcAt);
-    EXPECT_EQ(ofType(tokens, TokenRow).size(), 2u);
+    EXPECT_EQ(tokensOfType(tokens, TokenRow).size(), 2u);
 }
 
 TEST_F(SandboxRpcWire, StatementTextSentAsNtextAsFreeTdsDoes)
 {
     // Built in place: GCC 12 at -Os warns (-Wmaybe-uninitialized) on copying a parameter whose
     // optional text was assigned member by member.
-    std::vector<RawRpcParameter> parameters{integer(std::nullopt, true)};
+    std::vector<RawRpcParameter> parameters{rpcInteger(std::nullopt, true)};
     parameters.push_back({RawRpcParameter::Kind::NText, {}, std::nullopt, std::nullopt, false});
     parameters.push_back({RawRpcParameter::Kind::NText,
                           {},
@@ -230,8 +201,8 @@ TEST_F(SandboxRpcWire, StatementTextSentAsNtextAsFreeTdsDoes)
                           std::string("SELECT N'ntext' AS t"),
                           false});
     const auto tokens = call({rpcCall("", 13, parameters)});
-    const auto rows = ofType(tokens, TokenRow);
+    const auto rows = tokensOfType(tokens, TokenRow);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]->values.at(0), "ntext");
-    EXPECT_EQ(ofType(tokens, TokenReturnValue).size(), 1u);
+    EXPECT_EQ(tokensOfType(tokens, TokenReturnValue).size(), 1u);
 }

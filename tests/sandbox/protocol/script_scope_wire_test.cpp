@@ -4,33 +4,14 @@
 // decimal(38,2) OUTPUT parameter assigned inside a branch.
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
+#include "tds_codes.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane::testing;
+using namespace corvane::testing::tds;
 
 namespace {
-
-constexpr uint8_t SqlBatch = 0x01;
-constexpr uint8_t Rpc = 0x03;
-constexpr uint8_t TokenError = 0xAA;
-constexpr uint8_t TokenRow = 0xD1;
-constexpr uint8_t TokenReturnStatus = 0x79;
-constexpr uint8_t TokenReturnValue = 0xAC;
-constexpr uint8_t TokenDoneProc = 0xFE;
-constexpr uint8_t TokenDoneInProc = 0xFF;
-constexpr uint8_t EndOfMessage = 0x01;
-constexpr uint8_t ResetConnection = 0x08;
-constexpr uint16_t DoneCount = 0x0010;
-constexpr uint32_t Tds74 = 0x74000004;
-
-RawRpcParameter text(std::string value)
-{
-    RawRpcParameter p;
-    p.kind = RawRpcParameter::Kind::NVarChar;
-    p.text = std::move(value);
-    return p;
-}
 
 RawRpcParameter decimal(std::optional<std::string> value, bool output = false)
 {
@@ -43,26 +24,9 @@ RawRpcParameter decimal(std::optional<std::string> value, bool output = false)
     return p;
 }
 
-RawRpcParameter integer(int32_t value)
-{
-    RawRpcParameter p;
-    p.integer = value;
-    return p;
-}
-
-std::vector<const RawToken*> ofType(const std::vector<RawToken>& tokens, uint8_t type)
-{
-    std::vector<const RawToken*> out;
-    for (const RawToken& t : tokens) {
-        if (t.type == type)
-            out.push_back(&t);
-    }
-    return out;
-}
-
 std::vector<std::optional<std::string>> firstRow(const std::vector<RawToken>& tokens)
 {
-    const auto rows = ofType(tokens, TokenRow);
+    const auto rows = tokensOfType(tokens, TokenRow);
     return rows.empty() ? std::vector<std::optional<std::string>>{} : rows[0]->values;
 }
 
@@ -128,14 +92,14 @@ TEST_F(SandboxScriptScope, VariablesDeclaredInsideBlocksBelongToTheBatch)
     };
     for (const Case& k : cases) {
         const auto tokens = batch(k.sql);
-        EXPECT_TRUE(ofType(tokens, TokenError).empty()) << k.name;
+        EXPECT_TRUE(tokensOfType(tokens, TokenError).empty()) << k.name;
         EXPECT_EQ(firstRow(tokens), std::vector<std::optional<std::string>>{k.expected}) << k.name;
     }
     // Used before the DECLARE in the text, even inside a block: 137 before anything runs.
     const auto early = batch("SELECT 1 IF 1 = 1 BEGIN SELECT @late DECLARE @late int END");
-    ASSERT_EQ(ofType(early, TokenError).size(), 1u);
-    EXPECT_EQ(ofType(early, TokenError)[0]->number, 137);
-    EXPECT_TRUE(ofType(early, TokenRow).empty());
+    ASSERT_EQ(tokensOfType(early, TokenError).size(), 1u);
+    EXPECT_EQ(tokensOfType(early, TokenError)[0]->number, 137);
+    EXPECT_TRUE(tokensOfType(early, TokenRow).empty());
 }
 
 TEST_F(SandboxScriptScope, IfInsideExecuteSqlEndsWithTheDoneInProcOfWhatItRan)
@@ -144,12 +108,12 @@ TEST_F(SandboxScriptScope, IfInsideExecuteSqlEndsWithTheDoneInProcOfWhatItRan)
     // inside do.
     const auto rpc = request(
         Rpc, rpcPayload({rpcCall("sp_executesql", 0,
-                                 {text("IF @a > 0 BEGIN DECLARE @b int = @a * 2 SELECT @b END "
-                                       "ELSE SELECT 0"),
-                                  text("@a int"), integer(21)})}));
-    EXPECT_TRUE(ofType(rpc, TokenError).empty());
+                                 {rpcText("IF @a > 0 BEGIN DECLARE @b int = @a * 2 SELECT @b END "
+                                          "ELSE SELECT 0"),
+                                  rpcText("@a int"), rpcInteger(21)})}));
+    EXPECT_TRUE(tokensOfType(rpc, TokenError).empty());
     EXPECT_EQ(firstRow(rpc), std::vector<std::optional<std::string>>{"42"});
-    const auto inProc = ofType(rpc, TokenDoneInProc);
+    const auto inProc = tokensOfType(rpc, TokenDoneInProc);
     ASSERT_EQ(inProc.size(), 2u);
     EXPECT_EQ(inProc[0]->status & DoneCount, 0) << "DECLARE: no count";
     EXPECT_EQ(inProc[1]->status & DoneCount, DoneCount) << "SELECT: its count";
@@ -161,16 +125,16 @@ TEST_F(SandboxScriptScope, IfInsideExecuteSqlEndsWithTheDoneInProcOfWhatItRan)
     const auto nested = batch("DECLARE @r int EXEC sp_executesql N'IF @x = 1 BEGIN SET @y = 42 "
                               "SELECT @y END', N'@x int, @y int OUTPUT', @x = 1, @y = @r OUTPUT "
                               "SELECT @r");
-    EXPECT_TRUE(ofType(nested, TokenError).empty());
-    const auto rows = ofType(nested, TokenRow);
+    EXPECT_TRUE(tokensOfType(nested, TokenError).empty());
+    const auto rows = tokensOfType(nested, TokenRow);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]->values.at(0), "42");
     EXPECT_EQ(rows[1]->values.at(0), "42");
     // SET @y and SELECT @y: one DONEINPROC each; then RETURNSTATUS and DONEPROC.
-    EXPECT_EQ(ofType(nested, TokenDoneInProc).size(), 2u);
-    ASSERT_EQ(ofType(nested, TokenReturnStatus).size(), 1u);
-    EXPECT_EQ(ofType(nested, TokenReturnStatus)[0]->rowCount, 0u);
-    EXPECT_EQ(ofType(nested, TokenDoneProc).size(), 1u);
+    EXPECT_EQ(tokensOfType(nested, TokenDoneInProc).size(), 2u);
+    ASSERT_EQ(tokensOfType(nested, TokenReturnStatus).size(), 1u);
+    EXPECT_EQ(tokensOfType(nested, TokenReturnStatus)[0]->rowCount, 0u);
+    EXPECT_EQ(tokensOfType(nested, TokenDoneProc).size(), 1u);
 }
 
 TEST_F(SandboxScriptScope, ResetConnectionRestoresTheSetOptionsOfTheLogin)
@@ -185,9 +149,9 @@ TEST_F(SandboxScriptScope, ResetConnectionRestoresTheSetOptionsOfTheLogin)
     EXPECT_EQ(atLogin[3], "Deutsch");
     EXPECT_EQ(atLogin[4], "dmy");
 
-    ASSERT_TRUE(ofType(batch("SET ANSI_NULLS OFF SET TEXTSIZE 100 SET QUOTED_IDENTIFIER OFF "
-                             "SET LANGUAGE us_english SET DATEFORMAT ymd"),
-                       TokenError)
+    ASSERT_TRUE(tokensOfType(batch("SET ANSI_NULLS OFF SET TEXTSIZE 100 SET QUOTED_IDENTIFIER OFF "
+                                   "SET LANGUAGE us_english SET DATEFORMAT ymd"),
+                             TokenError)
                     .empty());
     const auto changed = firstRow(batch(probe));
     ASSERT_EQ(changed.size(), 8u);
@@ -207,11 +171,11 @@ TEST_F(SandboxScriptScope, ADecimalOutputParameterOf38DigitsComesBackAsItsType)
         Rpc,
         rpcPayload({rpcCall(
             "sp_executesql", 0,
-            {text("IF @i > 0 BEGIN DECLARE @twice decimal(38,2) = @i * 2 SET @o = @twice END"),
-             text("@i decimal(38,2), @o decimal(38,2) OUTPUT"),
+            {rpcText("IF @i > 0 BEGIN DECLARE @twice decimal(38,2) = @i * 2 SET @o = @twice END"),
+             rpcText("@i decimal(38,2), @o decimal(38,2) OUTPUT"),
              decimal("61728394506172839450617283945061728.39"), decimal(std::nullopt, true)})}));
-    EXPECT_TRUE(ofType(tokens, TokenError).empty());
-    const auto values = ofType(tokens, TokenReturnValue);
+    EXPECT_TRUE(tokensOfType(tokens, TokenError).empty());
+    const auto values = tokensOfType(tokens, TokenReturnValue);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_EQ(values[0]->values.at(0), big);
     ASSERT_EQ(values[0]->columns.size(), 1u);

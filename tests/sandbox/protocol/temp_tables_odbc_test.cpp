@@ -150,14 +150,8 @@ TEST_F(SandboxTempTables, RefusedAsSqlServerRefusesThem)
     };
     for (const Case& k : cases) {
         const TestResult r = a->execute(k.sql);
-        bool found = false;
-        for (const TestDiag& d : r.messages) {
-            if (d.native == k.native) {
-                found = true;
-                EXPECT_EQ(d.text, "[FreeTDS][SQL Server]" + k.text) << k.name;
-            }
-        }
-        EXPECT_TRUE(found) << k.name << "\n" << r.describe();
+        EXPECT_TRUE(r.hasMessage(k.native, "[FreeTDS][SQL Server]" + k.text)) << k.name << "\n"
+                                                                              << r.describe();
     }
     EXPECT_TRUE(a->execute("DROP TABLE IF EXISTS #none").ok);
 }

@@ -4,13 +4,7 @@
 set -euo pipefail
 sandbox=$1
 tsql=$2
-work=$(mktemp -d)
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/script_sandbox.sh"
 
 "$sandbox" --help | grep -q -- '--statement-log' || { echo "FAILED: --help"; exit 1; }
 
@@ -24,18 +18,7 @@ INSERT INTO dbo.Account VALUES (N'1001', N'库存现金')
 GO
 SQL
 
-password="Throwaway#$RANDOM$RANDOM"
-printf 'sa\t%s\tsysadmin\n' "$password" > "$work/logins"
-chmod 600 "$work/logins"
-"$sandbox" --data "$work/instance" --port 0 --logins "$work/logins" --server-name TSQLBOX \
-  --init-script "$work/init.sql" > "$work/out" &
-pid=$!
-for _ in $(seq 1 100); do
-  grep -q '^listening ' "$work/out" 2>/dev/null && break
-  sleep 0.1
-done
-port=$(sed -n 's/^listening 127\.0\.0\.1://p' "$work/out")
-[ -n "$port" ] || { echo "sandbox did not start"; exit 1; }
+start_sandbox --server-name TSQLBOX --init-script "$work/init.sql"
 
 output=$(TDSVER=7.4 timeout 30 "$tsql" -H 127.0.0.1 -p "$port" -U sa -P "$password" 2>&1 <<'SQL'
 SELECT 40 + 2 AS answer, N'账套' AS name

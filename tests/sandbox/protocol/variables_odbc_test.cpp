@@ -31,16 +31,6 @@ protected:
         return r.resultSets.back().rows.at(0).at(0);
     }
 
-    // The text of the first message with this number, or empty.
-    static std::string messageText(const TestResult& r, int native)
-    {
-        for (const TestDiag& d : r.messages) {
-            if (d.native == native)
-                return d.text;
-        }
-        return {};
-    }
-
     SandboxProcess sandbox;
     TestConnection c{sandbox.connectionString("sa", sandbox.options().saPassword)};
 };
@@ -127,7 +117,7 @@ TEST_F(SandboxVariables, RefusedAsSqlServerRefusesThem)
     for (const Case& k : cases) {
         const TestResult r = c.execute(k.sql);
         EXPECT_FALSE(r.ok) << k.name;
-        EXPECT_EQ(messageText(r, k.native), "[FreeTDS][SQL Server]" + k.text) << k.name << "\n"
+        EXPECT_TRUE(r.hasMessage(k.native, "[FreeTDS][SQL Server]" + k.text)) << k.name << "\n"
                                                                               << r.describe();
     }
 }
@@ -261,7 +251,7 @@ TEST_F(SandboxVariables, ExecuteSqlInsideABatchRefusesAsSqlServer)
     };
     for (const Case& k : cases) {
         const TestResult r = c.execute(k.sql);
-        EXPECT_EQ(messageText(r, k.native), "[FreeTDS][SQL Server]" + k.text) << k.name << "\n"
+        EXPECT_TRUE(r.hasMessage(k.native, "[FreeTDS][SQL Server]" + k.text)) << k.name << "\n"
                                                                               << r.describe();
     }
     const TestResult after = c.execute("EXEC sp_executesql N'SELECT 1' SELECT 2");
