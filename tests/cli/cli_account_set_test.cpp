@@ -201,8 +201,10 @@ TEST_F(CliRestore, ALostConnectionReportsWhatTheServerWasFoundToHold)
     EXPECT_EQ(dropped.exitCode, 1) << dropped.err.toStdString();
     EXPECT_TRUE(dropped.json().value(QStringLiteral("restored")).isNull());
     EXPECT_TRUE(dropped.json().value(QStringLiteral("serverChanged")).toBool());
-    EXPECT_TRUE(dropped.json().value(QStringLiteral("found")).toString().contains(
-        QStringLiteral("RESTORING")));
+    EXPECT_TRUE(dropped.json()
+                    .value(QStringLiteral("found"))
+                    .toString()
+                    .contains(QStringLiteral("RESTORING")));
 }
 
 TEST_F(CliRestore, OverNeedsYesWithoutATerminal)

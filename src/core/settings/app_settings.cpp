@@ -77,9 +77,8 @@ AppSettings AppSettings::load(const QString& iniPath)
         s.odbcDriver = iniText(ini, QStringLiteral("Server/OdbcDriver"), s.odbcDriver);
         s.localServer = iniText(ini, QStringLiteral("Server/LocalServer"), s.localServer);
         // Compared as written by everyone after this: "Require " is require.
-        s.encryption = iniText(ini, QStringLiteral("Server/Encryption"), s.encryption)
-                           .trimmed()
-                           .toLower();
+        s.encryption =
+            iniText(ini, QStringLiteral("Server/Encryption"), s.encryption).trimmed().toLower();
         s.trustServerCertificate = iniSwitch(ini, QStringLiteral("Server/TrustServerCertificate"),
                                              s.trustServerCertificate);
         s.startServiceCommand =
