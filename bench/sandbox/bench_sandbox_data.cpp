@@ -293,8 +293,11 @@ void benchInsert(int count)
     std::fprintf(stderr, "filling 100 000 rows...\n");
     for (int start = 0; start < 100000; start += 1000) {
         std::string sql = "INSERT INTO [Large] VALUES ";
-        for (int i = start; i < start + 1000; ++i)
-            sql += (i > start ? "," : "") + std::string("(") + std::to_string(i) + ", N'row')";
+        for (int i = start; i < start + 1000; ++i) {
+            if (i > start)
+                sql += ',';
+            sql.append("(").append(std::to_string(i)).append(", N'row')");
+        }
         require(conn.execute(sql), "fill");
     }
     int next = 1000000;

@@ -63,19 +63,23 @@ StatementNode Parser::parseSetVariable()
     requireDeclared(variable);
     SetVariableStatement s;
     s.name = variable.text;
+    // The operator as one character: assigning short literals to the string trips a false
+    // -Wrestrict of GCC 12 at -O3.
+    char op = 0;
     if (acceptSymbol("=")) {
-        s.op = "=";
+        op = '=';
     } else if (acceptSymbol("+=")) {
-        s.op = "+";
+        op = '+';
     } else if (acceptSymbol("-=")) {
-        s.op = "-";
+        op = '-';
     } else if ((peek().isSymbol("*") || peek().isSymbol("/") || peek().isSymbol("%")) &&
                peek(1).isSymbol("=")) {
-        s.op = next().text;
+        op = next().text.front();
         next();
     } else {
         failHere();
     }
+    s.op = std::string(1, op);
     s.value = parseExpression();
     if (s.op != "=") {
         // SET @v += x is SET @v = @v + x.

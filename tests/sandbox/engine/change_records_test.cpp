@@ -134,9 +134,12 @@ TEST_F(RowRecords, MixedChangesReadBackAfterARestart)
     runOk("CREATE TABLE R.dbo.A (id int NOT NULL PRIMARY KEY, v nvarchar(20) NULL, "
           "n int IDENTITY(10, 5) NOT NULL)");
     std::string values;
-    for (int i = 1; i <= 2000; ++i)
-        values += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ", N'行" +
-                  std::to_string(i) + "')";
+    for (int i = 1; i <= 2000; ++i) {
+        if (i > 1)
+            values += ',';
+        values.append("(").append(std::to_string(i)).append(", N'行");
+        values.append(std::to_string(i)).append("')");
+    }
     runOk("INSERT INTO R.dbo.A (id, v) VALUES " + values);
     const auto sizeAfterBulk = std::filesystem::file_size(dataFile());
     runOk("INSERT INTO R.dbo.A (id, v) VALUES (5000, N'末')");
