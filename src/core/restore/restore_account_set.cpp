@@ -184,9 +184,9 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
                                                         : Outcome::failure(error.error());
         if (sent && request.closeOtherConnections)
             ensureMultiUser(session, check.database);
-        if (sent && isLostConnection(error.error())) {
+        if (sent) {
             const RestoreFinding finding =
-                lookAfterLostRestore(session, check.database, serverClock);
+                lookAfterFailedRestore(session, check.database, serverClock, error.error());
             result.restored = finding.verdict;
             result.found = finding.found;
             if (finding.verdict == RestoreVerdict::Restored) {
@@ -195,13 +195,8 @@ RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck
                 result.relocations = restore.relocations;
                 return result;
             }
-            result.outcome.serverChanged = true; // it may have been replaced
-        } else if (sent) {
-            const RestoreFinding finding = lookAfterFailedRestore(session, check.database);
-            result.restored = finding.verdict;
-            result.found = finding.found;
             if (finding.verdict == RestoreVerdict::Unknown)
-                result.outcome.serverChanged = true; // the old content may be gone
+                result.outcome.serverChanged = true; // it may have been replaced
         }
         result.relocations.clear();
     }

@@ -8,7 +8,7 @@
 #include "core/accountsets/new_account_set_files.h"
 #include "core/outcome/backup_set_number.h"
 #include "core/outcome/outcome.h"
-#include "core/restore/restore_after_lost_connection.h"
+#include "core/restore/restore_after_failure.h"
 #include "core/server/server_records.h"
 #include "core/text/server_path.h"
 
@@ -96,9 +96,10 @@ struct RestoreOverOutcome
 // The restore after a succeeded check: RESTORE ... WITH REPLACE, each file of the backup set
 // moved onto the target's own file of its type (relocateOntoTarget). With closeOtherConnections,
 // after a failure the target is set to MULTI_USER again (reconnecting first when the
-// connection was lost) before the outcome is returned. When the connection failed after the
-// restore was sent, the server is asked again (lookAfterLostRestore): a restore it recorded is a
-// success, anything else a failure whose result is unknown (serverChanged).
+// connection was lost) before the outcome is returned. When the restore failed after it was
+// sent, the server is asked again (lookAfterFailedRestore): a restore it recorded after a lost
+// connection is a success; a database left RESTORING, or a lost connection with no record, a
+// failure whose result is unknown (serverChanged).
 RestoreOverOutcome runRestoreOver(ServerSession& session, const RestoreOverCheck& check,
                                   const RestoreOverRequest& request,
                                   ProgressSink* progress = nullptr, std::stop_token stop = {});

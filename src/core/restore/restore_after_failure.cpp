@@ -1,4 +1,4 @@
-#include "core/restore/restore_after_lost_connection.h"
+#include "core/restore/restore_after_failure.h"
 
 #include "core/server/management_server.h"
 #include "core/server/server_error.h"
@@ -10,29 +10,34 @@ namespace corvane {
 
 namespace {
 
+// The look itself; `lost`: the connection failed (else the server answered with an error).
 RestoreFinding lookAgain(ServerSession& session, const QString& database,
-                         const QString& serverClock)
+                         const QString& serverClock, bool lost)
 {
+    const QString after = lost ? QStringLiteral("连接断开后") : QStringLiteral("恢复失败后");
     if (!session.server()->isConnected() && !session.checkConnection())
         return {RestoreVerdict::Unknown,
-                QStringLiteral("连接断开后无法再连接到服务器, 不知道恢复是否完成。")};
+                after + QStringLiteral("无法再连接到服务器, 不知道数据库 %1 的恢复结果, 也不知道"
+                                       "它是否还能使用。")
+                            .arg(database)};
     RestoreHistoryStatements history = session.server()->restoreHistory();
     try {
         const QString state = history.databaseState(database);
+        if (state == QStringLiteral("RESTORING"))
+            return {RestoreVerdict::Unknown,
+                    after + QStringLiteral("再查: 数据库 %1 处于 RESTORING 状态, 恢复中途停止, "
+                                           "原来的数据已被覆盖, 数据库现在不能使用; 请重新恢复。")
+                                .arg(database)};
+        if (!lost)
+            return {RestoreVerdict::NotRestored, QString()};
         if (state.isEmpty())
             return {RestoreVerdict::Unknown,
                     QStringLiteral("连接断开后再查: 数据库 %1 不在服务器上, 不知道恢复的结果。")
                         .arg(database)};
-        if (state == QStringLiteral("RESTORING"))
-            return {RestoreVerdict::Unknown,
-                    QStringLiteral("连接断开后再查: 数据库 %1 处于 RESTORING 状态, 恢复没有完成, "
-                                   "数据库现在不能使用。")
-                        .arg(database)};
     } catch (const ServerError& error) {
-        return {
-            RestoreVerdict::Unknown,
-            QStringLiteral("连接断开后再查: 无法读取数据库 %1 的状态 (%2), 不知道恢复是否完成。")
-                .arg(database, error.error().description)};
+        return {RestoreVerdict::Unknown,
+                after + QStringLiteral("再查: 无法读取数据库 %1 的状态 (%2), 不知道恢复的结果。")
+                            .arg(database, error.error().description)};
     }
     if (serverClock.isEmpty())
         return {RestoreVerdict::Unknown,
@@ -57,28 +62,6 @@ RestoreFinding lookAgain(ServerSession& session, const QString& database,
     }
 }
 
-RestoreFinding stateAfterRefusal(ServerSession& session, const QString& database)
-{
-    if (!session.server()->isConnected() && !session.checkConnection())
-        return {RestoreVerdict::Unknown,
-                QStringLiteral("恢复失败后无法再连接到服务器, 不知道数据库 %1 是否还能使用。")
-                    .arg(database)};
-    try {
-        const QString state = session.server()->restoreHistory().databaseState(database);
-        if (state == QStringLiteral("RESTORING"))
-            return {RestoreVerdict::Unknown,
-                    QStringLiteral("恢复失败后再查: 数据库 %1 处于 RESTORING 状态, 恢复中途停止, "
-                                   "原来的数据已被覆盖, 数据库现在不能使用; 请重新恢复。")
-                        .arg(database)};
-        return {RestoreVerdict::NotRestored, QString()};
-    } catch (const ServerError& error) {
-        return {RestoreVerdict::Unknown,
-                QStringLiteral("恢复失败后再查: 无法读取数据库 %1 的状态 (%2), 不知道它是否还能"
-                               "使用。")
-                    .arg(database, error.error().description)};
-    }
-}
-
 } // namespace
 
 bool isLostConnection(const Error& error)
@@ -89,19 +72,11 @@ bool isLostConnection(const Error& error)
                        [](const ServerMessage& m) { return m.isConnectionFailure(); });
 }
 
-RestoreFinding lookAfterLostRestore(ServerSession& session, const QString& database,
-                                    const QString& serverClock)
+RestoreFinding lookAfterFailedRestore(ServerSession& session, const QString& database,
+                                      const QString& serverClock, const Error& failure)
 {
     const Error first = session.lastFailure();
-    RestoreFinding finding = lookAgain(session, database, serverClock);
-    session.setLastFailure(first);
-    return finding;
-}
-
-RestoreFinding lookAfterFailedRestore(ServerSession& session, const QString& database)
-{
-    const Error first = session.lastFailure();
-    RestoreFinding finding = stateAfterRefusal(session, database);
+    RestoreFinding finding = lookAgain(session, database, serverClock, isLostConnection(failure));
     session.setLastFailure(first);
     return finding;
 }
