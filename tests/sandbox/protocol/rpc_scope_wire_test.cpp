@@ -1,6 +1,7 @@
 // RPC on the wire beyond the basics: the system procedures' own parameters by position
 // whatever the client names them, output parameters assigned by the statement, the DONEINPROC
 // of each statement, and RESETCONNECTION on a request's first packet.
+#include "raw_exchange.h"
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
 #include "tds_codes.h"
@@ -33,15 +34,8 @@ protected:
     // One request in one packet with this status (end-of-message added).
     std::vector<RawToken> request(uint8_t type, const Bytes& payload, uint8_t status = 0)
     {
-        EXPECT_TRUE(s->send(tdsPacket(type, static_cast<uint8_t>(status | EndOfMessage), payload)));
-        const auto reply = s->receiveMessage(10000);
-        EXPECT_TRUE(reply) << "an answer";
-        if (!reply)
-            return {};
-        bool complete = false;
-        auto tokens = decodeTokens(*reply, m_tdsVersion, complete);
-        EXPECT_TRUE(complete) << "every token decodes";
-        return tokens;
+        return exchange(*s, tdsPacket(type, static_cast<uint8_t>(status | EndOfMessage), payload),
+                        m_tdsVersion);
     }
     std::vector<RawToken> batch(const std::string& sql, uint8_t status = 0)
     {

@@ -1,6 +1,7 @@
 // RPC requests on the wire, as any client may send them: procedures by name and by id, the
 // prepared-statement handle as an output parameter, return status, DONEPROC, errors, and
 // several calls in one message.
+#include "raw_exchange.h"
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
 #include "tds_codes.h"
@@ -27,15 +28,7 @@ protected:
 
     std::vector<RawToken> call(const std::vector<Bytes>& calls)
     {
-        EXPECT_TRUE(s->send(tdsMessage(Rpc, rpcPayload(calls))));
-        const auto reply = s->receiveMessage(10000);
-        EXPECT_TRUE(reply) << "an answer";
-        if (!reply)
-            return {};
-        bool complete = false;
-        auto tokens = decodeTokens(*reply, Tds74, complete);
-        EXPECT_TRUE(complete) << "every token decodes";
-        return tokens;
+        return exchange(*s, tdsMessage(Rpc, rpcPayload(calls)), Tds74);
     }
 
     SandboxProcess sandbox;

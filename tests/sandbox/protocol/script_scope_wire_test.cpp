@@ -2,6 +2,7 @@
 // options and the wire types, over the wire: a DECLARE inside IF ... BEGIN ... END, IF inside a
 // call (its DONEINPROCs), RESETCONNECTION going back to the SET options of the LOGIN7, and a
 // decimal(38,2) OUTPUT parameter assigned inside a branch.
+#include "raw_exchange.h"
 #include "raw_tds_client.h"
 #include "sandbox_process.h"
 #include "tds_codes.h"
@@ -50,15 +51,8 @@ protected:
 
     std::vector<RawToken> request(uint8_t type, const Bytes& payload, uint8_t status = 0)
     {
-        EXPECT_TRUE(s->send(tdsPacket(type, static_cast<uint8_t>(status | EndOfMessage), payload)));
-        const auto reply = s->receiveMessage(10000);
-        EXPECT_TRUE(reply) << "an answer";
-        if (!reply)
-            return {};
-        bool complete = false;
-        auto tokens = decodeTokens(*reply, Tds74, complete);
-        EXPECT_TRUE(complete) << "every token decodes";
-        return tokens;
+        return exchange(*s, tdsPacket(type, static_cast<uint8_t>(status | EndOfMessage), payload),
+                        Tds74);
     }
     std::vector<RawToken> batch(const std::string& sql, uint8_t status = 0)
     {
